@@ -1,0 +1,36 @@
+# The plug-in target: identity, formats and the JUCE modules it compiles.
+
+juce_add_plugin(Quillfold
+    PRODUCT_NAME "Zentrope Quillfold"
+    COMPANY_NAME "Zentrope"
+    VERSION 0.37.0
+    PLUGIN_MANUFACTURER_CODE ZtRp
+    PLUGIN_CODE Qx47
+    FORMATS VST3 Standalone
+    IS_SYNTH TRUE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT TRUE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST3_CATEGORIES Instrument Synth
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+target_compile_features(Quillfold PRIVATE cxx_std_17)
+
+target_compile_definitions(Quillfold
+    PUBLIC
+        ${QUILLFOLD_JUCE_CONFIG}
+        # The SDK version the plug-in declares to hosts.
+        kVstVersionString="VST 3.7.12"
+        # The plug-in has no parameters and never reads incoming MIDI, so the
+        # VST3 wrapper must not publish its MIDI CC emulation parameters.
+        JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0
+        JUCE_VST3_CAN_REPLACE_VST2=0)
+
+target_link_libraries(Quillfold
+    PRIVATE
+        quillfold_core
+        quillfold_warnings
+        juce::juce_audio_utils
+    PUBLIC
+        juce::juce_recommended_config_flags)

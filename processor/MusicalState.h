@@ -1,0 +1,108 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// The musical state: the four settings the producer chooses and the four parts
+// generated from them. Pitches are MIDI note numbers, time is counted in steps
+// (sixteenth notes, 16 to the bar) from step 0, velocities are 1..127.
+
+// The parts, numbered as the editor's part selector and the preview use them.
+enum class TrackKind : std::int32_t
+{
+    All = 0,
+    Chords = 1,
+    Melody = 2,
+    Bass = 3,
+    Arp = 4
+};
+
+struct ChordEvent
+{
+    std::int32_t root = 0;              // key + scale interval of the degree, never folded
+    std::vector<std::int32_t> pitches;  // the voicing, all sounding for the whole length
+    std::int32_t start = 0;             // first step
+    std::int32_t length = 0;            // steps, at least 1
+
+    bool operator== (const ChordEvent& other) const
+    {
+        return root == other.root && pitches == other.pitches && start == other.start && length == other.length;
+    }
+    bool operator!= (const ChordEvent& other) const { return ! (*this == other); }
+};
+
+struct NoteEvent
+{
+    std::int32_t pitch = 0;
+    std::int32_t start = 0;
+    std::int32_t length = 0;
+    std::int32_t velocity = 0;
+
+    bool operator== (const NoteEvent& other) const
+    {
+        return pitch == other.pitch && start == other.start && length == other.length && velocity == other.velocity;
+    }
+    bool operator!= (const NoteEvent& other) const { return ! (*this == other); }
+};
+
+struct MusicalState
+{
+    static constexpr std::int32_t defaultKey = 54;   // F#
+    static constexpr std::int32_t defaultBars = 8;
+    static constexpr const char* defaultStyle = "Liquid DnB";
+
+    std::int32_t key = defaultKey;  // tonic, degree 0 of the scale
+    bool isMinor = true;
+    std::int32_t bars = defaultBars;
+    juce::String style { defaultStyle };
+
+    std::vector<ChordEvent> chords;  // ascending start, tiling 0 .. bars * 16
+    std::vector<NoteEvent> melody;
+    std::vector<NoteEvent> bass;
+    std::vector<NoteEvent> arp;
+
+    std::int32_t totalSteps() const noexcept { return bars * stepsPerBar; }
+
+    static constexpr std::int32_t stepsPerBar = 16;
+
+    bool operator== (const MusicalState& other) const
+    {
+        return key == other.key && isMinor == other.isMinor && bars == other.bars && style == other.style
+            && chords == other.chords && melody == other.melody && bass == other.bass && arp == other.arp;
+    }
+    bool operator!= (const MusicalState& other) const { return ! (*this == other); }
+};
+
+struct HistoryEntry
+{
+    MusicalState state;
+    juce::String label;
+};
+
+// Semitones above the key for scale degrees 0..6.
+using ScaleIntervals = std::array<std::int32_t, 7>;
+
+inline constexpr ScaleIntervals minorScale { 0, 2, 3, 5, 7, 8, 10 };
+inline constexpr ScaleIntervals majorScale { 0, 2, 4, 5, 7, 9, 11 };
+
+inline constexpr const ScaleIntervals& scaleFor (bool isMinor) noexcept
+{
+    return isMinor ? minorScale : majorScale;
+}
+
+// The note list of a part, or nullptr for chords, All and any other value.
+inline const std::vector<NoteEvent>* noteListFor (const MusicalState& state, TrackKind kind) noexcept
+{
+    switch (kind)
+    {
+        case TrackKind::Melody: return &state.melody;
+        case TrackKind::Bass:   return &state.bass;
+        case TrackKind::Arp:    return &state.arp;
+        case TrackKind::All:
+        case TrackKind::Chords:
+        default:                return nullptr;
+    }
+}
