@@ -41,10 +41,57 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
-    // Message thread.
+    // Everything below runs on the message thread, unless it says otherwise.
 
     // A deep copy of the current state.
     MusicalState getState() const;
+
+    // Settings, clamped (key 24..108, bars 2..32); they take effect at the next generation.
+    void setKey (int key);
+    void setMinor (bool isMinor);
+    void setBars (int bars);
+    void setStyle (const juce::String& style);
+
+    // Generators: each replaces its own part of the state, drawing from the one random source.
+    void generateChords();
+    void generateMelody();
+    void generateBass();
+    void generateArp();
+
+    // Commands that store a history entry; a running preview continues at its step with the new material.
+    void generateAll();
+    void generateCurrent (TrackKind kind);
+
+    // History of the newest 30 states.
+    void storeHistory (const juce::String& label);
+    bool restoreHistory (int index);
+    void previousState();
+    void nextState();
+    bool canGoBack() const;
+    bool canGoForward() const;
+    juce::StringArray getHistoryLabels() const;
+    int getHistoryIndex() const;
+
+    juce::StringArray getStyleNames() const;
+
+    // Preview playback at 174 quarter notes per minute.
+    void startPlayback (TrackKind kind);
+    void stopPlayback();
+    void setTrackVolume (TrackKind kind, float value);
+    float getTrackVolume (TrackKind kind) const;
+    void setLoopEnabled (bool shouldLoop);
+    // Safe from any thread.
+    bool isPlaying() const;
+    TrackKind getPlayTrack() const;
+    float getPlayStep() const;
+
+    // Preview sounds.
+    juce::StringArray getSoundNames() const;
+    int getTrackSound (TrackKind kind) const;
+    void setTrackSound (TrackKind kind, int soundIndex);
+
+    // Writes "Chords", "Melody", "Bass" or "Arp" as a Standard MIDI File; false when it cannot be written.
+    bool writeMidiFile (const juce::String& partName, const juce::File& target) const;
 
 private:
     // Message thread only.

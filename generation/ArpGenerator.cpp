@@ -1,0 +1,5 @@
+#include "generation/ArpGenerator.h"
+
+void generateArp (MusicalState&, juce::Random&)
+{
+}

@@ -1,0 +1,5 @@
+#include "generation/BassGenerator.h"
+
+void generateBass (MusicalState&, juce::Random&)
+{
+}

@@ -1,0 +1,5 @@
+#include "generation/ChordGenerator.h"
+
+void generateChords (MusicalState&, juce::Random&)
+{
+}

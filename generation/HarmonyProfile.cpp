@@ -1,0 +1,6 @@
+#include "generation/HarmonyProfile.h"
+
+HarmonyProfile lookUpHarmonyProfile (const juce::String&)
+{
+    return {};
+}

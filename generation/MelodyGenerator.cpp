@@ -1,0 +1,5 @@
+#include "generation/MelodyGenerator.h"
+
+void generateMelody (MusicalState&, juce::Random&)
+{
+}

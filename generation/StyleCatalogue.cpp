@@ -1,0 +1,11 @@
+#include "generation/StyleCatalogue.h"
+
+juce::StringArray styleNames()
+{
+    return {};
+}
+
+int findStyleIndex (const juce::String& styleName)
+{
+    return styleNames().indexOf (styleName);
+}

@@ -1,0 +1,6 @@
+#include "generation/StyleProfile.h"
+
+StyleProfile lookUpStyleProfile (const juce::String&)
+{
+    return {};
+}
