@@ -45,16 +45,22 @@ TEST (HostedPlugin, ScansAsAStereoInstrumentWithItsIdentity)
     EXPECT_EQ (d.numOutputChannels, 2);
 }
 
-TEST (HostedPlugin, HasNoParametersAndOneUnnamedProgram)
+TEST (HostedPlugin, PublishesOnlyTheWrappersBypassAndNoProgramList)
 {
     auto plugin = hosttest::instantiate();
     ASSERT_NE (plugin, nullptr);
 
-    EXPECT_TRUE (plugin->getParameters().isEmpty());
-    EXPECT_EQ (plugin->getNumPrograms(), 1);
-    EXPECT_EQ (plugin->getProgramName (0), juce::String());
+    // VST3 requires a bypass parameter, which the wrapper adds; the plug-in has none
+    // of its own, and no MIDI CC emulation parameters either.
+    const auto& params = plugin->getParameters();
+    ASSERT_EQ (params.size(), 1);
+    EXPECT_EQ (params[0], plugin->getBypassParameter());
+
+    // A single program is not published as a VST3 program list, so the host sees none;
+    // asking for one anyway must be harmless.
+    EXPECT_EQ (plugin->getNumPrograms(), 0);
     plugin->setCurrentProgram (0);
-    EXPECT_EQ (plugin->getCurrentProgram(), 0);
+    EXPECT_EQ (plugin->getProgramName (0), juce::String());
     EXPECT_TRUE (plugin->acceptsMidi());
     EXPECT_TRUE (plugin->producesMidi());
     EXPECT_EQ (plugin->getTailLengthSeconds(), 0.0);

@@ -129,7 +129,7 @@ TEST (ProcessorShell, StoppedProcessorOutputsSilenceAndLeavesMidiAlone)
 
             EXPECT_EQ (buffer.getMagnitude (0, blockSize), 0.0f) << rate << " " << blockSize;
             EXPECT_EQ (midi.getNumEvents(), 2);
-            EXPECT_TRUE (midi.begin()->getMessage().isNoteOn());
+            EXPECT_TRUE ((*midi.begin()).getMessage().isNoteOn());
         }
     }
 }
