@@ -2,10 +2,6 @@
 
 #include "editor/PluginEditor.h"
 #include "export/MidiFileBuilder.h"
-#include "generation/ArpGenerator.h"
-#include "generation/BassGenerator.h"
-#include "generation/ChordGenerator.h"
-#include "generation/MelodyGenerator.h"
 #include "generation/StyleCatalogue.h"
 
 namespace
@@ -18,7 +14,8 @@ SorvelAudioProcessor::SorvelAudioProcessor()
                           .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                           .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
 {
-    history.store (state, "Initial hook");
+    // A new instance holds a complete idea before any window opens.
+    session.generateInitialHook();
 }
 
 SorvelAudioProcessor::~SorvelAudioProcessor() = default;
@@ -66,79 +63,82 @@ bool SorvelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
     return input.isDisabled() || input == juce::AudioChannelSet::stereo();
 }
 
-MusicalState SorvelAudioProcessor::getState() const { return state; }
+MusicalState SorvelAudioProcessor::getState() const { return session.getState(); }
 
 //==============================================================================
-void SorvelAudioProcessor::setKey (int key)            { state.key = juce::jlimit (24, 108, key); }
-void SorvelAudioProcessor::setMinor (bool isMinor)     { state.isMinor = isMinor; }
-void SorvelAudioProcessor::setBars (int bars)          { state.bars = juce::jlimit (2, 32, bars); }
-void SorvelAudioProcessor::setStyle (const juce::String& style) { state.style = style; }
+// The setters change only their field; the next generation uses it.
+void SorvelAudioProcessor::setKey (int key)                       { session.setKey (key); }
+void SorvelAudioProcessor::setMinor (bool isMinor)                { session.setMinor (isMinor); }
+void SorvelAudioProcessor::setBars (int bars)                     { session.setBars (bars); }
+void SorvelAudioProcessor::setStyle (const juce::String& style)   { session.setStyle (style); }
 
-void SorvelAudioProcessor::generateChords()  { ::generateChords (state, random); }
-void SorvelAudioProcessor::generateMelody()  { ::generateMelody (state, random); }
-void SorvelAudioProcessor::generateBass()    { ::generateBass (state, random); }
-void SorvelAudioProcessor::generateArp()     { ::generateArp (state, random); }
+void SorvelAudioProcessor::generateChords()  { session.generateChords(); }
+void SorvelAudioProcessor::generateMelody()  { session.generateMelody(); }
+void SorvelAudioProcessor::generateBass()    { session.generateBass(); }
+void SorvelAudioProcessor::generateArp()     { session.generateArp(); }
 
 void SorvelAudioProcessor::generateAll()
 {
-    // The order fixes which random numbers each part receives.
-    generateChords();
-    generateBass();
-    generateArp();
-    generateMelody();
-    storeHistory ("Generate All");
+    const auto resumePoint = notePreviewPosition();
+    session.generateAll();
+    resumePreview (resumePoint);
 }
 
 void SorvelAudioProcessor::generateCurrent (TrackKind kind)
 {
-    // The other generators follow the chords, so there must be some.
-    if (state.chords.empty())
-        generateChords();
-
-    switch (kind)
-    {
-        case TrackKind::Chords: generateChords(); break;
-        case TrackKind::Melody: generateMelody(); break;
-        case TrackKind::Bass:   generateBass();   break;
-        case TrackKind::Arp:    generateArp();    break;
-        case TrackKind::All:
-        default: break;
-    }
-
-    storeHistory ("Generate Current");
+    const auto resumePoint = notePreviewPosition();
+    session.generateCurrent (kind);
+    resumePreview (resumePoint);
 }
 
 //==============================================================================
-void SorvelAudioProcessor::storeHistory (const juce::String& label) { history.store (state, label); }
+void SorvelAudioProcessor::storeHistory (const juce::String& label) { session.storeHistory (label); }
 
 bool SorvelAudioProcessor::restoreHistory (int index)
 {
-    const auto* restored = history.restore (index);
-    if (restored == nullptr)
+    const auto resumePoint = notePreviewPosition();
+    if (! session.restoreHistory (index))
         return false;
 
-    state = *restored;
+    resumePreview (resumePoint);
     return true;
 }
 
 void SorvelAudioProcessor::previousState()
 {
-    if (const auto* restored = history.previous())
-        state = *restored;
+    const auto resumePoint = notePreviewPosition();
+    if (session.previousState())
+        resumePreview (resumePoint);
 }
 
 void SorvelAudioProcessor::nextState()
 {
-    if (const auto* restored = history.next())
-        state = *restored;
+    const auto resumePoint = notePreviewPosition();
+    if (session.nextState())
+        resumePreview (resumePoint);
 }
 
-bool SorvelAudioProcessor::canGoBack() const                  { return history.canGoBack(); }
-bool SorvelAudioProcessor::canGoForward() const               { return history.canGoForward(); }
-juce::StringArray SorvelAudioProcessor::getHistoryLabels() const { return history.labels(); }
-int SorvelAudioProcessor::getHistoryIndex() const             { return history.index(); }
+bool SorvelAudioProcessor::canGoBack() const                      { return session.getHistory().canGoBack(); }
+bool SorvelAudioProcessor::canGoForward() const                   { return session.getHistory().canGoForward(); }
+juce::StringArray SorvelAudioProcessor::getHistoryLabels() const  { return session.getHistory().labels(); }
+int SorvelAudioProcessor::getHistoryIndex() const                 { return session.getHistory().index(); }
 
 juce::StringArray SorvelAudioProcessor::getStyleNames() const { return styleNames(); }
+
+//==============================================================================
+SorvelAudioProcessor::PreviewResumePoint SorvelAudioProcessor::notePreviewPosition() const
+{
+    // The step is truncated to a whole step, and never negative.
+    return { isPlaying(), juce::jmax (0, (int) getPlayStep()) };
+}
+
+void SorvelAudioProcessor::resumePreview (const PreviewResumePoint& point)
+{
+    if (point.wasPlaying)
+    {
+        // Filled in with the preview player.
+    }
+}
 
 //==============================================================================
 void SorvelAudioProcessor::startPlayback (TrackKind) {}
@@ -157,7 +157,7 @@ void SorvelAudioProcessor::setTrackSound (TrackKind, int) {}
 //==============================================================================
 bool SorvelAudioProcessor::writeMidiFile (const juce::String& partName, const juce::File& target) const
 {
-    return ::writeMidiFile (state, partName, target);
+    return ::writeMidiFile (session.getState(), partName, target);
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "processor/MusicalState.h"
-#include "processor/StateHistory.h"
+#include "processor/IdeaSession.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -94,10 +94,18 @@ public:
     bool writeMidiFile (const juce::String& partName, const juce::File& target) const;
 
 private:
-    // Message thread only.
-    MusicalState state;
-    juce::Random random;          // the one random source of every generator
-    StateHistory history;         // the entries and historyIndex
+    // Where a running preview was when a command began, so that it can continue there.
+    struct PreviewResumePoint
+    {
+        bool wasPlaying = false;
+        int step = 0;
+    };
+
+    PreviewResumePoint notePreviewPosition() const;
+    void resumePreview (const PreviewResumePoint&);
+
+    // Message thread only: the state, the random source and the history.
+    IdeaSession session;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvelAudioProcessor)
 };

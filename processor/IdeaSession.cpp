@@ -1,0 +1,97 @@
+#include "processor/IdeaSession.h"
+
+#include "generation/ArpGenerator.h"
+#include "generation/BassGenerator.h"
+#include "generation/ChordGenerator.h"
+#include "generation/MelodyGenerator.h"
+
+IdeaSession::IdeaSession (MusicalState initialState)
+    : state (std::move (initialState))
+{
+    random.setSeedRandomly();
+}
+
+IdeaSession::IdeaSession (MusicalState initialState, juce::int64 seed)
+    : state (std::move (initialState)), random (seed)
+{
+}
+
+void IdeaSession::setKey (int key)                        { state.key = juce::jlimit (24, 108, key); }
+void IdeaSession::setMinor (bool isMinor)                 { state.isMinor = isMinor; }
+void IdeaSession::setBars (int bars)                      { state.bars = juce::jlimit (2, 32, bars); }
+void IdeaSession::setStyle (const juce::String& style)    { state.style = style; }
+
+void IdeaSession::generateChords()  { ::generateChords (state, random); }
+void IdeaSession::generateMelody()  { ::generateMelody (state, random); }
+void IdeaSession::generateBass()    { ::generateBass (state, random); }
+void IdeaSession::generateArp()     { ::generateArp (state, random); }
+
+void IdeaSession::generateAll()
+{
+    generateChords();
+    generateBass();
+    generateArp();
+    generateMelody();
+    storeHistory ("Generate All");
+}
+
+void IdeaSession::generateCurrent (TrackKind kind)
+{
+    // The other parts follow the chords, so there must be some.
+    if (state.chords.empty())
+        generateChords();
+
+    switch (kind)
+    {
+        case TrackKind::Chords: generateChords(); break;
+        case TrackKind::Melody: generateMelody(); break;
+        case TrackKind::Bass:   generateBass();   break;
+        case TrackKind::Arp:    generateArp();    break;
+        case TrackKind::All:
+        default: break;
+    }
+
+    storeHistory ("Generate Current");
+}
+
+void IdeaSession::generateInitialHook()
+{
+    generateAll();
+    history.clear();
+    storeHistory ("Initial hook");
+}
+
+void IdeaSession::storeHistory (const juce::String& label)
+{
+    history.store (state, label);
+}
+
+bool IdeaSession::restoreHistory (int index)
+{
+    const auto* restored = history.restore (index);
+    if (restored == nullptr)
+        return false;
+
+    state = *restored;
+    return true;
+}
+
+bool IdeaSession::previousState()
+{
+    const auto* restored = history.previous();
+    if (restored == nullptr)
+        return false;
+
+    state = *restored;
+    return true;
+}
+
+bool IdeaSession::nextState()
+{
+    const auto* restored = history.next();
+    if (restored == nullptr)
+        return false;
+
+    state = *restored;
+    return true;
+}
