@@ -1,11 +1,25 @@
 #pragma once
 
+#include "editor/EditorLayout.h"
+#include "editor/PianoRollComponent.h"
+#include "export/MidiDragButton.h"
+#include "processor/MusicalState.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
 
 class SorvelAudioProcessor;
 
-// The plug-in window.
-class SorvelAudioProcessorEditor final : public juce::AudioProcessorEditor
+// The plug-in window: the header with the settings, the four part panels with
+// their preview controls, the tools strip, one to four piano rolls and the four
+// MIDI drag buttons. It calls the processor directly and rebuilds its view from
+// a copy of the processor's state; everything runs on the message thread.
+//
+// Index i of every four-element member belongs to part i + 1: 0 Chords,
+// 1 Melody, 2 Bass, 3 Arp.
+class SorvelAudioProcessorEditor final : public juce::AudioProcessorEditor,
+                                         public juce::Timer
 {
 public:
     explicit SorvelAudioProcessorEditor (SorvelAudioProcessor&);
@@ -14,8 +28,88 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
+    // 30 times a second: play heads, PLAY/STOP texts and, when a preview of
+    // every part starts or ends, the piano-roll arrangement.
+    void timerCallback() override;
+
+    static constexpr int timerHz = 30;
+    static const char* const websiteAddress;
+
 private:
-    SorvelAudioProcessor& processor;
+    friend struct EditorTestAccess;
+
+    // Construction steps.
+    void setUpHeader();
+    void setUpPartBox();
+    void setUpPartControls();
+    void setUpTools();
+    void setUpDragButtons();
+    void setUpPianoRolls();
+
+    // Commands (EditorCommands.cpp).
+    void generateAllClicked();
+    void generateCurrentClicked();
+    void regenerateSelectionClicked();
+    void previousClicked();
+    void nextClicked();
+    void historyChosen();
+    void playAllClicked();
+    void selectPart (int index);
+    void playPart (int part);
+    void dragPartOut (const juce::String& partName);
+
+    // Refreshing the view from the processor.
+    void refreshFromProcessor();
+    void refreshHistory();
+    void updatePlayButtons();
+    void updateRegenerateSelectionButton();
+    void updatePartSelectButtons();
+    void setStatus (const juce::String& text);
+
+    bool isPlayingAll() const;
+    PianoRollComponent& activePianoRoll();
+    void clearAllPianoRollSelections();
+    std::array<bool, 4> shownPianoRolls() const;
+
+    SorvelAudioProcessor& processorRef;
+
+    juce::Image bannerImage;
+    juce::Image sideImage;
+
+    juce::Label subtitleLabel;
+    juce::Label statusLabel;
+
+    juce::ComboBox keyBox;
+    juce::ComboBox modeBox;
+    juce::ComboBox styleBox;
+    juce::ComboBox partBox;       // the current part; never shown
+    juce::ComboBox historyBox;
+
+    std::array<juce::TextButton, 4> partSelectButtons;
+    std::array<bool, 4> selectedParts { true, false, false, false };   // at least one is always true
+
+    juce::Slider barsSlider;
+
+    juce::TextButton websiteButton { "WEBSITE" };
+    juce::TextButton previousButton { "PREVIOUS" };
+    juce::TextButton nextButton { "NEXT" };
+    juce::TextButton generateAllButton { "GENERATE ALL" };
+    juce::TextButton generateCurrentButton { "GENERATE CURRENT" };
+    juce::TextButton regenerateSelectionButton { "REGENERATE SELECTION" };
+    juce::TextButton playAllButton { "PLAY ALL" };
+    std::array<juce::TextButton, 4> playButtons;
+    juce::ToggleButton loopButton { "LOOP" };
+
+    std::array<juce::ComboBox, 4> soundBoxes;
+    std::array<juce::Slider, 4> volumeSliders;
+
+    std::array<MidiDragButton, 4> dragButtons;
+    std::array<PianoRollComponent, 4> pianoRolls;
+
+    bool lastAllPlaying = false;   // the preview played every part at the previous tick
+
+    // Shows the part panels' tooltips.
+    juce::TooltipWindow tooltipWindow { this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvelAudioProcessorEditor)
 };
