@@ -1,16 +1,81 @@
 #include "export/MidiFileBuilder.h"
 
-juce::MidiMessageSequence buildPartSequence (const MusicalState&, const juce::String&)
+namespace
 {
-    return {};
+    const std::vector<NoteEvent>* notesOfPart (const MusicalState& state, const juce::String& partName)
+    {
+        if (partName == "Melody") return &state.melody;
+        if (partName == "Bass")   return &state.bass;
+        if (partName == "Arp")    return &state.arp;
+        return nullptr;
+    }
+
+    void addNote (juce::MidiMessageSequence& sequence, int pitch, int velocity, std::int32_t start, std::int32_t length)
+    {
+        const auto onTick = (double) start * midiExport::ticksPerStep;
+        const auto offTick = ((double) start + (double) length) * midiExport::ticksPerStep;
+
+        sequence.addEvent (juce::MidiMessage::noteOn (midiExport::channel, pitch, (juce::uint8) velocity), onTick);
+        sequence.addEvent (juce::MidiMessage::noteOff (midiExport::channel, pitch, (juce::uint8) 0), offTick);
+    }
 }
 
-bool writeMidiFile (const MusicalState&, const juce::String&, juce::OutputStream&)
+juce::MidiMessageSequence buildPartSequence (const MusicalState& state, const juce::String& partName)
 {
-    return false;
+    juce::MidiMessageSequence sequence;
+
+    if (const auto* notes = notesOfPart (state, partName))
+    {
+        const auto copy = *notes;
+
+        for (const auto& note : copy)
+            addNote (sequence, note.pitch, juce::jlimit (1, 127, note.velocity), note.start, note.length);
+    }
+
+    if (partName == "Chords")
+    {
+        for (const auto& chord : state.chords)
+            for (const auto pitch : chord.pitches)
+                addNote (sequence,
+                         juce::jlimit (midiExport::lowestChordPitch, midiExport::highestChordPitch, pitch),
+                         midiExport::chordVelocity, chord.start, chord.length);
+    }
+
+    sequence.updateMatchedPairs();
+    return sequence;
 }
 
-bool writeMidiFile (const MusicalState&, const juce::String&, const juce::File&)
+bool writeMidiFile (const MusicalState& state, const juce::String& partName, juce::OutputStream& out)
 {
-    return false;
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (midiExport::ticksPerQuarterNote);
+    file.addTrack (buildPartSequence (state, partName));
+    return file.writeTo (out, 1);
+}
+
+bool writeMidiFile (const MusicalState& state, const juce::String& partName, const juce::File& target)
+{
+    if (target.isDirectory())
+        return false;
+
+    if (target.existsAsFile() && ! target.deleteFile())
+        return false;
+
+    bool written = false;
+
+    {
+        juce::FileOutputStream stream (target, midiExport::streamBufferSize);
+
+        if (! stream.openedOk())
+            return false;
+
+        written = writeMidiFile (state, partName, stream);
+        stream.flush();
+        written = written && stream.getStatus().wasOk();
+    }
+
+    if (! written)
+        target.deleteFile();
+
+    return written;
 }

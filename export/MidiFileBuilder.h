@@ -4,16 +4,30 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-// Writes one part of a state as a Standard MIDI File: format 1, one track,
-// 480 ticks per quarter note (120 per step), notes only, all on channel 1.
+// The MIDI file builder (Part 4.1). Writes one part of a state as a Standard
+// MIDI File: format 1, one track, 480 ticks per quarter note (120 per step),
+// notes only, all on channel 1, written by the framework's MidiFile writer.
 // partName is "Chords", "Melody", "Bass" or "Arp" (exact case); any other name
 // writes a file with an empty track.
 
-// The part as a MIDI event sequence, note-ons paired with their note-offs.
+namespace midiExport
+{
+    inline constexpr int ticksPerQuarterNote = 480;
+    inline constexpr int ticksPerStep = 120;
+    inline constexpr int channel = 1;
+    inline constexpr int chordVelocity = 60;
+    inline constexpr int lowestChordPitch = 24, highestChordPitch = 108;
+    inline constexpr int streamBufferSize = 32768;
+}
+
+// The part as a MIDI event sequence in time order, note-ons paired with their
+// note-offs by MidiMessageSequence::updateMatchedPairs. Timestamps are in ticks.
 juce::MidiMessageSequence buildPartSequence (const MusicalState& state, const juce::String& partName);
 
 // Writes the file to a stream; returns the writer's result.
 bool writeMidiFile (const MusicalState& state, const juce::String& partName, juce::OutputStream& out);
 
-// Replaces target with the file; false when it cannot be opened or written.
+// Replaces target with the file. False when target is a folder, when an existing
+// file cannot be deleted, when the file cannot be opened, or when writing fails
+// (a partly written file is then removed).
 bool writeMidiFile (const MusicalState& state, const juce::String& partName, const juce::File& target);
