@@ -12,11 +12,13 @@ namespace
     constexpr int toolsGap = 8;
     constexpr int generateCurrentW = 190;
     constexpr int regenerateSelectionW = 226;
-    constexpr int playAllW = 100;
-    constexpr int previousW = 104;
-    constexpr int nextW = 70;
+    constexpr int playAllW = 92;
+    constexpr int previousW = 96;
+    constexpr int nextW = 62;
     constexpr int historyMaxW = 260;
     constexpr int toolsRowH = 24;   // the lower row: LOOP's top, inside the strip
+
+    constexpr int websiteRaisedY = 20;
 
     void layOutHeader (EditorLayout& l, int W)
     {
@@ -37,8 +39,19 @@ namespace
         l.keyBox = { keyX, 66, keyW, 24 };
         l.modeBox = { keyX + keyW + 8, 66, modeW, 24 };
         l.styleBox = { styleX, 66, styleW, 24 };
-        l.barsSlider = { styleX + styleW + 8, 66, barsW, 24 };
         l.website = { W - 102, 65, 84, 25 };
+
+        // From 900 pixels the wide chooser row starts a third of the way across,
+        // and up to a width of 1023 it reaches WEBSITE; there the button moves up
+        // into the free top-right corner of the header, and the length slider
+        // gives up width (125 down to 111 pixels, below 936) to end inside the
+        // header frame.
+        const int barsX = styleX + styleW + 8;
+        const int headerRight = W - 10;
+        l.barsSlider = { barsX, 66, std::min (barsW, headerRight - barsX), 24 };
+
+        if (l.barsSlider.getRight() + 8 > l.website.getX())
+            l.website.setY (websiteRaisedY);
     }
 
     void layOutPanels (EditorLayout& l)

@@ -47,8 +47,9 @@ namespace
         button.setColour (juce::TextButton::buttonOnColourId, transparent);
         button.setColour (juce::TextButton::textColourOffId, transparent);
         button.setColour (juce::TextButton::textColourOnId, transparent);
-        // The default look draws a button's outline in this colour.
-        button.setColour (juce::ComboBox::outlineColourId, transparent);
+        // The default look still tints a pressed or hovered button and draws an
+        // outline, so the button is made fully transparent; it keeps catching clicks.
+        button.setAlpha (0.0f);
     }
 }
 

@@ -1,0 +1,331 @@
+#include "EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+    using Access = EditorTestAccess;
+    const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+
+    enum Part { chords = 0, melody = 1, bass = 2, arp = 3 };
+
+    struct EditorTest : ::testing::Test
+    {
+        SorvelAudioProcessor processor;
+        std::unique_ptr<SorvelAudioProcessorEditor> editor;
+
+        void SetUp() override
+        {
+            editor = std::make_unique<SorvelAudioProcessorEditor> (processor);
+            pumpMessages();
+        }
+
+        void TearDown() override
+        {
+            editor.reset();
+            processor.stopPlayback();
+        }
+
+        SorvelAudioProcessorEditor& e() { return *editor; }
+        juce::String status() { return Access::status (e()).getText(); }
+
+        juce::StringArray historyLines()
+        {
+            juce::StringArray lines;
+            auto& box = Access::historyBox (e());
+            for (int i = 0; i < box.getNumItems(); ++i)
+                lines.add (box.getItemText (i));
+            return lines;
+        }
+
+        // Selects note `index` of a roll by clicking it.
+        void clickNote (int part, size_t index)
+        {
+            auto& roll = Access::roll (e(), part);
+            const auto p = roll.noteBounds (index).getCentre();
+            roll.mouseDown (mouseEvent (roll, p, p));
+            roll.mouseUp (mouseEvent (roll, p, p));
+        }
+    };
+}
+
+TEST_F (EditorTest, ANewEditorSendsItsHeaderDefaultsWithoutRegenerating)
+{
+    editor.reset();
+    processor.setKey (50);
+    processor.setMinor (false);
+    processor.setStyle ("House");
+    processor.setBars (4);
+    const auto before = processor.getState();
+
+    editor = std::make_unique<SorvelAudioProcessorEditor> (processor);
+    EXPECT_EQ (processor.getState().key, 50);   // announced asynchronously
+    pumpMessages();
+
+    const auto after = processor.getState();
+    EXPECT_EQ (after.key, 54);
+    EXPECT_TRUE (after.isMinor);
+    EXPECT_EQ (after.style, "Liquid DnB");
+    EXPECT_EQ (after.bars, 8);
+    EXPECT_EQ (after.chords, before.chords);
+    EXPECT_EQ (after.melody, before.melody);
+    EXPECT_EQ (processor.getHistoryLabels().size(), 1);
+
+    EXPECT_EQ (Access::keyBox (e()).getText(), "F#");
+    EXPECT_EQ (Access::modeBox (e()).getText(), "Minor");
+    EXPECT_EQ (Access::styleBox (e()).getText(), "Liquid DnB");
+    EXPECT_EQ (Access::barsSlider (e()).getTextFromValue (8.0), "8 bars");
+}
+
+TEST_F (EditorTest, StartsWithTheControlsOfAFreshWindow)
+{
+    EXPECT_EQ (Access::keyBox (e()).getNumItems(), 12);
+    EXPECT_EQ (Access::keyBox (e()).getItemText (11), "B");
+    EXPECT_EQ (Access::styleBox (e()).getNumItems(), processor.getStyleNames().size());
+    EXPECT_EQ (Access::partBox (e()).getSelectedId(), 1);
+    EXPECT_FALSE (Access::regenerateSelection (e()).isEnabled());
+    EXPECT_EQ (Access::partSelect (e(), chords).getTooltip(),
+               juce::String (juce::CharPointer_UTF8 ("CHORDS \xe2\x80\x94 click to select, Ctrl+click for multi-select")));
+    EXPECT_TRUE (Access::partSelect (e(), chords).getToggleState());
+    EXPECT_FALSE (Access::partSelect (e(), melody).getToggleState());
+    EXPECT_EQ (Access::shownRolls (e()), (std::vector<int> { chords }));
+
+    // A history of one entry: one line, both directions disabled.
+    EXPECT_EQ (historyLines(), juce::StringArray ("1. Initial hook"));
+    EXPECT_EQ (Access::historyBox (e()).getSelectedId(), 1);
+    EXPECT_FALSE (Access::previous (e()).isEnabled());
+    EXPECT_FALSE (Access::next (e()).isEnabled());
+
+    // The volume text box works in percent.
+    auto& volume = Access::volume (e(), melody);
+    EXPECT_EQ (volume.getTextFromValue (0.8), "80 %");
+    EXPECT_DOUBLE_EQ (volume.getValueFromText ("55 %"), 0.55);
+}
+
+TEST_F (EditorTest, SettingsControlsReachTheProcessor)
+{
+    const auto tagline = status();
+    choose (Access::keyBox (e()), 1);
+    EXPECT_EQ (processor.getState().key, 48);
+    choose (Access::modeBox (e()), 2);
+    EXPECT_FALSE (processor.getState().isMinor);
+    choose (Access::styleBox (e()), 3);
+    EXPECT_EQ (processor.getState().style, processor.getStyleNames()[2]);
+    Access::barsSlider (e()).setValue (16.0, juce::sendNotificationSync);
+    EXPECT_EQ (processor.getState().bars, 16);
+    EXPECT_EQ (status(), tagline);   // settings write no status text
+}
+
+TEST_F (EditorTest, PreviewSoundAndVolumeControlsStartFromAndReachTheProcessor)
+{
+    // Sounds and volumes start from the processor.
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto kind = static_cast<TrackKind> (i + 1);
+        EXPECT_EQ (Access::sound (e(), i).getNumItems(), processor.getSoundNames().size());
+        EXPECT_EQ (Access::sound (e(), i).getSelectedId(), processor.getTrackSound (kind) + 1);
+        EXPECT_DOUBLE_EQ (Access::volume (e(), i).getValue(), processor.getTrackVolume (kind));
+    }
+
+    choose (Access::sound (e(), bass), 5);
+    EXPECT_EQ (processor.getTrackSound (TrackKind::Bass), 4);
+    Access::volume (e(), arp).setValue (0.25, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (processor.getTrackVolume (TrackKind::Arp), 0.25f);
+}
+
+TEST_F (EditorTest, GenerateAllAndHistoryNavigation)
+{
+    const auto tagline = status();
+
+    click (Access::generateAll (e()));
+    EXPECT_EQ (status(), "Generated a new chord progression");
+    EXPECT_FALSE (Access::roll (e(), chords).getNotes().empty());
+    EXPECT_FALSE (Access::roll (e(), melody).getNotes().empty());
+    EXPECT_TRUE (Access::previous (e()).isEnabled());
+    EXPECT_FALSE (Access::next (e()).isEnabled());
+
+    click (Access::generateAll (e()));
+    EXPECT_EQ (historyLines(), juce::StringArray ({ "1. Initial hook", "2. Generate All", "3. Generate All" }));
+    EXPECT_NE (status(), tagline);
+
+    // Choosing a line restores it.
+    const auto third = processor.getState();
+    choose (Access::historyBox (e()), 2);
+    EXPECT_EQ (status(), "Restored history state");
+    EXPECT_EQ (processor.getHistoryIndex(), 1);
+    choose (Access::historyBox (e()), 3);
+    EXPECT_EQ (processor.getState(), third);
+
+    // PREVIOUS keeps the chooser's line and refreshes the rolls.
+    click (Access::previous (e()));
+    EXPECT_EQ (status(), "Previous musical state");
+    EXPECT_EQ (Access::historyBox (e()).getText(), "3. Generate All");
+    EXPECT_EQ (processor.getHistoryIndex(), 1);
+    EXPECT_EQ (Access::roll (e(), melody).getNotes(), processor.getState().melody);
+    EXPECT_TRUE (Access::next (e()).isEnabled());
+
+    click (Access::next (e()));
+    EXPECT_EQ (status(), "Next musical state");
+    EXPECT_FALSE (Access::next (e()).isEnabled());
+
+    click (Access::previous (e()));
+    click (Access::previous (e()));
+    EXPECT_EQ (processor.getHistoryIndex(), 0);
+    EXPECT_FALSE (Access::previous (e()).isEnabled());
+    EXPECT_TRUE (Access::next (e()).isEnabled());
+}
+
+TEST_F (EditorTest, ChordRollShowsOneNotePerChordPitch)
+{
+    click (Access::generateAll (e()));
+    const auto state = processor.getState();
+
+    std::vector<NoteEvent> expected;
+    for (const auto& chord : state.chords)
+        for (auto pitch : chord.pitches)
+            expected.push_back ({ pitch, chord.start, chord.length, 70 });
+
+    auto& roll = Access::roll (e(), chords);
+    EXPECT_EQ (roll.getNotes(), expected);
+    EXPECT_TRUE (roll.isChordMode());
+    EXPECT_EQ (roll.getTitle(), "Chords");
+    EXPECT_EQ (roll.getBars(), state.bars);
+    EXPECT_EQ (Access::roll (e(), arp).getNotes(), state.arp);
+    EXPECT_FALSE (Access::roll (e(), arp).isChordMode());
+    EXPECT_EQ (Access::roll (e(), arp).getTitle(), "Arp");
+}
+
+TEST_F (EditorTest, GenerateCurrentRegeneratesOnlyTheCurrentPart)
+{
+    click (Access::generateAll (e()));
+    click (Access::partSelect (e(), melody));
+    clickNote (melody, 0);
+    ASSERT_FALSE (Access::roll (e(), melody).getSelection().empty());
+    const auto before = processor.getState();
+
+    click (Access::generateCurrent (e()));
+    const auto after = processor.getState();
+    EXPECT_EQ (status(), "Generated new Melody");
+    EXPECT_EQ (after.chords, before.chords);
+    EXPECT_EQ (after.bass, before.bass);
+    EXPECT_EQ (after.arp, before.arp);
+    EXPECT_TRUE (Access::roll (e(), melody).getSelection().empty());
+    EXPECT_EQ (historyLines()[historyLines().size() - 1], "3. Generate Current");
+}
+
+TEST_F (EditorTest, PartPanelsSelectOneOrSeveralParts)
+{
+    click (Access::generateAll (e()));
+    clickNote (chords, 0);
+    int reports = 0;
+    // The editor's own handler re-evaluates REGENERATE SELECTION; wrap it to count the report.
+    auto& chordRoll = Access::roll (e(), chords);
+    auto original = chordRoll.onSelectionChanged;
+    chordRoll.onSelectionChanged = [&] { ++reports; original(); };
+
+    click (Access::partSelect (e(), melody));
+    EXPECT_EQ (Access::shownRolls (e()), (std::vector<int> { melody }));
+    EXPECT_EQ (Access::partBox (e()).getSelectedId(), 2);
+    EXPECT_TRUE (chordRoll.getSelection().empty());
+    EXPECT_EQ (reports, 1);
+    EXPECT_FALSE (Access::regenerateSelection (e()).isEnabled());
+
+    click (Access::partSelect (e(), chords), ctrl);
+    EXPECT_EQ (Access::shownRolls (e()), (std::vector<int> { chords, melody }));
+    EXPECT_TRUE (Access::partSelect (e(), chords).getToggleState());
+    EXPECT_TRUE (Access::partSelect (e(), melody).getToggleState());
+    EXPECT_EQ (Access::roll (e(), chords).getY(), Access::roll (e(), melody).getY());
+    EXPECT_LT (Access::roll (e(), chords).getRight(), Access::roll (e(), melody).getX());
+
+    // Ctrl+click deselects, but never the last selected part.
+    click (Access::partSelect (e(), chords), ctrl);
+    EXPECT_EQ (Access::shownRolls (e()), (std::vector<int> { melody }));
+    click (Access::partSelect (e(), melody), ctrl);
+    EXPECT_EQ (Access::shownRolls (e()), (std::vector<int> { melody }));
+    EXPECT_TRUE (Access::isSelected (e(), melody));
+}
+
+TEST_F (EditorTest, PlayButtonsSelectTheirPartAndToggleStop)
+{
+    click (Access::partSelect (e(), arp), ctrl);   // CHORDS and ARP selected
+
+    click (Access::play (e(), bass));
+    EXPECT_EQ (Access::shownRolls (e()), (std::vector<int> { bass }));
+    EXPECT_EQ (Access::partBox (e()).getSelectedId(), 3);
+    EXPECT_TRUE (processor.isPlaying());
+    EXPECT_EQ (processor.getPlayTrack(), TrackKind::Bass);
+    EXPECT_EQ (Access::play (e(), bass).getButtonText(), "STOP BASS");
+    EXPECT_EQ (Access::play (e(), chords).getButtonText(), "PLAY CHORDS");
+
+    // Selecting another part leaves a single-part preview running.
+    click (Access::partSelect (e(), melody));
+    EXPECT_TRUE (processor.isPlaying());
+
+    click (Access::play (e(), bass));
+    EXPECT_FALSE (processor.isPlaying());
+    EXPECT_EQ (Access::play (e(), bass).getButtonText(), "PLAY BASS");
+}
+
+TEST_F (EditorTest, PlayAllShowsEveryRollUntilThePreviewStops)
+{
+    click (Access::partSelect (e(), melody));
+
+    click (Access::playAll (e()));
+    EXPECT_TRUE (processor.isPlaying());
+    EXPECT_EQ (processor.getPlayTrack(), TrackKind::All);
+    EXPECT_EQ (Access::playAll (e()).getButtonText(), "STOP ALL");
+    EXPECT_EQ (Access::shownRolls (e()), (std::vector<int> { chords, melody, bass, arp }));
+    e().timerCallback();
+    EXPECT_EQ (Access::shownRolls (e()).size(), 4u);
+
+    // A click on a panel stops the preview of every part.
+    click (Access::partSelect (e(), arp));
+    EXPECT_FALSE (processor.isPlaying());
+    EXPECT_EQ (Access::shownRolls (e()), (std::vector<int> { arp }));
+    e().timerCallback();
+    EXPECT_EQ (Access::playAll (e()).getButtonText(), "PLAY ALL");
+
+    // A preview of every part that stops elsewhere is noticed by the timer.
+    click (Access::playAll (e()));
+    processor.stopPlayback();
+    e().timerCallback();
+    EXPECT_EQ (Access::shownRolls (e()), (std::vector<int> { arp }));
+    EXPECT_EQ (Access::playAll (e()).getButtonText(), "PLAY ALL");
+}
+
+TEST_F (EditorTest, TimerMovesThePlayHeadOfThePlayingPartOnly)
+{
+    click (Access::play (e(), melody));
+    ASSERT_TRUE (processor.isPlaying());
+    e().timerCallback();
+
+    const auto step = (int) processor.getPlayStep();
+    EXPECT_EQ (Access::roll (e(), melody).getPlayheadStep(), step);
+    EXPECT_EQ (Access::roll (e(), chords).getPlayheadStep(), -1);
+
+    processor.stopPlayback();
+    e().timerCallback();
+    EXPECT_EQ (Access::roll (e(), melody).getPlayheadStep(), -1);
+    EXPECT_EQ (Access::play (e(), melody).getButtonText(), "PLAY MELODY");
+}
+
+TEST (EditorLifetime, OpeningAndClosingWhileAPreviewPlaysLeavesItRunning)
+{
+    SorvelAudioProcessor processor;
+    processor.startPlayback (TrackKind::All);
+
+    for (int i = 0; i < 100; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+        static_cast<SorvelAudioProcessorEditor&> (*editor).timerCallback();
+        if (i % 10 == 0)
+            pumpMessages();   // let some of them announce their settings
+    }
+
+    pumpMessages();
+    EXPECT_TRUE (processor.isPlaying());
+    EXPECT_EQ (processor.getPlayTrack(), TrackKind::All);
+    processor.stopPlayback();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "editor/PluginEditor.h"
+#include "processor/PluginProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// JUCE's own message-loop step on this platform; the tests play the message thread.
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
+// Delivers every message already posted (asynchronous clicks, change notifications).
+inline void pumpMessages()
+{
+    for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+}
+
+// Clicks a button as the user would, with the given modifier keys held.
+inline void click (juce::Button& button, juce::ModifierKeys modifiers = {})
+{
+    juce::ModifierKeys::currentModifiers = modifiers;
+    button.triggerClick();
+    pumpMessages();
+    juce::ModifierKeys::currentModifiers = {};
+}
+
+// Picks an item of a chooser as the user would.
+inline void choose (juce::ComboBox& box, int itemId)
+{
+    box.setSelectedId (itemId, juce::sendNotificationAsync);
+    pumpMessages();
+}
+
+// A mouse event at `position` of a press that began at `downPosition`.
+inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position, juce::Point<float> downPosition,
+                                    juce::ModifierKeys modifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
+             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY, &target, &target, now, downPosition, now, 1,
+             position != downPosition };
+}
+
+// Reaches the editor's controls, so that tests can use them as the user does.
+struct EditorTestAccess
+{
+    using Editor = SorvelAudioProcessorEditor;
+
+    static juce::Label& status (Editor& e)                        { return e.statusLabel; }
+    static juce::Label& subtitle (Editor& e)                      { return e.subtitleLabel; }
+    static juce::ComboBox& keyBox (Editor& e)                     { return e.keyBox; }
+    static juce::ComboBox& modeBox (Editor& e)                    { return e.modeBox; }
+    static juce::ComboBox& styleBox (Editor& e)                   { return e.styleBox; }
+    static juce::ComboBox& partBox (Editor& e)                    { return e.partBox; }
+    static juce::ComboBox& historyBox (Editor& e)                 { return e.historyBox; }
+    static juce::Slider& barsSlider (Editor& e)                   { return e.barsSlider; }
+    static juce::TextButton& website (Editor& e)                  { return e.websiteButton; }
+    static juce::TextButton& partSelect (Editor& e, int i)        { return e.partSelectButtons[(size_t) i]; }
+    static juce::TextButton& previous (Editor& e)                 { return e.previousButton; }
+    static juce::TextButton& next (Editor& e)                     { return e.nextButton; }
+    static juce::TextButton& generateAll (Editor& e)              { return e.generateAllButton; }
+    static juce::TextButton& generateCurrent (Editor& e)          { return e.generateCurrentButton; }
+    static juce::TextButton& regenerateSelection (Editor& e)      { return e.regenerateSelectionButton; }
+    static juce::TextButton& playAll (Editor& e)                  { return e.playAllButton; }
+    static juce::TextButton& play (Editor& e, int i)              { return e.playButtons[(size_t) i]; }
+    static juce::ToggleButton& loop (Editor& e)                   { return e.loopButton; }
+    static juce::ComboBox& sound (Editor& e, int i)               { return e.soundBoxes[(size_t) i]; }
+    static juce::Slider& volume (Editor& e, int i)                { return e.volumeSliders[(size_t) i]; }
+    static MidiDragButton& drag (Editor& e, int i)                { return e.dragButtons[(size_t) i]; }
+    static PianoRollComponent& roll (Editor& e, int i)            { return e.pianoRolls[(size_t) i]; }
+    static bool isSelected (Editor& e, int i)                     { return e.selectedParts[(size_t) i]; }
+
+    // The rolls shown, in part order, as indexes 0..3.
+    static std::vector<int> shownRolls (Editor& e)
+    {
+        std::vector<int> shown;
+        for (int i = 0; i < 4; ++i)
+            if (e.pianoRolls[(size_t) i].isVisible())
+                shown.push_back (i);
+        return shown;
+    }
+};
