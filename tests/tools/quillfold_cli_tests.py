@@ -1,0 +1,312 @@
+#!/usr/bin/env python3
+"""Tests of the quillfold command-line tool, driving the built binary.
+
+Run by CTest (label "tools") as: quillfold_cli_tests.py QUILLFOLD_BINARY [TestClass.test_name ...]
+Exported MIDI files are read with mido (Debian's python3-mido), a Standard MIDI
+File reader independent of JUCE, so that a file a host cannot read cannot pass.
+"""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+import mido
+
+QUILLFOLD = None
+
+STYLES = ["Liquid DnB", "Melodic DnB", "Dancefloor DnB", "Neuro DnB", "Jungle", "House", "Deep House",
+          "UK Garage", "Future Garage", "2-Step", "Trance", "Melodic Techno", "Progressive House", "Synthwave",
+          "Neo Soul", "R&B", "Pop", "Ambient", "Breakbeat", "Lo-Fi"]
+
+PART_FILES = {"chords": "Zentrope_chords.mid", "melody": "Zentrope_melody.mid",
+              "bass": "Zentrope_bass.mid", "arp": "Zentrope_arp.mid"}
+
+
+def run(*args, cwd=None):
+    result = subprocess.run([QUILLFOLD, *args], capture_output=True, text=True, cwd=cwd, timeout=60)
+    return result.returncode, result.stdout, result.stderr
+
+
+def generate_json(*args):
+    code, out, err = run("generate", "--json", *args)
+    assert code == 0, (args, code, err)
+    return out, err
+
+
+def ordered(text):
+    return json.loads(text, object_pairs_hook=lambda pairs: pairs)
+
+
+class JsonShape(unittest.TestCase):
+    def check_shape(self, out, bars):
+        self.assertTrue(out.endswith("\n"))
+        self.assertEqual(out.count("\n"), 1, "one line")
+        line = out[:-1]
+        self.assertNotIn(" ", line.replace('"' + json.loads(line)["style"] + '"', '""'), "no spaces outside the style")
+        state = json.loads(line)
+        # Exactly this text back: key order, no spaces, integers and booleans as JSON writes them.
+        self.assertEqual(json.dumps(state, separators=(",", ":"), ensure_ascii=False), line)
+
+        top = [k for k, _ in ordered(line)]
+        self.assertEqual(top, ["key", "isMinor", "bars", "style", "chords", "melody", "bass", "arp"])
+        self.assertIsInstance(state["key"], int)
+        self.assertIsInstance(state["isMinor"], bool)
+        self.assertEqual(state["bars"], bars)
+        for chord in ordered(line)[4][1]:
+            self.assertEqual([k for k, _ in chord], ["root", "pitches", "start", "length"])
+        for part_index in (5, 6, 7):
+            for note in ordered(line)[part_index][1]:
+                self.assertEqual([k for k, _ in note], ["pitch", "start", "length", "velocity"])
+
+        # The chords tile the whole length from step 0.
+        position = 0
+        for chord in state["chords"]:
+            self.assertEqual(chord["start"], position)
+            self.assertGreaterEqual(chord["length"], 1)
+            self.assertEqual(chord["pitches"], sorted(set(chord["pitches"])))
+            self.assertTrue(all(isinstance(p, int) for p in chord["pitches"]))
+            position += chord["length"]
+        self.assertEqual(position, bars * 16)
+        return state
+
+    def test_example_shape_and_settings(self):
+        out, err = generate_json("--key", "F#", "--mode", "minor", "--bars", "8", "--style", "Liquid DnB", "--seed", "42")
+        state = self.check_shape(out, 8)
+        self.assertEqual((state["key"], state["isMinor"], state["bars"], state["style"]), (54, True, 8, "Liquid DnB"))
+        self.assertEqual(err, "", "a given seed is not reported")
+        self.assertTrue(out.startswith('{"key":54,"isMinor":true,"bars":8,"style":"Liquid DnB","chords":[{"root":'))
+
+    def test_defaults_are_the_processors(self):
+        state = self.check_shape(generate_json("--seed", "1")[0], 8)
+        self.assertEqual((state["key"], state["isMinor"], state["bars"], state["style"]), (54, True, 8, "Liquid DnB"))
+
+    def test_keys_modes_lengths_and_styles(self):
+        names = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"]
+        for index, name in enumerate(names):
+            state = json.loads(generate_json("--key", name, "--seed", "3")[0])
+            self.assertEqual(state["key"], 48 + index, name)
+        self.assertEqual(json.loads(generate_json("--key", "f#", "--seed", "3")[0])["key"], 54)
+        for key in ("24", "108", "60"):
+            state = json.loads(generate_json("--key", key, "--seed", "3")[0])
+            self.assertEqual(state["key"], int(key))
+            for chord in state["chords"]:
+                self.assertTrue(int(key) <= chord["root"] <= int(key) + 11)
+        self.assertFalse(json.loads(generate_json("--mode", "major", "--seed", "3")[0])["isMinor"])
+        for bars in (2, 5, 32):
+            self.check_shape(generate_json("--bars", str(bars), "--seed", "9")[0], bars)
+        for style in STYLES:
+            state = self.check_shape(generate_json("--style", style, "--seed", "11", "--bars", "4")[0], 4)
+            self.assertEqual(state["style"], style)
+
+    def test_equals_form_of_options(self):
+        a = generate_json("--key=G", "--bars=4", "--style=R&B", "--seed=5", "--mode=major")[0]
+        b = generate_json("--key", "G", "--bars", "4", "--style", "R&B", "--seed", "5", "--mode", "major")[0]
+        self.assertEqual(a, b)
+
+
+class Reproducibility(unittest.TestCase):
+    def test_same_seed_same_idea(self):
+        for style in ("Liquid DnB", "Trance", "Lo-Fi"):
+            args = ("--style", style, "--bars", "16", "--seed", "123456789")
+            self.assertEqual(generate_json(*args)[0], generate_json(*args)[0])
+
+    def test_different_seeds_differ(self):
+        ideas = {generate_json("--seed", str(seed))[0] for seed in range(6)}
+        self.assertGreater(len(ideas), 1)
+
+    def test_chosen_seed_is_printed_and_reproduces(self):
+        out, err = generate_json("--bars", "12", "--style", "Jungle")
+        self.assertRegex(err, r"^quillfold: seed \d+\n$")
+        seed = err.split()[-1]
+        self.assertLess(int(seed), 2 ** 63)
+        self.assertEqual(generate_json("--bars", "12", "--style", "Jungle", "--seed", seed)[0], out)
+
+    def test_summary_names_seed_and_chords(self):
+        code, out, err = run("generate", "--seed", "77", "--style", "House", "--bars", "8")
+        self.assertEqual(code, 0, err)
+        self.assertEqual(err, "")
+        self.assertIn("seed 77", out)
+        self.assertIn('--style "House" --seed 77', out)
+        state = json.loads(generate_json("--seed", "77", "--style", "House", "--bars", "8")[0])
+        chord_lines = [line for line in out.splitlines() if line.startswith("  bar ")]
+        self.assertEqual(len(chord_lines), len(state["chords"]))
+
+        code, out, err = run("generate", "--style", "House")
+        self.assertEqual(code, 0, err)
+        self.assertRegex(out, r"seed \d+ \(chosen at random\)")
+        seed = out.split("seed ")[1].split()[0]
+        code, again, _ = run("generate", "--style", "House", "--seed", seed)
+        self.assertEqual(again.replace(" (chosen at random)", ""), out.replace(" (chosen at random)", ""))
+
+    def test_negative_and_large_seeds(self):
+        for seed in ("0", "-1", "9223372036854775807", "-9223372036854775808"):
+            self.assertEqual(generate_json("--seed", seed)[0], generate_json("--seed", seed)[0])
+
+
+class BadInput(unittest.TestCase):
+    def assert_refused(self, *args, expect=None, code_expected=None):
+        code, out, err = run(*args)
+        self.assertNotEqual(code, 0, args)
+        if code_expected is not None:
+            self.assertEqual(code, code_expected, args)
+        self.assertEqual(out, "", args)
+        self.assertTrue(err.endswith("\n"), args)
+        self.assertEqual(err.count("\n"), 1, (args, err))
+        self.assertTrue(err.startswith("quillfold: error: "), (args, err))
+        if expect:
+            self.assertIn(expect, err, args)
+        return err
+
+    def test_unknown_style_lists_the_twenty_names(self):
+        for style in ("lofi", "Lo-Fi ", "lo-fi", "", "Liquid dnb"):
+            err = self.assert_refused("generate", "--style", style, code_expected=2)
+            for name in STYLES:
+                self.assertIn('"' + name + '"', err)
+
+    def test_key_out_of_range_or_malformed(self):
+        self.assert_refused("generate", "--key", "23", expect="23", code_expected=2)
+        self.assert_refused("generate", "--key", "109", expect="109", code_expected=2)
+        for key in ("H", "Gb", "54.0", "", "+", "F#m", "0x36"):
+            self.assert_refused("generate", "--key", key, code_expected=2)
+
+    def test_bars_out_of_range_or_malformed(self):
+        self.assert_refused("generate", "--bars", "1", expect="1", code_expected=2)
+        self.assert_refused("generate", "--bars", "33", expect="33", code_expected=2)
+        for bars in ("8x", "", "eight", "4.0", "-4", "99999999999999999999"):
+            self.assert_refused("generate", "--bars", bars, code_expected=2)
+
+    def test_malformed_seed_and_mode(self):
+        for seed in ("abc", "1.5", "", "99999999999999999999", "12 ", "1e5"):
+            self.assert_refused("generate", "--seed", seed, code_expected=2)
+        self.assert_refused("generate", "--mode", "dorian", code_expected=2)
+
+    def test_missing_values_unknown_options_and_commands(self):
+        self.assert_refused("generate", "--key", expect="--key", code_expected=2)
+        self.assert_refused("generate", "--out", code_expected=2)
+        self.assert_refused("generate", "--frobnicate", expect="--frobnicate", code_expected=2)
+        self.assert_refused("generate", "extra", code_expected=2)
+        self.assert_refused("frobnicate", expect="frobnicate", code_expected=2)
+        self.assert_refused(code_expected=2)
+
+    def test_out_folder_that_cannot_be_created(self):
+        with tempfile.TemporaryDirectory() as temp:
+            blocker = os.path.join(temp, "blocker")
+            with open(blocker, "w") as f:
+                f.write("a file, not a folder")
+            self.assert_refused("generate", "--seed", "1", "--out", blocker, code_expected=1)
+            self.assert_refused("generate", "--seed", "1", "--json", "--out", os.path.join(blocker, "sub"),
+                                expect="blocker", code_expected=1)
+            self.assertEqual(os.listdir(temp), ["blocker"])
+            with open(blocker) as f:
+                self.assertEqual(f.read(), "a file, not a folder")
+
+    def test_out_file_that_cannot_be_written(self):
+        with tempfile.TemporaryDirectory() as temp:
+            # A folder where the melody file should go: the chords are written first,
+            # then the melody fails, and nothing is left behind or reported as written.
+            os.makedirs(os.path.join(temp, "Zentrope_melody.mid", "inside"))
+            self.assert_refused("generate", "--seed", "1", "--out", temp, expect="Zentrope_melody.mid", code_expected=1)
+            self.assertEqual(sorted(os.listdir(temp)), ["Zentrope_melody.mid"])
+
+    def test_help(self):
+        for args in (("--help",), ("-h",), ("help",)):
+            code, out, err = run(*args)
+            self.assertEqual((code, err), (0, ""))
+            self.assertIn("generate", out)
+        for args in (("generate", "--help"), ("help", "generate"), ("generate", "-h")):
+            code, out, err = run(*args)
+            self.assertEqual((code, err), (0, ""))
+            for option in ("--key", "--mode", "--bars", "--style", "--seed", "--json", "--out"):
+                self.assertIn(option, out)
+
+
+def notes_from_midi(path):
+    """The notes of a file read by mido, as (pitch, start tick, length in ticks, velocity),
+    checking everything a host relies on along the way."""
+    midi = mido.MidiFile(path)
+    assert midi.type == 1, midi.type
+    assert len(midi.tracks) == 1, len(midi.tracks)
+    assert midi.ticks_per_beat == 480, midi.ticks_per_beat
+
+    track = midi.tracks[0]
+    assert track, "the track has at least its end-of-track event"
+    assert track[-1].type == "end_of_track", track[-1]
+
+    tick = 0
+    sounding = {}
+    notes = []
+    for message in track:
+        tick += message.time
+        if message.type == "end_of_track":
+            continue
+        assert message.type in ("note_on", "note_off"), message
+        assert message.channel == 0, message
+        if message.type == "note_on":
+            assert 1 <= message.velocity <= 127, message
+            sounding.setdefault(message.note, []).append((tick, message.velocity))
+        else:
+            assert message.velocity == 0, message
+            assert sounding.get(message.note), ("note-off without note-on", message)
+            start, velocity = sounding[message.note].pop(0)
+            notes.append((message.note, start, tick - start, velocity))
+    assert not any(sounding.values()), ("note-ons without note-offs", sounding)
+    return sorted(notes)
+
+
+class MidiFiles(unittest.TestCase):
+    def check_idea(self, *args):
+        with tempfile.TemporaryDirectory() as temp:
+            folder = os.path.join(temp, "new", "idea")
+            code, out, err = run("generate", "--json", "--out", folder, *args)
+            self.assertEqual(code, 0, err)
+            state = json.loads(out)
+            self.assertEqual(sorted(os.listdir(folder)), sorted(PART_FILES.values()))
+
+            expected_chords = sorted((min(108, max(24, p)), c["start"] * 120, c["length"] * 120, 60)
+                                     for c in state["chords"] for p in c["pitches"])
+            self.assertEqual(notes_from_midi(os.path.join(folder, PART_FILES["chords"])), expected_chords)
+            self.assertTrue(expected_chords)
+
+            for part in ("melody", "bass", "arp"):
+                expected = sorted((n["pitch"], n["start"] * 120, n["length"] * 120, min(127, max(1, n["velocity"])))
+                                  for n in state[part])
+                self.assertEqual(notes_from_midi(os.path.join(folder, PART_FILES[part])), expected, part)
+            return state
+
+    def test_files_are_read_by_an_independent_reader(self):
+        self.check_idea("--seed", "42")
+        self.check_idea("--seed", "7", "--style", "Trance", "--key", "60", "--mode", "major", "--bars", "5")
+        self.check_idea("--seed", "8", "--style", "Ambient", "--key", "108", "--bars", "32")
+        self.check_idea("--seed", "9", "--style", "Jungle", "--key", "24", "--bars", "2")
+        for index, style in enumerate(STYLES):
+            self.check_idea("--seed", str(1000 + index), "--style", style, "--bars", "3")
+
+    def test_existing_files_are_replaced_and_summary_names_them(self):
+        with tempfile.TemporaryDirectory() as temp:
+            for name in PART_FILES.values():
+                with open(os.path.join(temp, name), "w") as f:
+                    f.write("stale " * 1000)
+            code, out, err = run("generate", "--seed", "5", "--out", temp)
+            self.assertEqual(code, 0, err)
+            for name in PART_FILES.values():
+                path = os.path.join(temp, name)
+                self.assertIn(path, out)
+                notes_from_midi(path)
+                with open(path, "rb") as f:
+                    self.assertEqual(f.read(4), b"MThd")
+
+    def test_relative_out_folder_is_below_the_working_folder(self):
+        with tempfile.TemporaryDirectory() as temp:
+            code, _, err = run("generate", "--seed", "5", "--out", "rel/dir", cwd=temp)
+            self.assertEqual(code, 0, err)
+            self.assertEqual(sorted(os.listdir(os.path.join(temp, "rel", "dir"))), sorted(PART_FILES.values()))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit("usage: quillfold_cli_tests.py QUILLFOLD_BINARY [TestClass[.test_name] ...]")
+    QUILLFOLD = os.path.abspath(sys.argv[1])
+    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[2:]])

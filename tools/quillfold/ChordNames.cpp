@@ -1,0 +1,65 @@
+#include "ChordNames.h"
+
+#include "IdeaOptions.h"
+
+namespace quillfold
+{
+    juce::String chordName (const ChordEvent& chord)
+    {
+        bool present[12] = {};
+        for (const auto pitch : chord.pitches)
+            present[(((pitch - chord.root) % 12) + 12) % 12] = true;
+
+        const bool minorThird = present[3] && ! present[4];
+        const bool diminishedFifth = present[6] && ! present[7];
+        const bool majorSeventh = present[11];
+        const bool minorSeventh = present[10];
+        const bool ninth = present[2];
+        const bool flatNinth = present[1];
+
+        juce::String quality;
+
+        if (majorSeventh || minorSeventh)
+        {
+            if (minorThird && diminishedFifth)  quality = majorSeventh ? "m(maj7)b5" : (ninth ? "m9b5" : "m7b5");
+            else if (minorThird)                quality = majorSeventh ? (ninth ? "m(maj9)" : "m(maj7)") : (ninth ? "m9" : "m7");
+            else                                quality = majorSeventh ? (ninth ? "maj9" : "maj7") : (ninth ? "9" : "7");
+        }
+        else
+        {
+            if (minorThird && diminishedFifth)  quality = ninth ? "dim(add9)" : "dim";
+            else if (minorThird)                quality = ninth ? "madd9" : "m";
+            else                                quality = ninth ? "add9" : "";
+        }
+
+        if (flatNinth)
+            quality += "(b9)";
+
+        return pitchClassName (chord.root) + quality;
+    }
+
+    juce::String barPosition (std::int32_t step)
+    {
+        const auto bar = step / MusicalState::stepsPerBar + 1;
+        const auto beat = (step % MusicalState::stepsPerBar) / 4 + 1;
+        const auto sixteenth = step % 4 + 1;
+
+        juce::String text (bar);
+        if (beat != 1 || sixteenth != 1)
+            text << "." << beat;
+        if (sixteenth != 1)
+            text << "." << sixteenth;
+        return text;
+    }
+
+    juce::String lengthText (std::int32_t steps)
+    {
+        const auto plural = [] (int n, const char* unit) { return juce::String (n) + " " + unit + (n == 1 ? "" : "s"); };
+
+        if (steps % MusicalState::stepsPerBar == 0)
+            return plural (steps / MusicalState::stepsPerBar, "bar");
+        if (steps % 4 == 0)
+            return plural (steps / 4, "beat");
+        return plural (steps, "step");
+    }
+}

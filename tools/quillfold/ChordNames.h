@@ -1,0 +1,16 @@
+#pragma once
+
+#include "processor/MusicalState.h"
+
+namespace quillfold
+{
+    // A lead-sheet name of a chord from its root and the pitch classes it sounds:
+    // "F#m9", "Dmaj7", "C#m7", "E", "G#m7b5", "Bdim", "Aadd9" ...
+    juce::String chordName (const ChordEvent& chord);
+
+    // "1" for the start of bar 1, "3.3" for its third beat, "2.1.3" for a sixteenth off the beat.
+    juce::String barPosition (std::int32_t step);
+
+    // "2 bars", "1 bar", "2 beats", "3 steps".
+    juce::String lengthText (std::int32_t steps);
+}

@@ -1,0 +1,224 @@
+// quillfold generate: one idea from the settings and a seed, printed as JSON or
+// as a short summary, and optionally written as four MIDI files.
+
+#include "ChordNames.h"
+#include "CommandLine.h"
+#include "IdeaJson.h"
+#include "IdeaOptions.h"
+#include "Subcommands.h"
+
+#include "export/MidiFileBuilder.h"
+
+#include <iostream>
+
+namespace quillfold
+{
+    namespace
+    {
+        struct GenerateOptions
+        {
+            IdeaSettings idea;
+            bool json = false;
+            std::optional<juce::File> outFolder;
+            bool help = false;
+        };
+
+        // The four parts, with the names the drag-out buttons give their files.
+        struct PartFile
+        {
+            const char* partName;
+            const char* fileName;
+        };
+
+        constexpr PartFile partFiles[] = {
+            { "Chords", "Zentrope_chords.mid" },
+            { "Melody", "Zentrope_melody.mid" },
+            { "Bass",   "Zentrope_bass.mid" },
+            { "Arp",    "Zentrope_arp.mid" },
+        };
+
+        std::optional<GenerateOptions> parseGenerateOptions (const juce::StringArray& args, juce::String& error)
+        {
+            GenerateOptions options;
+            ArgumentCursor cursor (args);
+
+            while (! cursor.atEnd())
+            {
+                switch (parseIdeaOption (cursor, options.idea, error))
+                {
+                    case OptionParse::parsed:        continue;
+                    case OptionParse::failed:        return std::nullopt;
+                    case OptionParse::notThisOption: break;
+                }
+
+                const auto name = cursor.optionName();
+
+                if (name == "--help" || name == "-h")
+                {
+                    options.help = true;
+                    cursor.advance();
+                }
+                else if (name == "--json" && name == cursor.current())
+                {
+                    options.json = true;
+                    cursor.advance();
+                }
+                else if (name == "--out")
+                {
+                    const auto value = cursor.takeValue (error);
+                    if (! value.has_value())
+                        return std::nullopt;
+                    if (value->isEmpty())
+                    {
+                        error = "--out needs a folder name";
+                        return std::nullopt;
+                    }
+                    options.outFolder = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+                }
+                else
+                {
+                    error = (name.startsWith ("-") ? "unknown option " : "unexpected argument ") + quoted (cursor.current())
+                          + " (see quillfold generate --help)";
+                    return std::nullopt;
+                }
+            }
+
+            return options;
+        }
+
+        // Writes the four parts into folder, creating it. On failure, removes what this
+        // call wrote and returns false with error set.
+        bool writeParts (const MusicalState& state, const juce::File& folder, juce::StringArray& written, juce::String& error)
+        {
+            if (folder.existsAsFile())
+            {
+                error = "cannot create the output folder " + quoted (folder.getFullPathName()) + ": a file of that name exists";
+                return false;
+            }
+
+            if (const auto created = folder.createDirectory(); created.failed() || ! folder.isDirectory())
+            {
+                juce::String reason = created.failed() ? created.getErrorMessage() : juce::String ("it was not created");
+
+                for (auto parent = folder.getParentDirectory(); parent != parent.getParentDirectory(); parent = parent.getParentDirectory())
+                    if (parent.existsAsFile())
+                    {
+                        reason = quoted (parent.getFullPathName()) + " is a file, not a folder";
+                        break;
+                    }
+
+                error = "cannot create the output folder " + quoted (folder.getFullPathName()) + ": " + reason;
+                return false;
+            }
+
+            for (const auto& part : partFiles)
+            {
+                const auto target = folder.getChildFile (part.fileName);
+
+                if (! writeMidiFile (state, part.partName, target))
+                {
+                    for (const auto& path : written)
+                        juce::File (path).deleteFile();
+                    written.clear();
+
+                    error = "cannot write " + quoted (target.getFullPathName()) + " (is the folder writable?)";
+                    return false;
+                }
+
+                written.add (target.getFullPathName());
+            }
+
+            return true;
+        }
+
+        juce::String summary (const MusicalState& state, juce::int64 seed, bool seedWasChosen, const juce::StringArray& written)
+        {
+            juce::String text;
+            text << "Zentrope Quillfold idea: " << keyName (state.key) << (state.isMinor ? " minor" : " major") << ", "
+                 << state.bars << " bars, " << state.style << "\n";
+            text << "seed " << juce::String (seed) << (seedWasChosen ? " (chosen at random)" : "") << "\n";
+            text << "reproduce with: quillfold generate --key " << state.key << " --mode " << (state.isMinor ? "minor" : "major")
+                 << " --bars " << state.bars << " --style " << quoted (state.style) << " --seed " << juce::String (seed) << "\n";
+
+            text << "chords (" << (int) state.chords.size() << "):\n";
+            for (const auto& chord : state.chords)
+                text << "  bar " << barPosition (chord.start).paddedRight (' ', 7) << chordName (chord).paddedRight (' ', 12)
+                     << lengthText (chord.length) << "\n";
+
+            text << "melody " << (int) state.melody.size() << " notes, bass " << (int) state.bass.size() << " notes, arpeggio "
+                 << (int) state.arp.size() << " notes\n";
+
+            if (! written.isEmpty())
+            {
+                text << "wrote:\n";
+                for (const auto& path : written)
+                    text << "  " << path << "\n";
+            }
+
+            return text;
+        }
+    }
+
+    juce::String generateUsage()
+    {
+        return "usage: quillfold generate [--key KEY] [--mode minor|major] [--bars N] [--style NAME] [--seed N]\n"
+               "                          [--json] [--out DIR]\n"
+               "\n"
+               "Generates one idea (chords, bass line, arpeggio and melody) as the plug-in's Generate All does,\n"
+               "from one random source seeded with the seed.\n"
+               "\n"
+               "Idea options:\n"
+             + ideaOptionsUsage()
+             + "\n"
+               "Output:\n"
+               "  --json          print the idea as one JSON object instead of the summary\n"
+               "                  (a seed chosen at random is then reported on stderr)\n"
+               "  --out DIR       write Zentrope_chords.mid, Zentrope_melody.mid, Zentrope_bass.mid and\n"
+               "                  Zentrope_arp.mid into DIR, creating it\n"
+               "  -h, --help      show this help\n"
+               "\n"
+               "Exit status: 0 on success, 1 when the files cannot be written, 2 for bad arguments.\n";
+    }
+
+    int runGenerate (const juce::StringArray& args)
+    {
+        juce::String error;
+        const auto options = parseGenerateOptions (args, error);
+
+        if (! options.has_value())
+        {
+            reportError (error);
+            return exitUsage;
+        }
+
+        if (options->help)
+        {
+            printOut (generateUsage());
+            return exitSuccess;
+        }
+
+        const bool seedWasChosen = ! options->idea.seed.has_value();
+        const auto seed = seedWasChosen ? chooseSeed() : *options->idea.seed;
+        const auto state = generateIdea (options->idea, seed);
+
+        juce::StringArray written;
+        if (options->outFolder.has_value() && ! writeParts (state, *options->outFolder, written, error))
+        {
+            reportError (error);
+            return exitFailure;
+        }
+
+        if (options->json)
+        {
+            if (seedWasChosen)
+                std::cerr << "quillfold: seed " << seed << std::endl;
+            printOut (stateToJson (state) + "\n");
+        }
+        else
+        {
+            printOut (summary (state, seed, seedWasChosen, written));
+        }
+
+        return exitSuccess;
+    }
+}

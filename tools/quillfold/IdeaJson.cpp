@@ -1,0 +1,73 @@
+#include "IdeaJson.h"
+
+namespace quillfold
+{
+    juce::String jsonString (const juce::String& text)
+    {
+        juce::String result ("\"");
+
+        for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        {
+            const auto c = p.getAndAdvance();
+
+            switch (c)
+            {
+                case '"':  result << "\\\""; break;
+                case '\\': result << "\\\\"; break;
+                case '\n': result << "\\n"; break;
+                case '\r': result << "\\r"; break;
+                case '\t': result << "\\t"; break;
+                case '\b': result << "\\b"; break;
+                case '\f': result << "\\f"; break;
+                default:
+                    if (c < 0x20)
+                        result << "\\u" << juce::String::toHexString ((int) c).paddedLeft ('0', 4);
+                    else
+                        result << juce::String::charToString (c);
+                    break;
+            }
+        }
+
+        return result + "\"";
+    }
+
+    namespace
+    {
+        juce::String noteList (const std::vector<NoteEvent>& notes)
+        {
+            juce::StringArray items;
+            for (const auto& note : notes)
+                items.add ("{\"pitch\":" + juce::String (note.pitch) + ",\"start\":" + juce::String (note.start)
+                           + ",\"length\":" + juce::String (note.length) + ",\"velocity\":" + juce::String (note.velocity) + "}");
+            return "[" + items.joinIntoString (",") + "]";
+        }
+
+        juce::String chordList (const std::vector<ChordEvent>& chords)
+        {
+            juce::StringArray items;
+            for (const auto& chord : chords)
+            {
+                juce::StringArray pitches;
+                for (const auto pitch : chord.pitches)
+                    pitches.add (juce::String (pitch));
+
+                items.add ("{\"root\":" + juce::String (chord.root) + ",\"pitches\":[" + pitches.joinIntoString (",")
+                           + "],\"start\":" + juce::String (chord.start) + ",\"length\":" + juce::String (chord.length) + "}");
+            }
+            return "[" + items.joinIntoString (",") + "]";
+        }
+    }
+
+    juce::String stateToJson (const MusicalState& state)
+    {
+        return "{\"key\":" + juce::String (state.key)
+             + ",\"isMinor\":" + (state.isMinor ? "true" : "false")
+             + ",\"bars\":" + juce::String (state.bars)
+             + ",\"style\":" + jsonString (state.style)
+             + ",\"chords\":" + chordList (state.chords)
+             + ",\"melody\":" + noteList (state.melody)
+             + ",\"bass\":" + noteList (state.bass)
+             + ",\"arp\":" + noteList (state.arp)
+             + "}";
+    }
+}

@@ -1,0 +1,168 @@
+#include "IdeaOptions.h"
+
+#include "generation/ArpGenerator.h"
+#include "generation/BassGenerator.h"
+#include "generation/ChordGenerator.h"
+#include "generation/MelodyGenerator.h"
+#include "generation/StyleCatalogue.h"
+
+#include <limits>
+
+namespace quillfold
+{
+    namespace
+    {
+        const juce::StringArray pitchClassNames { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+
+        // The editor offers the twelve pitch classes as 48..59.
+        constexpr std::int32_t pitchClassBase = 48;
+        constexpr std::int32_t lowestKey = 24, highestKey = 108;
+        constexpr std::int32_t fewestBars = 2, mostBars = 32;
+    }
+
+    std::optional<std::int32_t> parseKey (const juce::String& text, juce::String& error)
+    {
+        for (int i = 0; i < pitchClassNames.size(); ++i)
+            if (text.equalsIgnoreCase (pitchClassNames[i]))
+                return pitchClassBase + i;
+
+        const auto number = parseWholeNumber (text);
+        if (! number.has_value())
+        {
+            error = "--key " + quoted (text) + " is neither a pitch class (" + pitchClassNames.joinIntoString (", ")
+                  + ") nor a MIDI note number from 24 to 108";
+            return std::nullopt;
+        }
+
+        if (*number < lowestKey || *number > highestKey)
+        {
+            error = "--key " + text + " is out of range: a MIDI note number must be from 24 to 108 (or give a pitch class such as F#)";
+            return std::nullopt;
+        }
+
+        return (std::int32_t) *number;
+    }
+
+    std::optional<bool> parseMode (const juce::String& text, juce::String& error)
+    {
+        if (text.equalsIgnoreCase ("minor"))
+            return true;
+        if (text.equalsIgnoreCase ("major"))
+            return false;
+
+        error = "--mode " + quoted (text) + " is not a mode: use minor or major";
+        return std::nullopt;
+    }
+
+    std::optional<std::int32_t> parseBars (const juce::String& text, juce::String& error)
+    {
+        const auto number = parseWholeNumber (text);
+        if (! number.has_value())
+        {
+            error = "--bars " + quoted (text) + " is not a whole number (2 to 32)";
+            return std::nullopt;
+        }
+
+        if (*number < fewestBars || *number > mostBars)
+        {
+            error = "--bars " + text + " is out of range: give 2 to 32 bars";
+            return std::nullopt;
+        }
+
+        return (std::int32_t) *number;
+    }
+
+    std::optional<juce::String> parseStyle (const juce::String& text, juce::String& error)
+    {
+        if (findStyleIndex (text) >= 0)
+            return text;
+
+        juce::StringArray names;
+        for (const auto& name : styleNames())
+            names.add (quoted (name));
+
+        error = "unknown style " + quoted (text) + " (names are case-sensitive); choose one of: " + names.joinIntoString (", ");
+        return std::nullopt;
+    }
+
+    std::optional<juce::int64> parseSeed (const juce::String& text, juce::String& error)
+    {
+        const auto number = parseWholeNumber (text);
+        if (! number.has_value())
+            error = "--seed " + quoted (text) + " is not a whole number that fits in 64 bits";
+        return number;
+    }
+
+    OptionParse parseIdeaOption (ArgumentCursor& cursor, IdeaSettings& settings, juce::String& error)
+    {
+        const auto name = cursor.optionName();
+
+        const auto read = [&] (auto parse, auto& field)
+        {
+            const auto value = cursor.takeValue (error);
+            if (! value.has_value())
+                return OptionParse::failed;
+
+            const auto parsed = parse (*value, error);
+            if (! parsed.has_value())
+                return OptionParse::failed;
+
+            field = *parsed;
+            return OptionParse::parsed;
+        };
+
+        if (name == "--key")   return read (parseKey, settings.key);
+        if (name == "--mode")  return read (parseMode, settings.isMinor);
+        if (name == "--bars")  return read (parseBars, settings.bars);
+        if (name == "--style") return read (parseStyle, settings.style);
+        if (name == "--seed")  return read (parseSeed, settings.seed);
+
+        return OptionParse::notThisOption;
+    }
+
+    juce::String ideaOptionsUsage()
+    {
+        return "  --key KEY       pitch class C, C#, D, D#, E, F, F#, G, G#, A, A#, B (as MIDI notes 48..59)\n"
+               "                  or a MIDI note number 24..108 (default F#, 54)\n"
+               "  --mode MODE     minor or major (default minor)\n"
+               "  --bars N        length in bars, 2..32 (default 8)\n"
+               "  --style NAME    one of the twenty style names (default \"Liquid DnB\"):\n"
+               "                  " + styleNames().joinIntoString (", ") + "\n"
+               "  --seed N        seed of the random source; the same settings and seed give the same idea\n"
+               "                  (default: a random seed, which is printed)\n";
+    }
+
+    juce::int64 chooseSeed()
+    {
+        return juce::Random::getSystemRandom().nextInt64() & std::numeric_limits<juce::int64>::max();
+    }
+
+    MusicalState generateIdea (const IdeaSettings& settings, juce::int64 seed)
+    {
+        MusicalState state;
+        state.key = settings.key;
+        state.isMinor = settings.isMinor;
+        state.bars = settings.bars;
+        state.style = settings.style;
+
+        juce::Random random (seed);
+        generateChords (state, random);
+        generateBass (state, random);
+        generateArp (state, random);
+        generateMelody (state, random);
+        return state;
+    }
+
+    juce::String pitchClassName (std::int32_t pitch)
+    {
+        return pitchClassNames[((pitch % 12) + 12) % 12];
+    }
+
+    juce::String keyName (std::int32_t key)
+    {
+        if (key >= pitchClassBase && key < pitchClassBase + 12)
+            return pitchClassName (key);
+
+        return pitchClassName (key) + " (" + juce::String (key) + ")";
+    }
+}

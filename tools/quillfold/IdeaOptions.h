@@ -1,0 +1,55 @@
+#pragma once
+
+#include "CommandLine.h"
+
+#include "processor/MusicalState.h"
+
+#include <optional>
+
+// The options that describe an idea, shared by every subcommand that makes one
+// (generate now; render and others later), and the seeded generation itself.
+
+namespace quillfold
+{
+    struct IdeaSettings
+    {
+        std::int32_t key = MusicalState::defaultKey;
+        bool isMinor = true;
+        std::int32_t bars = MusicalState::defaultBars;
+        juce::String style { MusicalState::defaultStyle };
+        std::optional<juce::int64> seed;  // none: chooseSeed picks one
+    };
+
+    enum class OptionParse
+    {
+        notThisOption,  // the current argument is not an idea option; nothing consumed
+        parsed,         // consumed the option and its value
+        failed          // consumed; error holds a one-line message
+    };
+
+    // Reads --key, --mode, --bars, --style or --seed (either "--name value" or
+    // "--name=value") at the cursor into settings.
+    OptionParse parseIdeaOption (ArgumentCursor& cursor, IdeaSettings& settings, juce::String& error);
+
+    // Usage lines of the idea options, for a subcommand's help text.
+    juce::String ideaOptionsUsage();
+
+    // The pieces of parseIdeaOption, for other uses.
+    std::optional<std::int32_t> parseKey (const juce::String& text, juce::String& error);
+    std::optional<bool> parseMode (const juce::String& text, juce::String& error);
+    std::optional<std::int32_t> parseBars (const juce::String& text, juce::String& error);
+    std::optional<juce::String> parseStyle (const juce::String& text, juce::String& error);
+    std::optional<juce::int64> parseSeed (const juce::String& text, juce::String& error);
+
+    // A fresh seed from the system's random source: a non-negative 63-bit value.
+    juce::int64 chooseSeed();
+
+    // The idea of these settings and this seed: a state with the settings and empty
+    // parts, one juce::Random (seed), then the generators in the Generate All order
+    // (chords, bass, arpeggio, melody), all drawing from it.
+    MusicalState generateIdea (const IdeaSettings& settings, juce::int64 seed);
+
+    // "F#" for 54; other octaves carry the MIDI note: "F# (66)".
+    juce::String keyName (std::int32_t key);
+    juce::String pitchClassName (std::int32_t pitch);
+}
