@@ -2,8 +2,6 @@
 
 const ChordEvent& chordAt (const std::vector<ChordEvent>& chords, std::int32_t step) noexcept
 {
-    jassert (! chords.empty());
-
     for (const auto& chord : chords)
         if (chord.start <= step && step < chord.start + chord.length)
             return chord;
