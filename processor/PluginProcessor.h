@@ -3,6 +3,8 @@
 #include "processor/MusicalState.h"
 #include "processor/IdeaSession.h"
 
+struct RegeneratedSelection;
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The object the host talks to: identity and buses, the musical state and its
@@ -61,6 +63,11 @@ public:
     // Commands that store a history entry; a running preview continues at its step with the new material.
     void generateAll();
     void generateCurrent (TrackKind kind);
+
+    // Regenerates the selected items of one part (chord indexes for Chords, note indexes
+    // for the others), stored as "Regenerate Selection"; a running preview continues at
+    // its step. The result names the new items, so the user can press again.
+    RegeneratedSelection regenerateSelection (TrackKind part, const std::vector<int>& selected);
 
     // History of the newest 30 states.
     void storeHistory (const juce::String& label);
