@@ -1,0 +1,352 @@
+#include "processor/PreviewPlayer.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr int midiChannel = 1;
+
+    // Bytes a three-byte MIDI event takes inside a juce::MidiBuffer: the sample
+    // position, the size field and the message.
+    constexpr std::size_t midiBytesPerEvent = sizeof (std::int32_t) + sizeof (std::uint16_t) + 3;
+
+    // 0..3 for Chords, Melody, Bass, Arp; anything else counts as Chords.
+    int partIndex (TrackKind kind) noexcept
+    {
+        switch (kind)
+        {
+            case TrackKind::Melody: return 1;
+            case TrackKind::Bass:   return 2;
+            case TrackKind::Arp:    return 3;
+            case TrackKind::All:
+            case TrackKind::Chords:
+            default:                return 0;
+        }
+    }
+
+    std::uint8_t scaledVelocity (std::int32_t velocity, float volume) noexcept
+    {
+        const long scaled = std::lroundf ((float) velocity * volume);
+        return (std::uint8_t) juce::jlimit (1L, 127L, scaled);
+    }
+}
+
+PreviewPlayer::PreviewPlayer()
+{
+    const std::int32_t initialSounds[numParts] = { pianoSound, electricPianoSound, bassSynthSound, pluckSound };
+
+    for (int part = 0; part < numParts; ++part)
+    {
+        trackSound[(size_t) part].store (initialSounds[part]);
+        trackVolume[(size_t) part].store (1.0f);
+    }
+
+    for (int sound = 0; sound < numPreviewSounds; ++sound)
+    {
+        auto& synth = synths[(size_t) sound];
+
+        for (int voice = 0; voice < voicesPerSound; ++voice)
+            synth.addVoice (new SimplePianoVoice());
+
+        synth.addSound (new SimplePianoSound (sound));
+    }
+}
+
+PreviewPlayer::~PreviewPlayer() = default;
+
+//==============================================================================
+void PreviewPlayer::prepare (double newSampleRate)
+{
+    const std::scoped_lock serialised (prepareLock);
+    sampleRate.store (newSampleRate);
+
+    // Each synthesiser takes its own lock to hand the rate to its voices.
+    for (auto& synth : synths)
+        synth.setCurrentPlaybackSampleRate (newSampleRate);
+}
+
+double PreviewPlayer::getSampleRate() const noexcept
+{
+    return sampleRate.load();
+}
+
+//==============================================================================
+void PreviewPlayer::startPlayback (TrackKind kind, const MusicalState& state)
+{
+    playTrack.store (kind);
+    ++startCount;
+    publishPass (kind, 0, state);
+    // The pass is published before the flag, so the block that first sees this
+    // start also finds its schedule.
+    playState.store ((startCount << 1) | playingBit);
+}
+
+void PreviewPlayer::stopPlayback()
+{
+    playState.fetch_and (~playingBit);
+    playStep.store (-1.0f);
+    // A block that was already running may still start notes after the
+    // all-notes-off below; it sees this request at its next block and silences
+    // the synthesisers itself.
+    stopRequests.fetch_add (1);
+
+    for (auto& synth : synths)
+        synth.allNotesOff (midiChannel, false);   // takes the synthesiser's own lock
+}
+
+void PreviewPlayer::rebuildSchedule (TrackKind kind, int fromStep, const MusicalState& state)
+{
+    publishPass (kind, fromStep, state);
+}
+
+void PreviewPlayer::setStateBars (int bars) noexcept
+{
+    stateBars.store (bars);
+}
+
+void PreviewPlayer::publishPass (TrackKind kind, std::int64_t fromStep, const MusicalState& state)
+{
+    stateBars.store (state.bars);
+
+    const double sps = PreviewTiming::samplesPerStep (sampleRate.load());
+    auto& pass = passes[messagePass];
+
+    buildSchedule (state, kind, sps, pass.schedule);
+    pass.samplesPerStep = sps;
+    startPassAt (pass, fromStep, state.bars, sps);
+    pass.startNumber = startCount;
+
+    // Every event of the schedule could fall into one block of one synthesiser.
+    for (auto& midi : pass.soundMidi)
+    {
+        midi.clear();
+        midi.ensureSize (pass.schedule.size() * midiBytesPerEvent);
+    }
+
+    messagePass = pendingPass.exchange (messagePass | freshPassFlag, std::memory_order_acq_rel) & passIndexMask;
+
+    playStep.store (sps > 0.0 ? (float) ((double) pass.playSample / sps) : 0.0f);
+}
+
+// Steps 5 to 7 of a rebuild, shared by both threads: clamp the start step, skip the
+// events before it, and set the position and the end. Allocates nothing.
+void PreviewPlayer::startPassAt (Pass& pass, std::int64_t fromStep, std::int32_t bars, double samplesPerStep) noexcept
+{
+    using namespace PreviewTiming;
+
+    if (pass.samplesPerStep != samplesPerStep)
+    {
+        retimeSchedule (pass.schedule, samplesPerStep);
+        pass.samplesPerStep = samplesPerStep;
+    }
+
+    pass.startStep = clampStartStep (fromStep, bars);
+    pass.endSample = passEndSample (bars, samplesPerStep);
+    pass.playSample = sampleAtStep (pass.startStep, samplesPerStep);
+    pass.nextEvent = firstEventFrom (pass.schedule, pass.playSample);
+}
+
+//==============================================================================
+void PreviewPlayer::setTrackVolume (TrackKind kind, float value) noexcept
+{
+    const float volume = value > 0.0f ? juce::jmin (value, 1.0f) : 0.0f;   // NaN gives 0
+
+    if (kind == TrackKind::All)
+    {
+        for (auto& v : trackVolume)
+            v.store (volume);
+        return;
+    }
+
+    trackVolume[(size_t) partIndex (kind)].store (volume);
+}
+
+float PreviewPlayer::getTrackVolume (TrackKind kind) const noexcept
+{
+    if (kind == TrackKind::All)
+        return (trackVolume[0].load() + trackVolume[1].load() + trackVolume[2].load() + trackVolume[3].load()) * 0.25f;
+
+    return trackVolume[(size_t) partIndex (kind)].load();
+}
+
+void PreviewPlayer::setLoopEnabled (bool shouldLoop) noexcept
+{
+    loopEnabled.store (shouldLoop);
+}
+
+juce::StringArray PreviewPlayer::getSoundNames()
+{
+    return previewSoundNames();
+}
+
+int PreviewPlayer::getTrackSound (TrackKind kind) const noexcept
+{
+    if (kind == TrackKind::All)
+        return 0;
+
+    return trackSound[(size_t) partIndex (kind)].load (std::memory_order_relaxed);
+}
+
+void PreviewPlayer::setTrackSound (TrackKind kind, int soundIndex)
+{
+    if (kind == TrackKind::All)
+        return;
+
+    const auto sound = clampPreviewSound (soundIndex);
+    trackSound[(size_t) partIndex (kind)].store (sound, std::memory_order_relaxed);
+    synths[(size_t) sound].allNotesOff (midiChannel, false);   // takes the synthesiser's own lock
+}
+
+bool PreviewPlayer::isPlaying() const noexcept
+{
+    return (playState.load() & playingBit) != 0;
+}
+
+TrackKind PreviewPlayer::getPlayTrack() const noexcept
+{
+    return playTrack.load();
+}
+
+float PreviewPlayer::getPlayStep() const noexcept
+{
+    return playStep.load();
+}
+
+juce::Synthesiser& PreviewPlayer::getSynthesiser (int soundIndex) noexcept
+{
+    return synths[(size_t) clampPreviewSound (soundIndex)];
+}
+
+//==============================================================================
+void PreviewPlayer::pickUpPublishedPass() noexcept
+{
+    if ((pendingPass.load (std::memory_order_acquire) & freshPassFlag) != 0)
+        audioPass = pendingPass.exchange (audioPass, std::memory_order_acq_rel) & passIndexMask;
+}
+
+void PreviewPlayer::silenceAfterStopRequests() noexcept
+{
+    const auto requests = stopRequests.load();
+
+    if (requests != stopRequestsSeen)
+    {
+        stopRequestsSeen = requests;
+        silenceAllSynthesisers();
+    }
+}
+
+void PreviewPlayer::silenceAllSynthesisers() noexcept
+{
+    for (auto& synth : synths)
+        synth.allNotesOff (midiChannel, false);   // the synthesiser's own lock
+}
+
+// The editor must see -1 whenever the preview is stopped: if a stop came in while
+// this block ran, its -1 could otherwise be overwritten by the block's position.
+void PreviewPlayer::publishPlayStep (float step) noexcept
+{
+    playStep.store (step);
+
+    if ((playState.load() & playingBit) == 0)
+        playStep.store (-1.0f);
+}
+
+void PreviewPlayer::process (juce::AudioBuffer<float>& buffer)
+{
+    buffer.clear();   // does nothing when the buffer knows it is already clear
+
+    silenceAfterStopRequests();
+
+    const int numSamples = buffer.getNumSamples();
+    const double sps = PreviewTiming::samplesPerStep (sampleRate.load());
+
+    // Nothing can be timed without a usable rate, and nothing happens in an empty block.
+    if (numSamples <= 0 || sps <= 0.0)
+        return;
+
+    const auto stateAtStart = playState.load();
+    if ((stateAtStart & playingBit) == 0)
+        return;
+
+    pickUpPublishedPass();
+    auto& pass = passes[audioPass];
+
+    // A pass built while the rate was unusable gets its sample times now.
+    if (pass.samplesPerStep <= 0.0)
+        startPassAt (pass, pass.startStep, stateBars.load(), sps);
+
+    // Each part's sound and volume, read once for the whole block.
+    std::int32_t soundOfPart[numParts];
+    float volumeOfPart[numParts];
+    for (size_t part = 0; part < (size_t) numParts; ++part)
+    {
+        soundOfPart[part] = clampPreviewSound (trackSound[part].load (std::memory_order_relaxed));
+        volumeOfPart[part] = trackVolume[part].load();
+    }
+
+    for (auto& midi : pass.soundMidi)
+        midi.clear();   // keeps its storage
+
+    // The due events, in schedule order, each into the MIDI buffer of its part's sound.
+    // Late events (before this block) are skipped.
+    const std::int64_t blockStart = pass.playSample;
+    const std::int64_t blockEnd = blockStart + numSamples;
+
+    for (; pass.nextEvent < pass.schedule.size(); ++pass.nextEvent)
+    {
+        const auto& event = pass.schedule[pass.nextEvent];
+
+        if (event.sampleTime >= blockEnd)
+            break;
+        if (event.sampleTime < blockStart)
+            continue;
+
+        const int part = partIndex (event.track);
+        const auto message = event.isNoteOn
+                                 ? juce::MidiMessage::noteOn (midiChannel, event.pitch, scaledVelocity (event.velocity, volumeOfPart[part]))
+                                 : juce::MidiMessage::noteOff (midiChannel, event.pitch, (std::uint8_t) 0);
+        const int offset = (int) juce::jlimit<std::int64_t> (0, numSamples - 1, event.sampleTime - blockStart);
+        pass.soundMidi[(size_t) soundOfPart[part]].addEvent (message, offset);
+    }
+
+    // Render the parts' synthesisers in part order. A synthesiser chosen by two
+    // parts renders once, with both parts' events: rendering it twice would run its
+    // voices through two blocks of time in one.
+    bool rendered[numPreviewSounds] = {};
+    for (const auto sound : soundOfPart)
+    {
+        if (rendered[sound])
+            continue;
+
+        rendered[sound] = true;
+        synths[(size_t) sound].renderNextBlock (buffer, pass.soundMidi[(size_t) sound], 0, numSamples);  // its own lock
+    }
+
+    pass.playSample = blockEnd;
+    publishPlayStep ((float) ((double) blockEnd / sps));
+
+    if (blockEnd < pass.endSample)
+        return;
+
+    // The pass is over at the end of the block that reaches its end.
+    if (loopEnabled.load())
+    {
+        // Start again at step 0 with the same events (every change of the parts
+        // while playing publishes a new pass), timed at the current rate and
+        // ending where the state's current length ends.
+        silenceAllSynthesisers();
+        startPassAt (pass, 0, stateBars.load(), sps);
+        publishPlayStep ((float) ((double) pass.playSample / sps));
+        return;
+    }
+
+    // Stop, unless a start or stop came in meanwhile or the pass belongs to a
+    // start whose flag is not yet visible; then the next block decides again.
+    auto expected = stateAtStart;
+    if ((stateAtStart >> 1) == pass.startNumber
+        && playState.compare_exchange_strong (expected, stateAtStart & ~playingBit))
+    {
+        playStep.store (-1.0f);
+        silenceAllSynthesisers();
+    }
+}

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "processor/MusicalState.h"
+#include "processor/PreviewSchedule.h"
+#include "processor/PreviewSynth.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+// The preview: plays the generated parts through the preview synthesisers at
+// 174 quarter notes per minute, independently of the host's transport.
+//
+// The message thread turns the musical state into a schedule of note events and
+// hands it to the audio thread, which walks it block by block in process().
+//
+// Thread exchange. The player keeps three passes (a schedule with its cursors and
+// the MIDI buffers to feed it to the synthesisers) and passes them around as a
+// triple buffer: at any moment one belongs to the audio thread, one to the
+// message thread, and one sits in `pendingPass` between them. The message thread
+// builds a complete pass in its own slot (allocating there as it likes) and
+// publishes it with one atomic exchange, getting back whichever pass the audio
+// thread last let go of; the audio thread picks up a freshly published pass with
+// one exchange at the start of a block. Neither side ever waits, the audio
+// thread never allocates or frees, and a rebuild can never run while the audio
+// thread walks a schedule, because they never share a pass.
+//
+// The audio thread takes no lock of its own. The juce::Synthesiser objects guard
+// their voices with their own lock, which their rendering and all-notes-off take;
+// the message thread holds it only for an all-notes-off (stopPlayback,
+// setTrackSound) and the host for a sample-rate change (prepare).
+class PreviewPlayer
+{
+public:
+    static constexpr int numParts = 4;           // Chords, Melody, Bass, Arp
+    static constexpr int voicesPerSound = 12;
+
+    PreviewPlayer();
+    ~PreviewPlayer();
+
+    //==============================================================================
+    // Any host thread that prepares playback; safe while playing. The rate reaches
+    // the synthesisers at once and the play position from the next block; the
+    // sample times of a running schedule keep their rate until the next rebuild.
+    void prepare (double newSampleRate);
+    double getSampleRate() const noexcept;
+
+    //==============================================================================
+    // Message thread.
+
+    // Plays `kind` (All or one part) of `state` from step 0; switches a running preview.
+    void startPlayback (TrackKind kind, const MusicalState& state);
+    void stopPlayback();
+
+    // Continues a preview with new material from `fromStep` (kept within the length),
+    // for commands that replace parts while it plays.
+    void rebuildSchedule (TrackKind kind, int fromStep, const MusicalState& state);
+
+    // The state's current length. A looped preview restarts each pass with the
+    // length the state has at that moment, even when only the setting changed.
+    void setStateBars (int bars) noexcept;
+
+    void setTrackVolume (TrackKind kind, float value) noexcept;
+    float getTrackVolume (TrackKind kind) const noexcept;
+    void setLoopEnabled (bool shouldLoop) noexcept;
+
+    static juce::StringArray getSoundNames();
+    int getTrackSound (TrackKind kind) const noexcept;
+    void setTrackSound (TrackKind kind, int soundIndex);
+
+    // Safe from any thread.
+    bool isPlaying() const noexcept;
+    TrackKind getPlayTrack() const noexcept;
+    float getPlayStep() const noexcept;   // -1 when stopped
+
+    //==============================================================================
+    // Audio thread: replaces the buffer's contents with the preview. Never allocates
+    // and never waits for the message thread.
+    void process (juce::AudioBuffer<float>& buffer);
+
+    // The synthesiser of a sound (index clamped into 0..6), for tests.
+    juce::Synthesiser& getSynthesiser (int soundIndex) noexcept;
+
+private:
+    // A schedule ready to be played, with its cursors.
+    struct Pass
+    {
+        std::vector<ScheduledNote> schedule;
+        std::size_t nextEvent = 0;        // first event not yet handled
+        std::int64_t playSample = 0;      // sample position of the next block
+        std::int64_t endSample = 0;       // sample at which the pass ends
+        double samplesPerStep = 0.0;      // the rate the sample times were computed at
+        std::int32_t startStep = 0;       // where the pass was built to start
+        std::uint64_t startNumber = 0;    // the startPlayback this pass belongs to
+        // One buffer per synthesiser, each with room for every event of the schedule.
+        std::array<juce::MidiBuffer, numPreviewSounds> soundMidi;
+    };
+
+    static constexpr std::uint32_t freshPassFlag = 4;  // set while pendingPass holds a pass not yet picked up
+    static constexpr std::uint32_t passIndexMask = 3;
+    static constexpr std::uint64_t playingBit = 1;     // playState: (start number << 1) | playing
+
+    void publishPass (TrackKind kind, std::int64_t fromStep, const MusicalState& state);
+    static void startPassAt (Pass& pass, std::int64_t fromStep, std::int32_t bars, double samplesPerStep) noexcept;
+
+    // Audio thread helpers.
+    void pickUpPublishedPass() noexcept;
+    void silenceAfterStopRequests() noexcept;
+    void silenceAllSynthesisers() noexcept;
+    void publishPlayStep (float step) noexcept;
+
+    // Constant after construction; each synthesiser guards itself with its own lock.
+    std::array<PreviewSynthesiser, numPreviewSounds> synths;
+
+    // Written by the message thread, read by the audio thread once per block.
+    std::array<std::atomic<std::int32_t>, numParts> trackSound;
+    std::array<std::atomic<float>, numParts> trackVolume;
+    std::atomic<bool> loopEnabled { false };
+    std::atomic<std::int32_t> stateBars { MusicalState::defaultBars };
+    std::atomic<std::uint32_t> stopRequests { 0 };
+
+    // Written by whichever host thread prepares playback, read by both others.
+    std::atomic<double> sampleRate { 44100.0 };
+    std::mutex prepareLock;   // serialises prepare() calls from different host threads; never taken by the audio thread
+
+    // Written by the message thread (start, stop) and by the audio thread (the end
+    // of a pass without looping, by compare-and-swap so that it can never undo a
+    // start or stop that happened meanwhile); read anywhere.
+    std::atomic<std::uint64_t> playState { 0 };
+    std::atomic<TrackKind> playTrack { TrackKind::All };
+    std::atomic<float> playStep { -1.0f };
+
+    // The triple buffer of passes. The message thread owns passes[messagePass],
+    // the audio thread passes[audioPass]; pendingPass holds the third's index.
+    std::array<Pass, 3> passes;
+    std::atomic<std::uint32_t> pendingPass { 1 };
+    std::uint32_t messagePass = 2;       // message thread only
+    std::uint64_t startCount = 0;        // message thread only: number of startPlayback calls
+    std::uint32_t audioPass = 0;         // audio thread only
+    std::uint32_t stopRequestsSeen = 0;  // audio thread only
+
+    JUCE_DECLARE_NON_COPYABLE (PreviewPlayer)
+};

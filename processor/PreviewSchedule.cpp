@@ -1,0 +1,119 @@
+#include "processor/PreviewSchedule.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace PreviewTiming
+{
+    double samplesPerStep (double sampleRate) noexcept
+    {
+        const double sps = sampleRate * 60.0 / quarterNotesPerMinute * 0.25;
+        return std::isfinite (sps) && sps > 0.0 ? sps : 0.0;
+    }
+
+    std::int64_t sampleAtStep (std::int64_t step, double samplesPerStep) noexcept
+    {
+        return (std::int64_t) std::llround ((double) step * samplesPerStep);
+    }
+
+    std::int64_t passEndSample (std::int32_t bars, double samplesPerStep) noexcept
+    {
+        return sampleAtStep ((std::int64_t) bars * MusicalState::stepsPerBar, samplesPerStep);
+    }
+
+    std::int32_t clampStartStep (std::int64_t fromStep, std::int32_t bars) noexcept
+    {
+        const auto lastStep = std::max<std::int64_t> ((std::int64_t) bars * MusicalState::stepsPerBar - 1, 0);
+        return (std::int32_t) std::clamp<std::int64_t> (fromStep, 0, lastStep);
+    }
+}
+
+namespace
+{
+    bool comesBefore (const ScheduledNote& a, const ScheduledNote& b) noexcept
+    {
+        if (a.sampleTime != b.sampleTime)
+            return a.sampleTime < b.sampleTime;
+
+        return ! a.isNoteOn && b.isNoteOn;
+    }
+
+    void addNote (std::vector<ScheduledNote>& events, TrackKind track, std::int32_t pitch, std::int32_t start,
+                  std::int32_t length, std::int32_t velocity, double sps)
+    {
+        using namespace PreviewTiming;
+        const auto clampedPitch = std::clamp (pitch, lowestPitch, highestPitch);
+        const auto onStep = (std::int64_t) start;
+        const auto offStep = onStep + length;
+
+        events.push_back ({ sampleAtStep (onStep, sps), clampedPitch, true, velocity, track, onStep });
+        events.push_back ({ sampleAtStep (offStep, sps), clampedPitch, false, 0, track, offStep });
+    }
+
+    void addNotes (std::vector<ScheduledNote>& events, TrackKind track, const std::vector<NoteEvent>& notes, double sps)
+    {
+        for (const auto& note : notes)
+            addNote (events, track, note.pitch, note.start, note.length, note.velocity, sps);
+    }
+}
+
+void buildSchedule (const MusicalState& state, TrackKind kind, double samplesPerStep, std::vector<ScheduledNote>& events)
+{
+    events.clear();
+
+    const auto wants = [kind] (TrackKind part) { return kind == TrackKind::All || kind == part; };
+
+    std::size_t count = 0;
+    if (wants (TrackKind::Chords))
+        for (const auto& chord : state.chords)
+            count += 2 * chord.pitches.size();
+    if (wants (TrackKind::Melody)) count += 2 * state.melody.size();
+    if (wants (TrackKind::Bass))   count += 2 * state.bass.size();
+    if (wants (TrackKind::Arp))    count += 2 * state.arp.size();
+    events.reserve (count);
+
+    if (wants (TrackKind::Chords))
+        for (const auto& chord : state.chords)
+            for (const auto pitch : chord.pitches)
+                addNote (events, TrackKind::Chords, pitch, chord.start, chord.length, PreviewTiming::chordVelocity,
+                         samplesPerStep);
+
+    if (wants (TrackKind::Bass))
+        addNotes (events, TrackKind::Bass, state.bass, samplesPerStep);
+    if (wants (TrackKind::Melody))
+        addNotes (events, TrackKind::Melody, state.melody, samplesPerStep);
+    if (wants (TrackKind::Arp))
+        addNotes (events, TrackKind::Arp, state.arp, samplesPerStep);
+
+    std::stable_sort (events.begin(), events.end(), comesBefore);
+}
+
+void retimeSchedule (std::vector<ScheduledNote>& events, double samplesPerStep) noexcept
+{
+    for (auto& event : events)
+        event.sampleTime = PreviewTiming::sampleAtStep (event.step, samplesPerStep);
+
+    // Insertion sort: stable and allocation-free. Times stay in step order at any
+    // rate; only the note-off-first order among events that now share a sample
+    // can need repair, which happens only below one sample per step.
+    for (std::size_t i = 1; i < events.size(); ++i)
+    {
+        if (! comesBefore (events[i], events[i - 1]))
+            continue;
+
+        const auto moving = events[i];
+        auto j = i;
+
+        for (; j > 0 && comesBefore (moving, events[j - 1]); --j)
+            events[j] = events[j - 1];
+
+        events[j] = moving;
+    }
+}
+
+std::size_t firstEventFrom (const std::vector<ScheduledNote>& events, std::int64_t sample) noexcept
+{
+    const auto first = std::partition_point (events.begin(), events.end(),
+                                              [sample] (const ScheduledNote& e) { return e.sampleTime < sample; });
+    return (std::size_t) (first - events.begin());
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "processor/MusicalState.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Turning a musical state into the preview's schedule: a time-ordered list of
+// note-on and note-off events measured in samples from step 0, at the preview's
+// fixed tempo of 174 quarter notes per minute.
+
+struct ScheduledNote
+{
+    std::int64_t sampleTime = 0;            // when the event happens, in samples from step 0
+    std::int32_t pitch = 0;                 // MIDI note number, already within 24..108
+    bool isNoteOn = false;
+    std::int32_t velocity = 0;              // the note's velocity before the part volume; 0 for note-offs
+    TrackKind track = TrackKind::Chords;    // Chords, Melody, Bass or Arp
+    std::int64_t step = 0;                  // the step the event sits on, so sampleTime can follow a new rate
+};
+
+namespace PreviewTiming
+{
+    inline constexpr double quarterNotesPerMinute = 174.0;
+    inline constexpr std::int32_t lowestPitch = 24;
+    inline constexpr std::int32_t highestPitch = 108;
+    inline constexpr std::int32_t chordVelocity = 54;
+
+    // sampleRate × 60 / 174 × 0.25; 0 when the rate is not a positive finite number.
+    double samplesPerStep (double sampleRate) noexcept;
+
+    // llround(step × samplesPerStep): rounding half away from zero.
+    std::int64_t sampleAtStep (std::int64_t step, double samplesPerStep) noexcept;
+
+    // The sample at which a pass over `bars` bars ends.
+    std::int64_t passEndSample (std::int32_t bars, double samplesPerStep) noexcept;
+
+    // A requested start step kept within 0 .. max(bars × 16 − 1, 0).
+    std::int32_t clampStartStep (std::int64_t fromStep, std::int32_t bars) noexcept;
+}
+
+// Replaces `events` with the events of `kind` (All or one part; any other value
+// gives none) in `state`: two per note, pitches clamped into 24..108, chord notes
+// at velocity 54, sorted by sample time with note-offs before note-ons at equal times.
+void buildSchedule (const MusicalState& state, TrackKind kind, double samplesPerStep, std::vector<ScheduledNote>& events);
+
+// Recomputes every event's sample time for another rate and restores the order,
+// in place: no allocation, linear when the order survives (it always does at a
+// step of one sample or more).
+void retimeSchedule (std::vector<ScheduledNote>& events, double samplesPerStep) noexcept;
+
+// Index of the first event at or after `sample` in a sorted schedule.
+std::size_t firstEventFrom (const std::vector<ScheduledNote>& events, std::int64_t sample) noexcept;

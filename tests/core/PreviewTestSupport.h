@@ -1,0 +1,151 @@
+#pragma once
+
+// Fixtures shared by the preview tests: hand-made states, a voice that records
+// what reaches it, and a driver that plays a preview block by block.
+
+#include "processor/PreviewPlayer.h"
+
+#include <cstdint>
+#include <ostream>
+#include <vector>
+
+namespace previewtest
+{
+    constexpr double rate = 44100.0;
+    const double samplesPerStep = PreviewTiming::samplesPerStep (rate);
+
+    inline MusicalState emptyState (int bars)
+    {
+        MusicalState state;
+        state.bars = bars;
+        return state;
+    }
+
+    inline NoteEvent note (int pitch, int start, int length, int velocity)
+    {
+        return { pitch, start, length, velocity };
+    }
+
+    inline ChordEvent chord (std::vector<std::int32_t> pitches, int start, int length)
+    {
+        ChordEvent c;
+        c.root = pitches.empty() ? 0 : pitches.front();
+        c.pitches = std::move (pitches);
+        c.start = start;
+        c.length = length;
+        return c;
+    }
+
+    // What reached a synthesiser, with the synthesiser's own sample clock.
+    struct LoggedNote
+    {
+        enum Kind { on, off, silenced };
+
+        int sound;
+        std::int64_t sample;
+        int pitch;
+        int velocity;   // MIDI velocity of a note-on, else 0
+        Kind kind;
+
+        bool operator== (const LoggedNote& o) const
+        {
+            return sound == o.sound && sample == o.sample && pitch == o.pitch && velocity == o.velocity && kind == o.kind;
+        }
+    };
+
+    inline std::ostream& operator<< (std::ostream& os, const LoggedNote& n)
+    {
+        const char* kinds[] = { "on", "off", "silenced" };
+        return os << "{sound " << n.sound << ", sample " << n.sample << ", pitch " << n.pitch << ", velocity "
+                  << n.velocity << ", " << kinds[n.kind] << "}";
+    }
+
+    // Counts the samples its synthesiser has rendered (all voices of a synthesiser
+    // render every sub-block, so each holds the synthesiser's clock) and logs each
+    // note start and stop at that clock. Renders silence.
+    class RecordingVoice final : public juce::SynthesiserVoice
+    {
+    public:
+        // A voice that keeps its note after a tail-off holds it (released) until it is stolen or silenced.
+        RecordingVoice (std::vector<LoggedNote>& logToUse, int soundIndex, bool keepsReleasedNotes = false)
+            : log (logToUse), sound (soundIndex), keepsReleased (keepsReleasedNotes) {}
+
+        bool canPlaySound (juce::SynthesiserSound*) override { return true; }
+
+        void startNote (int midiNote, float velocity, juce::SynthesiserSound*, int) override
+        {
+            log.push_back ({ sound, clock, midiNote, juce::roundToInt (velocity * 127.0f), LoggedNote::on });
+        }
+
+        void stopNote (float, bool allowTailOff) override
+        {
+            if (getCurrentlyPlayingNote() < 0)   // a sample-rate change stops free voices too
+                return;
+
+            log.push_back ({ sound, clock, getCurrentlyPlayingNote(), 0, allowTailOff ? LoggedNote::off : LoggedNote::silenced });
+            if (! (allowTailOff && keepsReleased))
+                clearCurrentNote();
+        }
+
+        void pitchWheelMoved (int) override {}
+        void controllerMoved (int, int) override {}
+        void renderNextBlock (juce::AudioBuffer<float>&, int, int numSamples) override { clock += numSamples; }
+        using juce::SynthesiserVoice::renderNextBlock;
+
+    private:
+        std::vector<LoggedNote>& log;
+        int sound;
+        bool keepsReleased;
+        std::int64_t clock = 0;
+    };
+
+    // Replaces the voices of all seven synthesisers with recording voices.
+    inline void recordInto (PreviewPlayer& player, std::vector<LoggedNote>& log, int voices = 12)
+    {
+        for (int sound = 0; sound < numPreviewSounds; ++sound)
+        {
+            auto& synth = player.getSynthesiser (sound);
+            synth.clearVoices();
+
+            for (int v = 0; v < voices; ++v)
+                synth.addVoice (new RecordingVoice (log, sound));
+        }
+    }
+
+    inline std::vector<LoggedNote> onlyKind (const std::vector<LoggedNote>& log, LoggedNote::Kind kind)
+    {
+        std::vector<LoggedNote> result;
+        for (const auto& n : log)
+            if (n.kind == kind)
+                result.push_back (n);
+        return result;
+    }
+
+    // Plays `numBlocks` blocks of `blockSize` samples into a stereo buffer.
+    inline void playBlocks (PreviewPlayer& player, int numBlocks, int blockSize = 512, int channels = 2)
+    {
+        juce::AudioBuffer<float> buffer (channels, blockSize);
+        for (int i = 0; i < numBlocks; ++i)
+            player.process (buffer);
+    }
+
+    // Plays blocks until the preview stops (at most maxBlocks); returns the blocks played.
+    inline int playUntilStopped (PreviewPlayer& player, int maxBlocks, int blockSize = 512)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int i = 1; i <= maxBlocks; ++i)
+        {
+            player.process (buffer);
+            if (! player.isPlaying())
+                return i;
+        }
+        return maxBlocks;
+    }
+
+    inline std::int64_t sampleAt (std::int64_t step) { return PreviewTiming::sampleAtStep (step, samplesPerStep); }
+
+    inline std::int64_t roundUpToBlocks (std::int64_t samples, int blockSize)
+    {
+        return (samples + blockSize - 1) / blockSize * blockSize;
+    }
+}
