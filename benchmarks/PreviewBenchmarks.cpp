@@ -1,0 +1,140 @@
+#include "generation/ArpGenerator.h"
+#include "generation/BassGenerator.h"
+#include "generation/ChordGenerator.h"
+#include "generation/MelodyGenerator.h"
+#include "processor/PreviewPlayer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+
+// Real-time factors of the preview: seconds of audio rendered per second of CPU,
+// at 44.1 kHz in blocks of 512 samples. The "realTimeFactor" counter is the figure.
+
+namespace
+{
+    constexpr double benchRate = 44100.0;
+    constexpr int blockSize = 512;
+
+    void reportRealTimeFactor (benchmark::State& benchState)
+    {
+        benchState.counters["realTimeFactor"] =
+            benchmark::Counter (blockSize / benchRate, benchmark::Counter::kIsIterationInvariantRate);
+    }
+
+    MusicalState generatedIdea (int bars)
+    {
+        MusicalState state;
+        state.bars = bars;
+        juce::Random random (174);
+        generateChords (state, random);
+        generateBass (state, random);
+        generateArp (state, random);
+        generateMelody (state, random);
+        return state;
+    }
+}
+
+// The all-parts preview of a generated 8-bar idea, looping, through process().
+static void previewAllParts (benchmark::State& benchState)
+{
+    PreviewPlayer player;
+    player.prepare (benchRate);
+    player.setLoopEnabled (true);
+    player.startPlayback (TrackKind::All, generatedIdea (8));
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (auto _ : benchState)
+    {
+        player.process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    reportRealTimeFactor (benchState);
+}
+BENCHMARK (previewAllParts);
+
+// The worst case: every voice of all seven synthesisers sounding (84 voices).
+static void previewAllVoicesSounding (benchmark::State& benchState)
+{
+    PreviewPlayer player;
+    player.prepare (benchRate);
+
+    for (int sound = 0; sound < numPreviewSounds; ++sound)
+        for (int v = 0; v < PreviewPlayer::voicesPerSound; ++v)
+            player.getSynthesiser (sound).noteOn (1, 36 + 5 * v + sound, 0.8f);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    const juce::MidiBuffer noEvents;
+
+    for (auto _ : benchState)
+    {
+        buffer.clear();
+        for (int sound = 0; sound < numPreviewSounds; ++sound)
+            player.getSynthesiser (sound).renderNextBlock (buffer, noEvents, 0, blockSize);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    reportRealTimeFactor (benchState);
+}
+BENCHMARK (previewAllVoicesSounding);
+
+// For comparison: the same 84 voices evaluated naively, with two or three
+// single-precision sines and one exponential per voice and sample.
+static void naiveFormulaAllVoices (benchmark::State& benchState)
+{
+    struct NaiveVoice
+    {
+        double phase = 0, harmonicPhase = 0, step = 0;
+        float level = 0.16f;
+        int sound = 0, played = 0;
+    };
+
+    NaiveVoice voices[84];
+    for (int i = 0; i < 84; ++i)
+    {
+        voices[i].sound = i / 12;
+        voices[i].step = 440.0 * std::pow (2.0, (36 + 5 * (i % 12) + i / 12 - 69) / 12.0) * juce::MathConstants<double>::twoPi / benchRate;
+    }
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    constexpr double twoPi = juce::MathConstants<double>::twoPi;
+
+    for (auto _ : benchState)
+    {
+        buffer.clear();
+        auto* left = buffer.getWritePointer (0);
+        auto* right = buffer.getWritePointer (1);
+
+        for (auto& v : voices)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const int n = v.played++;
+                const float attack = std::min ((float) (n + 1) / 500.0f, 1.0f);
+                const float decay = std::exp (-(float) (n + 1) / (4.0f * (float) benchRate));
+                const float p = (float) v.phase, p2 = (float) v.harmonicPhase;
+                float w;
+                switch (v.sound)
+                {
+                    case 0:  w = 0.3f * std::sin (p2) + std::sin (p) + 0.08f * std::sin (3.0f * p); break;
+                    case 3:  w = 0.28f * std::sin (p / 2.0f) + 0.72f * std::sin (p) + 0.22f * std::sin (2.0f * p); break;
+                    case 5:  w = 0.2f * std::sin (1.005f * p) + 0.75f * std::sin (p); break;
+                    default: w = 0.45f * std::sin (p2) + std::sin (p) + 0.18f * std::sin (3.0f * p); break;
+                }
+                const float out = (attack * decay) * (v.level * w);
+                left[i] += out;
+                right[i] += out;
+                v.phase += v.step;
+                v.harmonicPhase += 2.0 * v.step;
+                if (v.phase > twoPi) v.phase -= twoPi;
+                if (v.harmonicPhase > twoPi) v.harmonicPhase -= twoPi;
+            }
+        }
+        benchmark::DoNotOptimize (left);
+    }
+
+    reportRealTimeFactor (benchState);
+}
+BENCHMARK (naiveFormulaAllVoices);
