@@ -4,6 +4,7 @@
 #include "generation/ChordLookup.h"
 #include "generation/MelodyGenerator.h"
 #include "generation/StyleCatalogue.h"
+#include "PartInvariants.h"
 
 #include <gtest/gtest.h>
 
@@ -14,80 +15,18 @@
 
 namespace
 {
-    MusicalState generateIdea (const juce::String& style, bool isMinor, int key, int bars, juce::int64 seed)
-    {
-        MusicalState state;
-        state.style = style;
-        state.isMinor = isMinor;
-        state.key = key;
-        state.bars = bars;
-
-        juce::Random random (seed);
-        generateChords (state, random);
-        generateBass (state, random);
-        generateArp (state, random);
-        generateMelody (state, random);
-        return state;
-    }
-
-    bool isChordToneInRange (int pitch, const ChordEvent& chord, int low, int high)
-    {
-        if (pitch < low || pitch > high)
-            return false;
-        for (const auto q : chord.pitches)
-            if ((pitch - q) % 12 == 0)
-                return true;
-        return false;
-    }
-
-    bool chordHasToneInRange (const ChordEvent& chord, int low, int high)
-    {
-        for (const auto q : chord.pitches)
-            for (int shifted = q - 24; shifted <= q + 24; shifted += 12)
-                if (shifted >= low && shifted <= high)
-                    return true;
-        return false;
-    }
+    using namespace partInvariants;
 
     void checkMelody (const MusicalState& state, const StyleProfile& style, const HarmonyProfile& harmony)
     {
-        const auto& melody = state.melody;
-        const auto total = state.totalSteps();
-        const bool staccato = style.melodyMode == "Staccato";
-
         // Phrase 0's first note always sounds.
-        ASSERT_FALSE (melody.empty());
+        ASSERT_FALSE (state.melody.empty());
 
-        for (size_t n = 0; n < melody.size(); ++n)
-        {
-            const auto& note = melody[n];
-            EXPECT_GE (note.pitch, 24);
-            EXPECT_LE (note.pitch, 108);
-            EXPECT_GE (note.velocity, 55);
-            EXPECT_LE (note.velocity, 118);
-            EXPECT_GE (note.start, 0);
-            EXPECT_LT (note.start, total);
-            EXPECT_GE (note.length, 1);
+        for (const auto& note : state.melody)
+            expectMelodyNote (note, state.totalSteps());
 
-            if (n + 1 < melody.size())
-            {
-                EXPECT_LT (note.start, melody[n + 1].start);
-                EXPECT_LE (note.start + note.length, melody[n + 1].start) << "overlap at " << note.start;
-            }
-            else if (! staccato)
-            {
-                EXPECT_LE (note.start + note.length, total);
-                EXPECT_GE (note.length, std::min (6, total - note.start));
-            }
-        }
-
-        const auto& last = melody.back();
-        const auto& chord = chordAt (state.chords, last.start);
-        if (chordHasToneInRange (chord, harmony.melodyLow, harmony.melodyHigh))
-        {
-            EXPECT_TRUE (isChordToneInRange (last.pitch, chord, harmony.melodyLow, harmony.melodyHigh))
-                << "last melody note " << last.pitch;
-        }
+        expectNoOverlaps (state.melody);
+        expectMelodyEnding (state, style, harmony);
     }
 
     void checkBass (const MusicalState& state, const StyleProfile& style)
@@ -100,38 +39,15 @@ namespace
         const bool sustained = bass.front().velocity == 92;   // no pattern note is ever 92
         const bool crossesChanges = sustained || style.bassMode == "Sustain";
 
-        for (size_t n = 0; n < bass.size(); ++n)
+        for (const auto& note : bass)
         {
-            const auto& note = bass[n];
-            EXPECT_GE (note.pitch, style.bassLow);
-            EXPECT_LE (note.pitch, style.bassHigh);
-            EXPECT_GE (note.start, 0);
-            EXPECT_LE (note.start + note.length, total);
-
-            if (sustained)
-            {
-                EXPECT_EQ (note.velocity, 92);
-                EXPECT_GE (note.length, 4);
-            }
-            else
-            {
-                EXPECT_GE (note.velocity, 58);
-                EXPECT_LE (note.velocity, 120);
-                EXPECT_GE (note.length, 2);
-                if (n + 1 < bass.size())
-                {
-                    EXPECT_LT (note.start, bass[n + 1].start);
-                    EXPECT_LE (note.start + note.length, bass[n + 1].start) << "overlap at " << note.start;
-                }
-            }
-
+            expectBassNote (note, style, total, sustained);
             if (! crossesChanges)
-            {
-                const auto* next = nextChordAfter (state.chords, note.start);
-                EXPECT_LE (note.start + note.length, next != nullptr ? next->start : total)
-                    << "crosses a chord change at " << note.start;
-            }
+                expectWithinChordChange (note, state);
         }
+
+        if (! sustained)
+            expectNoOverlaps (bass);
 
         // No bar stays silent with the next: a bar's pattern spans two bars, and a bar whose
         // pattern placed nothing gets its root unless a note still sounds at its start.
@@ -147,26 +63,10 @@ namespace
 
     void checkArp (const MusicalState& state, const HarmonyProfile& harmony)
     {
-        const auto& arp = state.arp;
+        for (const auto& note : state.arp)
+            expectArpNote (note, state, harmony);
 
-        for (size_t n = 0; n < arp.size(); ++n)
-        {
-            const auto& note = arp[n];
-            EXPECT_GE (note.pitch, harmony.melodyLow - 12);
-            EXPECT_LE (note.pitch, harmony.melodyHigh);
-            EXPECT_TRUE (note.velocity == 72 || note.velocity == 78 || note.velocity == 84 || note.velocity == 90)
-                << note.velocity;
-            EXPECT_GE (note.length, 1);
-            if (n + 1 < arp.size())
-            {
-                EXPECT_LT (note.start, arp[n + 1].start);
-            }
-
-            // Every step length in use divides every chord length, so no note, doubled or
-            // plain, passes the end of its chord.
-            const auto& chord = chordAt (state.chords, note.start);
-            EXPECT_LE (note.start + note.length, chord.start + chord.length) << "past its chord at " << note.start;
-        }
+        expectStartsAscend (state.arp);
     }
 
     class EveryStyle : public ::testing::TestWithParam<juce::String> {};

@@ -1,0 +1,383 @@
+#include "generation/SelectionRegenerator.h"
+
+#include "generation/ArpGenerator.h"
+#include "generation/BassGenerator.h"
+#include "generation/ChordGenerator.h"
+#include "generation/ChordLookup.h"
+#include "generation/HarmonyProfile.h"
+#include "generation/MelodyGenerator.h"
+#include "generation/MelodyScale.h"
+#include "generation/StyleProfile.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace selection
+{
+    PartRules rulesFor (TrackKind part) noexcept
+    {
+        switch (part)
+        {
+            case TrackKind::Melody: return { false, 1 };
+            case TrackKind::Bass:   return { false, 2 };
+            case TrackKind::All:
+            case TrackKind::Chords:
+            case TrackKind::Arp:
+            default:                return { true, 1 };
+        }
+    }
+
+    std::vector<int> validSelection (const std::vector<int>& selected, std::size_t itemCount)
+    {
+        std::vector<int> valid;
+        valid.reserve (selected.size());
+
+        for (const auto index : selected)
+            if (index >= 0 && static_cast<std::size_t> (index) < itemCount)
+                valid.push_back (index);
+
+        std::sort (valid.begin(), valid.end());
+        valid.erase (std::unique (valid.begin(), valid.end()), valid.end());
+        return valid;
+    }
+
+    std::int32_t degreeOf (std::int32_t root, std::int32_t key, bool isMinor) noexcept
+    {
+        const auto& scale = scaleFor (isMinor);
+
+        for (std::size_t degree = 0; degree < scale.size(); ++degree)
+            if (root - key == scale[degree])
+                return static_cast<std::int32_t> (degree);
+
+        return -1;
+    }
+
+    namespace
+    {
+        // A stretch of selected time, steps from .. to - 1.
+        struct Stretch
+        {
+            std::int32_t from;
+            std::int32_t to;
+        };
+
+        // The union of the chosen notes' spans as disjoint stretches in ascending order;
+        // stretches that touch are joined, so a new note may run on across them.
+        std::vector<Stretch> selectedTime (const std::vector<NoteEvent>& notes, const std::vector<int>& chosen)
+        {
+            std::vector<Stretch> spans;
+            spans.reserve (chosen.size());
+
+            for (const auto index : chosen)
+            {
+                const auto& note = notes[static_cast<std::size_t> (index)];
+                spans.push_back ({ note.start, note.start + std::max (1, note.length) });
+            }
+
+            std::sort (spans.begin(), spans.end(),
+                       [] (const Stretch& a, const Stretch& b) { return a.from < b.from; });
+
+            std::vector<Stretch> joined;
+            for (const auto& span : spans)
+            {
+                if (! joined.empty() && span.from <= joined.back().to)
+                    joined.back().to = std::max (joined.back().to, span.to);
+                else
+                    joined.push_back (span);
+            }
+
+            return joined;
+        }
+
+        const Stretch* stretchHolding (const std::vector<Stretch>& stretches, std::int32_t step) noexcept
+        {
+            for (const auto& stretch : stretches)
+                if (stretch.from <= step && step < stretch.to)
+                    return &stretch;
+
+            return nullptr;
+        }
+
+        std::int32_t endOf (const NoteEvent& note) noexcept
+        {
+            return note.start + note.length;
+        }
+
+        // Fits one candidate into the part without overlaps. Returns false when it must be
+        // dropped; otherwise shortens it and the notes sounding into its start as needed.
+        bool fitWithoutOverlap (NoteEvent& candidate, std::vector<NoteEvent>& kept,
+                                std::vector<NoteEvent>& added, std::int32_t minimumLength)
+        {
+            auto nextKeptStart = std::numeric_limits<std::int32_t>::max();
+            for (const auto& note : kept)
+                if (note.start > candidate.start)
+                    nextKeptStart = std::min (nextKeptStart, note.start);
+
+            if (nextKeptStart != std::numeric_limits<std::int32_t>::max())
+                candidate.length = std::min (candidate.length, nextKeptStart - candidate.start);
+
+            if (candidate.length < minimumLength)
+                return false;
+
+            const auto soundsInto = [&candidate] (const NoteEvent& note)
+            {
+                return note.start < candidate.start && endOf (note) > candidate.start;
+            };
+            const auto wouldBeTooShort = [&candidate, minimumLength] (const NoteEvent& note)
+            {
+                return candidate.start - note.start < minimumLength;
+            };
+
+            for (const auto& note : kept)
+                if (soundsInto (note) && wouldBeTooShort (note))
+                    return false;
+
+            if (! added.empty() && soundsInto (added.back()) && wouldBeTooShort (added.back()))
+                return false;
+
+            for (auto& note : kept)
+                if (soundsInto (note))
+                    note.length = candidate.start - note.start;
+
+            // Earlier new notes were already cut at their successor, so only the last can sound here.
+            if (! added.empty() && soundsInto (added.back()))
+                added.back().length = candidate.start - added.back().start;
+
+            return true;
+        }
+    }
+
+    ReplacedNotes replaceSelectedNotes (const std::vector<NoteEvent>& notes, const std::vector<int>& chosen,
+                                        const std::vector<NoteEvent>& scratch, const PartRules& rules)
+    {
+        const auto valid = validSelection (chosen, notes.size());
+        const auto stretches = selectedTime (notes, valid);
+
+        std::vector<NoteEvent> kept;
+        kept.reserve (notes.size());
+        for (std::size_t n = 0, next = 0; n < notes.size(); ++n)
+        {
+            if (next < valid.size() && static_cast<std::size_t> (valid[next]) == n)
+                ++next;
+            else
+                kept.push_back (notes[n]);
+        }
+
+        auto candidates = scratch;
+        std::stable_sort (candidates.begin(), candidates.end(),
+                          [] (const NoteEvent& a, const NoteEvent& b) { return a.start < b.start; });
+
+        std::vector<NoteEvent> added;
+
+        for (auto candidate : candidates)
+        {
+            const auto* stretch = stretchHolding (stretches, candidate.start);
+            if (stretch == nullptr)
+                continue;
+
+            candidate.length = std::min (candidate.length, stretch->to - candidate.start);
+            if (candidate.length < rules.minimumLength)
+                continue;
+
+            const auto sameStart = [&candidate] (const NoteEvent& note) { return note.start == candidate.start; };
+            if (std::any_of (kept.begin(), kept.end(), sameStart)
+                || (! added.empty() && sameStart (added.back())))
+                continue;
+
+            if (! rules.notesMayOverlap && ! fitWithoutOverlap (candidate, kept, added, rules.minimumLength))
+                continue;
+
+            added.push_back (candidate);
+        }
+
+        // Kept notes first on equal starts; none share one with a new note, so this only
+        // keeps the kept notes' own order.
+        struct Placed
+        {
+            NoteEvent note;
+            bool isNew;
+        };
+
+        std::vector<Placed> placed;
+        placed.reserve (kept.size() + added.size());
+        for (const auto& note : kept)
+            placed.push_back ({ note, false });
+        for (const auto& note : added)
+            placed.push_back ({ note, true });
+
+        std::stable_sort (placed.begin(), placed.end(),
+                          [] (const Placed& a, const Placed& b) { return a.note.start < b.note.start; });
+
+        ReplacedNotes result;
+        result.notes.reserve (placed.size());
+        for (const auto& item : placed)
+        {
+            if (item.isNew)
+                result.newIndexes.push_back (static_cast<int> (result.notes.size()));
+            result.notes.push_back (item.note);
+        }
+
+        return result;
+    }
+}
+
+namespace
+{
+    std::vector<NoteEvent>* notesOf (MusicalState& state, TrackKind part) noexcept
+    {
+        switch (part)
+        {
+            case TrackKind::Melody: return &state.melody;
+            case TrackKind::Bass:   return &state.bass;
+            case TrackKind::Arp:    return &state.arp;
+            case TrackKind::All:
+            case TrackKind::Chords:
+            default:                return nullptr;
+        }
+    }
+
+    // The settings and chords the generators read, without the other parts.
+    MusicalState scratchOf (const MusicalState& state)
+    {
+        MusicalState scratch;
+        scratch.key = state.key;
+        scratch.isMinor = state.isMinor;
+        scratch.bars = state.bars;
+        scratch.style = state.style;
+        scratch.chords = state.chords;
+        return scratch;
+    }
+
+    void runGenerator (MusicalState& scratch, juce::Random& random, TrackKind part)
+    {
+        switch (part)
+        {
+            case TrackKind::Melody: generateMelody (scratch, random); break;
+            case TrackKind::Bass:   generateBass (scratch, random); break;
+            case TrackKind::Arp:    generateArp (scratch, random); break;
+            case TrackKind::All:
+            case TrackKind::Chords:
+            default:                break;
+        }
+    }
+
+    // The melody's ending rule, for a melody that now ends on a new note.
+    void closeMelody (selection::ReplacedNotes& melody, const MusicalState& state)
+    {
+        if (melody.newIndexes.empty()
+            || static_cast<std::size_t> (melody.newIndexes.back()) + 1 != melody.notes.size())
+            return;
+
+        const auto harmony = lookUpHarmonyProfile (state.style);
+        auto& last = melody.notes.back();
+        last.pitch = snapToChordTone (last.pitch, chordAt (state.chords, last.start),
+                                      harmony.melodyLow, harmony.melodyHigh);
+
+        const auto untilEnd = state.totalSteps() - last.start;
+        if (lookUpStyleProfile (state.style).melodyMode != "Staccato" && untilEnd >= 1)
+            last.length = std::min (std::max (last.length, 6), untilEnd);
+    }
+
+    RegeneratedSelection regenerateChords (MusicalState& state, juce::Random& random, const std::vector<int>& selected)
+    {
+        const auto chosen = selection::validSelection (selected, state.chords.size());
+        if (chosen.empty())
+            return {};
+
+        const auto harmony = lookUpHarmonyProfile (state.style);
+        const auto& scale = scaleFor (state.isMinor);
+
+        for (const auto index : chosen)
+        {
+            auto& chord = state.chords[static_cast<std::size_t> (index)];
+
+            const auto current = selection::degreeOf (chord.root, state.key, state.isMinor);
+            std::int32_t degree = 0;
+            if (current >= 0)
+            {
+                const auto other = random.nextInt (6);
+                degree = other < current ? other : other + 1;
+            }
+            else
+            {
+                degree = random.nextInt (7);
+            }
+
+            const bool withNinth = random.nextFloat() < harmony.ninthChance;
+
+            // The chord before, as it stands now: already regenerated when it was selected too.
+            const std::vector<std::int32_t> previous = index > 0 ? state.chords[static_cast<std::size_t> (index - 1)].pitches
+                                                                 : std::vector<std::int32_t> {};
+            const auto tones = chords::chordTones (state.key, state.isMinor, degree, harmony.extensionLevel);
+            const auto voicing = chords::chooseVoicing (tones, previous);
+
+            std::vector<std::int32_t> pitches (voicing.begin(), voicing.end());
+            if (withNinth)
+            {
+                const auto ninth = chords::ninthAbove (state.key, state.isMinor, degree, voicing.back());
+                if (ninth >= 0)
+                    pitches.push_back (ninth);
+            }
+
+            std::sort (pitches.begin(), pitches.end());
+            pitches.erase (std::unique (pitches.begin(), pitches.end()), pitches.end());
+
+            chord.root = state.key + scale[static_cast<std::size_t> (degree)];
+            chord.pitches = std::move (pitches);
+        }
+
+        return { chosen, static_cast<int> (chosen.size()) };
+    }
+
+    RegeneratedSelection regenerateNotes (MusicalState& state, juce::Random& random, TrackKind part,
+                                          const std::vector<int>& selected)
+    {
+        auto& notes = *notesOf (state, part);
+        const auto chosen = selection::validSelection (selected, notes.size());
+        if (chosen.empty())
+            return {};
+
+        // Without chords the generators place nothing: removing the selection would only lose it.
+        if (state.chords.empty())
+            return { chosen, 0 };
+
+        const auto rules = selection::rulesFor (part);
+
+        for (int run = 0; run < selection::maxScratchRuns; ++run)
+        {
+            auto scratch = scratchOf (state);
+            runGenerator (scratch, random, part);
+
+            auto replaced = selection::replaceSelectedNotes (notes, chosen, *notesOf (scratch, part), rules);
+            if (replaced.newIndexes.empty())
+                continue;
+
+            if (part == TrackKind::Melody)
+                closeMelody (replaced, state);
+
+            notes = std::move (replaced.notes);
+            return { std::move (replaced.newIndexes), static_cast<int> (chosen.size()) };
+        }
+
+        return { chosen, 0 };
+    }
+}
+
+RegeneratedSelection regenerateSelection (MusicalState& state, juce::Random& random,
+                                          TrackKind part, const std::vector<int>& selected)
+{
+    switch (part)
+    {
+        case TrackKind::Chords:
+            return regenerateChords (state, random, selected);
+
+        case TrackKind::Melody:
+        case TrackKind::Bass:
+        case TrackKind::Arp:
+            return regenerateNotes (state, random, part, selected);
+
+        case TrackKind::All:
+        default:
+            return {};
+    }
+}
