@@ -54,6 +54,16 @@ void IdeaSession::generateCurrent (TrackKind kind)
     storeHistory ("Generate Current");
 }
 
+RegeneratedSelection IdeaSession::regenerateSelection (TrackKind part, const std::vector<int>& selected)
+{
+    auto result = ::regenerateSelection (state, random, part, selected);
+
+    if (result.count > 0)
+        storeHistory ("Regenerate Selection");
+
+    return result;
+}
+
 void IdeaSession::generateInitialHook()
 {
     generateAll();

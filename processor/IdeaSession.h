@@ -2,6 +2,7 @@
 
 #include "processor/MusicalState.h"
 #include "processor/StateHistory.h"
+#include "generation/SelectionRegenerator.h"
 
 // The current idea: the musical state, the one random source every generator
 // draws from, and the history of generated states. It knows nothing about the
@@ -34,6 +35,10 @@ public:
 
     // One part (chords first when there are none), stored as "Generate Current".
     void generateCurrent (TrackKind kind);
+
+    // Re-rolls the selected items of one part in the context of the chords, stored as
+    // "Regenerate Selection" when anything changed.
+    RegeneratedSelection regenerateSelection (TrackKind part, const std::vector<int>& selected);
 
     // Builds the first idea of a new instance and leaves the single entry "Initial hook".
     void generateInitialHook();

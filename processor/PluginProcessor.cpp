@@ -91,6 +91,17 @@ void SorvelAudioProcessor::generateCurrent (TrackKind kind)
     resumePreview (resumePoint);
 }
 
+RegeneratedSelection SorvelAudioProcessor::regenerateSelection (TrackKind part, const std::vector<int>& selected)
+{
+    const auto resumePoint = notePreviewPosition();
+    auto result = session.regenerateSelection (part, selected);
+
+    if (result.count > 0)
+        resumePreview (resumePoint);
+
+    return result;
+}
+
 //==============================================================================
 void SorvelAudioProcessor::storeHistory (const juce::String& label) { session.storeHistory (label); }
 

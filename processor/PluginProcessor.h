@@ -3,8 +3,6 @@
 #include "processor/MusicalState.h"
 #include "processor/IdeaSession.h"
 
-struct RegeneratedSelection;
-
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The object the host talks to: identity and buses, the musical state and its

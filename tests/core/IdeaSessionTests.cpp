@@ -161,3 +161,20 @@ TEST (IdeaSession, RestoringAndSteppingMoveThroughStoredStates)
     EXPECT_EQ (session.getHistory().labels(), juce::StringArray ({ "1. Initial hook", "2. Generate Current" }));
     EXPECT_EQ (session.getHistory().index(), 1);
 }
+
+TEST (IdeaSession, RegeneratingASelectionStoresOneEntryOnlyWhenSomethingChanged)
+{
+    IdeaSession session ({}, seed);
+    session.generateInitialHook();
+
+    const auto nothing = session.regenerateSelection (TrackKind::Melody, {});
+    EXPECT_EQ (nothing.count, 0);
+    EXPECT_EQ (session.getHistory().size(), 1);
+
+    const auto before = session.getState();
+    const auto result = session.regenerateSelection (TrackKind::Chords, { 0 });
+    EXPECT_EQ (result.count, 1);
+    EXPECT_EQ (session.getHistory().labels(), juce::StringArray ({ "1. Initial hook", "2. Regenerate Selection" }));
+    EXPECT_NE (session.getState().chords[0].root, before.chords[0].root);
+    EXPECT_EQ (session.getState().melody, before.melody);
+}
