@@ -123,9 +123,12 @@ void PreviewPlayer::publishPass (TrackKind kind, std::int64_t fromStep, const Mu
         midi.ensureSize (pass.schedule.size() * midiBytesPerEvent);
     }
 
+    const float startStep = sps > 0.0 ? (float) ((double) pass.playSample / sps) : 0.0f;
+
+    // From here on the pass belongs to the audio thread.
     messagePass = pendingPass.exchange (messagePass | freshPassFlag, std::memory_order_acq_rel) & passIndexMask;
 
-    playStep.store (sps > 0.0 ? (float) ((double) pass.playSample / sps) : 0.0f);
+    playStep.store (startStep);
 }
 
 // Steps 5 to 7 of a rebuild, shared by both threads: clamp the start step, skip the
