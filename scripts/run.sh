@@ -1,17 +1,33 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the plug-in, installs it where VST3 hosts
-# look for it, and composes a first idea with the command-line tool.
+# Installs what is missing, builds the plug-in and the quillfold tool, installs
+# them where hosts and shells look for them, and composes a first idea.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" --target Quillfold_VST3 Quillfold_Standalone
+"$root/scripts/build.sh" --target Quillfold_VST3 Quillfold_Standalone quillfold
 
+# The VST3 bundle, where VST3 hosts look for it.
 bundle_name="Zentrope Quillfold.vst3"
 built="$root/build/Quillfold_artefacts/Release/VST3/$bundle_name"
 dest="$HOME/.vst3"
 mkdir -p "$dest"
 rm -rf "${dest:?}/$bundle_name"
 cp -R "$built" "$dest/"
-echo "Installed the VST3 plug-in: $dest/$bundle_name"
-echo "Standalone app: $root/build/Quillfold_artefacts/Release/Standalone/Zentrope Quillfold"
+echo "Installed the VST3 plug-in:  $dest/$bundle_name"
+echo "Standalone app:              $root/build/Quillfold_artefacts/Release/Standalone/Zentrope Quillfold"
+
+# The command-line tool, on the user's PATH.
+bin="$HOME/.local/bin"
+mkdir -p "$bin"
+install -m 0755 "$root/build/tools/quillfold" "$bin/quillfold"
+echo "Installed the quillfold tool: $bin/quillfold"
+case ":$PATH:" in
+    *":$bin:"*) ;;
+    *) echo "  ($bin is not on your PATH; add it, or run $bin/quillfold)" ;;
+esac
+
+# A first idea, as MIDI files to drag into any host.
+ideas="$HOME/Zentrope Quillfold ideas/first-idea"
+echo
+"$bin/quillfold" generate --out "$ideas"
