@@ -16,13 +16,18 @@ SorvelAudioProcessor::SorvelAudioProcessor()
 {
     // A new instance holds a complete idea before any window opens.
     session.generateInitialHook();
+    publishStateLength();
 }
 
 SorvelAudioProcessor::~SorvelAudioProcessor() = default;
 
 const juce::String SorvelAudioProcessor::getName() const { return pluginName; }
 
-void SorvelAudioProcessor::prepareToPlay (double, int) {}
+void SorvelAudioProcessor::prepareToPlay (double sampleRate, int)
+{
+    // The block size is not needed: the preview handles blocks of any size.
+    preview.prepare (sampleRate);
+}
 
 void SorvelAudioProcessor::releaseResources() {}
 
@@ -30,9 +35,7 @@ void SorvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     // The incoming MIDI is neither read nor changed.
     juce::ScopedNoDenormals noDenormals;
-
-    if (! buffer.hasBeenCleared())
-        buffer.clear();
+    preview.process (buffer);
 }
 
 double SorvelAudioProcessor::getTailLengthSeconds() const { return 0.0; }
@@ -69,7 +72,7 @@ MusicalState SorvelAudioProcessor::getState() const { return session.getState();
 // The setters change only their field; the next generation uses it.
 void SorvelAudioProcessor::setKey (int key)                       { session.setKey (key); }
 void SorvelAudioProcessor::setMinor (bool isMinor)                { session.setMinor (isMinor); }
-void SorvelAudioProcessor::setBars (int bars)                     { session.setBars (bars); }
+void SorvelAudioProcessor::setBars (int bars)                     { session.setBars (bars); publishStateLength(); }
 void SorvelAudioProcessor::setStyle (const juce::String& style)   { session.setStyle (style); }
 
 void SorvelAudioProcessor::generateChords()  { session.generateChords(); }
@@ -145,25 +148,32 @@ SorvelAudioProcessor::PreviewResumePoint SorvelAudioProcessor::notePreviewPositi
 
 void SorvelAudioProcessor::resumePreview (const PreviewResumePoint& point)
 {
+    // Restoring may have changed the length.
+    publishStateLength();
+
+    // Continue where the preview was, with the new material, never from step 0.
     if (point.wasPlaying)
-    {
-        // Filled in with the preview player.
-    }
+        preview.rebuildSchedule (preview.getPlayTrack(), point.step, session.getState());
+}
+
+void SorvelAudioProcessor::publishStateLength()
+{
+    preview.setStateBars (session.getState().bars);
 }
 
 //==============================================================================
-void SorvelAudioProcessor::startPlayback (TrackKind) {}
-void SorvelAudioProcessor::stopPlayback() {}
-void SorvelAudioProcessor::setTrackVolume (TrackKind, float) {}
-float SorvelAudioProcessor::getTrackVolume (TrackKind) const { return 1.0f; }
-void SorvelAudioProcessor::setLoopEnabled (bool) {}
-bool SorvelAudioProcessor::isPlaying() const { return false; }
-TrackKind SorvelAudioProcessor::getPlayTrack() const { return TrackKind::All; }
-float SorvelAudioProcessor::getPlayStep() const { return -1.0f; }
+void SorvelAudioProcessor::startPlayback (TrackKind kind)          { preview.startPlayback (kind, session.getState()); }
+void SorvelAudioProcessor::stopPlayback()                          { preview.stopPlayback(); }
+void SorvelAudioProcessor::setTrackVolume (TrackKind kind, float value) { preview.setTrackVolume (kind, value); }
+float SorvelAudioProcessor::getTrackVolume (TrackKind kind) const  { return preview.getTrackVolume (kind); }
+void SorvelAudioProcessor::setLoopEnabled (bool shouldLoop)        { preview.setLoopEnabled (shouldLoop); }
+bool SorvelAudioProcessor::isPlaying() const                       { return preview.isPlaying(); }
+TrackKind SorvelAudioProcessor::getPlayTrack() const               { return preview.getPlayTrack(); }
+float SorvelAudioProcessor::getPlayStep() const                    { return preview.getPlayStep(); }
 
-juce::StringArray SorvelAudioProcessor::getSoundNames() const { return {}; }
-int SorvelAudioProcessor::getTrackSound (TrackKind) const { return 0; }
-void SorvelAudioProcessor::setTrackSound (TrackKind, int) {}
+juce::StringArray SorvelAudioProcessor::getSoundNames() const      { return PreviewPlayer::getSoundNames(); }
+int SorvelAudioProcessor::getTrackSound (TrackKind kind) const     { return preview.getTrackSound (kind); }
+void SorvelAudioProcessor::setTrackSound (TrackKind kind, int soundIndex) { preview.setTrackSound (kind, soundIndex); }
 
 //==============================================================================
 bool SorvelAudioProcessor::writeMidiFile (const juce::String& partName, const juce::File& target) const

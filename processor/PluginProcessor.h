@@ -2,6 +2,7 @@
 
 #include "processor/MusicalState.h"
 #include "processor/IdeaSession.h"
+#include "processor/PreviewPlayer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -109,8 +110,15 @@ private:
     PreviewResumePoint notePreviewPosition() const;
     void resumePreview (const PreviewResumePoint&);
 
+    // Tells the preview the state's length after anything that may have changed it.
+    void publishStateLength();
+
     // Message thread only: the state, the random source and the history.
     IdeaSession session;
+
+    // The preview: playback, synthesisers, sounds and volumes. Shared between the
+    // message thread and the audio thread as PreviewPlayer describes.
+    PreviewPlayer preview;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvelAudioProcessor)
 };

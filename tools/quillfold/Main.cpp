@@ -16,6 +16,8 @@ namespace
     const Subcommand subcommands[] = {
         { "generate", "generate one idea; print it as a summary or JSON, or write its MIDI files",
           quillfold::runGenerate, quillfold::generateUsage },
+        { "render", "render one idea through the plug-in's preview sounds into a WAV file",
+          quillfold::runRender, quillfold::renderUsage },
     };
 
     juce::String mainUsage()

@@ -18,4 +18,8 @@ namespace quillfold
     // quillfold generate: GenerateCommand.cpp
     int runGenerate (const juce::StringArray& args);
     juce::String generateUsage();
+
+    // quillfold render: RenderCommand.cpp
+    int runRender (const juce::StringArray& args);
+    juce::String renderUsage();
 }

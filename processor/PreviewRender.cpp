@@ -1,0 +1,36 @@
+#include "processor/PreviewRender.h"
+
+juce::AudioBuffer<float> renderPreviewPass (const MusicalState& state, TrackKind kind,
+                                            const PreviewRenderSettings& settings)
+{
+    if (! (settings.sampleRate > 0.0) || settings.blockSize <= 0)
+        return {};
+
+    // A player of its own, so that rendering never touches a running preview.
+    auto player = std::make_unique<PreviewPlayer>();
+    player->prepare (settings.sampleRate);
+    player->setStateBars (state.bars);
+    player->setLoopEnabled (false);
+    player->startPlayback (kind, state);
+
+    // One pass lasts bars * 16 steps, rounded up to whole blocks.
+    const double samplesPerStep = settings.sampleRate * 60.0 / 174.0 * 0.25;
+    const auto passSamples = (int) std::llround (state.totalSteps() * samplesPerStep);
+    const int numBlocks = (passSamples + settings.blockSize - 1) / settings.blockSize;
+
+    juce::AudioBuffer<float> output (2, juce::jmax (1, numBlocks) * settings.blockSize);
+    output.clear();
+    juce::AudioBuffer<float> block (2, settings.blockSize);
+
+    int written = 0;
+    while (player->isPlaying() && written + settings.blockSize <= output.getNumSamples())
+    {
+        player->process (block);
+        for (int ch = 0; ch < 2; ++ch)
+            output.copyFrom (ch, written, block, ch, 0, settings.blockSize);
+        written += settings.blockSize;
+    }
+
+    output.setSize (2, written, true);
+    return output;
+}

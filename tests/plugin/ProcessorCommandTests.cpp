@@ -1,0 +1,172 @@
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+TEST (ProcessorCommands, ANewProcessorHoldsACompleteIdeaAndOneHistoryLine)
+{
+    SorvelAudioProcessor p;
+    const auto s = p.getState();
+
+    EXPECT_EQ (s.key, 54);
+    EXPECT_TRUE (s.isMinor);
+    EXPECT_EQ (s.bars, 8);
+    EXPECT_EQ (s.style, "Liquid DnB");
+    EXPECT_FALSE (s.chords.empty());
+    EXPECT_FALSE (s.melody.empty());
+    EXPECT_FALSE (s.bass.empty());
+    EXPECT_FALSE (s.arp.empty());
+
+    EXPECT_EQ (p.getHistoryLabels(), juce::StringArray ({ "1. Initial hook" }));
+    EXPECT_EQ (p.getHistoryIndex(), 0);
+    EXPECT_FALSE (p.canGoBack());
+    EXPECT_FALSE (p.canGoForward());
+    EXPECT_EQ (p.getStyleNames().size(), 20);
+}
+
+TEST (ProcessorCommands, TwoInstancesStartFromDifferentRandomIdeas)
+{
+    SorvelAudioProcessor a, b;
+    EXPECT_NE (a.getState(), b.getState());
+}
+
+TEST (ProcessorCommands, FortyGenerationsKeepTheNewestThirty)
+{
+    SorvelAudioProcessor p;
+    for (int i = 0; i < 40; ++i)
+        p.generateAll();
+
+    const auto labels = p.getHistoryLabels();
+    EXPECT_EQ (labels.size(), 30);
+    EXPECT_EQ (p.getHistoryIndex(), 29);
+    EXPECT_EQ (labels[0], "1. Generate All");
+    EXPECT_EQ (labels[29], "30. Generate All");
+    EXPECT_FALSE (p.canGoForward());
+    EXPECT_TRUE (p.canGoBack());
+}
+
+TEST (ProcessorCommands, HistoryNavigationRestoresStoredStates)
+{
+    SorvelAudioProcessor p;
+    const auto first = p.getState();
+    p.generateAll();
+    const auto second = p.getState();
+
+    p.previousState();
+    EXPECT_EQ (p.getState(), first);
+    p.previousState();                 // already at the oldest: nothing changes
+    EXPECT_EQ (p.getHistoryIndex(), 0);
+
+    p.nextState();
+    EXPECT_EQ (p.getState(), second);
+    p.nextState();
+    EXPECT_EQ (p.getHistoryIndex(), 1);
+
+    EXPECT_FALSE (p.restoreHistory (-1));
+    EXPECT_FALSE (p.restoreHistory (2));
+    EXPECT_TRUE (p.restoreHistory (0));
+    EXPECT_EQ (p.getState(), first);
+    EXPECT_EQ (p.getHistoryLabels().size(), 2);
+}
+
+namespace
+{
+    void processBlocks (SorvelAudioProcessor& p, int numBlocks)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < numBlocks; ++i)
+            p.processBlock (buffer, midi);
+    }
+
+    // Plays until the preview has passed the given step.
+    void playUntilStep (SorvelAudioProcessor& p, float step)
+    {
+        for (int guard = 0; guard < 10000 && p.getPlayStep() < step; ++guard)
+            processBlocks (p, 1);
+    }
+}
+
+TEST (ProcessorCommands, EveryCommandThatChangesThePartsContinuesAPlayingPreviewAtItsStep)
+{
+    using Command = std::function<void (SorvelAudioProcessor&)>;
+    const std::pair<const char*, Command> commands[] = {
+        { "Generate All",      [] (SorvelAudioProcessor& p) { p.generateAll(); } },
+        { "Generate Current",  [] (SorvelAudioProcessor& p) { p.generateCurrent (TrackKind::Melody); } },
+        { "restore",           [] (SorvelAudioProcessor& p) { p.restoreHistory (0); } },
+        { "previous",          [] (SorvelAudioProcessor& p) { p.previousState(); } },
+        { "Regenerate Selection", [] (SorvelAudioProcessor& p) { p.regenerateSelection (TrackKind::Chords, { 1 }); } },
+    };
+
+    for (const auto& [name, command] : commands)
+    {
+        SorvelAudioProcessor p;
+        p.generateAll();   // something to go back to
+        p.prepareToPlay (44100.0, 512);
+        p.startPlayback (TrackKind::All);
+        playUntilStep (p, 37.5f);
+        ASSERT_LT (p.getPlayStep(), 38.0f) << name;
+
+        command (p);
+        processBlocks (p, 1);
+
+        EXPECT_TRUE (p.isPlaying()) << name;
+        EXPECT_EQ (p.getPlayTrack(), TrackKind::All) << name;
+        // Continued from the whole step 37, one block further on; not from step 0.
+        const float blockInSteps = 512.0f / (44100.0f * 60.0f / 174.0f * 0.25f);
+        EXPECT_NEAR (p.getPlayStep(), 37.0f + blockInSteps, 0.01f) << name;
+    }
+}
+
+TEST (ProcessorCommands, AStoppedPreviewStaysStoppedThroughCommands)
+{
+    SorvelAudioProcessor p;
+    p.prepareToPlay (44100.0, 512);
+    p.generateAll();
+    p.generateCurrent (TrackKind::Bass);
+    p.previousState();
+    p.nextState();
+    processBlocks (p, 4);
+
+    EXPECT_FALSE (p.isPlaying());
+    EXPECT_EQ (p.getPlayStep(), -1.0f);
+}
+
+TEST (ProcessorCommands, NavigationAtTheEndsLeavesARunningPreviewAlone)
+{
+    SorvelAudioProcessor p;
+    p.prepareToPlay (44100.0, 512);
+    p.startPlayback (TrackKind::Bass);
+    playUntilStep (p, 20.5f);
+    const float before = p.getPlayStep();
+
+    p.previousState();   // at the oldest entry
+    p.nextState();       // at the newest entry
+    EXPECT_EQ (p.getPlayStep(), before);
+    EXPECT_TRUE (p.isPlaying());
+}
+
+TEST (ProcessorCommands, APreviewPlaysTheCurrentStateThroughTheHostsBuffer)
+{
+    SorvelAudioProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    p.startPlayback (TrackKind::All);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    float peak = 0.0f;
+    for (int i = 0; i < 400; ++i)
+    {
+        p.processBlock (buffer, midi);
+        peak = juce::jmax (peak, buffer.getMagnitude (0, 256));
+    }
+    EXPECT_GT (peak, 0.01f);
+    EXPECT_LT (peak, 4.0f);
+    EXPECT_TRUE (midi.isEmpty());
+
+    p.stopPlayback();
+    processBlocks (p, 100);   // release tails are cut at a stop
+    p.processBlock (buffer, midi);
+    EXPECT_EQ (buffer.getMagnitude (0, 256), 0.0f);
+}
