@@ -27,7 +27,10 @@ case ":$PATH:" in
     *) echo "  ($bin is not on your PATH; add it, or run $bin/quillfold)" ;;
 esac
 
-# A first idea, as MIDI files to drag into any host.
+# A first idea: its MIDI files to drag into any host, and a WAV of its preview
+# to listen to at once. One seed, so both are the same idea.
 ideas="$HOME/Zentrope Quillfold ideas/first-idea"
+seed=$(( (RANDOM << 30) ^ (RANDOM << 15) ^ RANDOM ))
 echo
-"$bin/quillfold" generate --out "$ideas"
+"$bin/quillfold" generate --seed "$seed" --out "$ideas"
+"$bin/quillfold" render --seed "$seed" --out "$ideas/Zentrope_preview.wav"

@@ -12,6 +12,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import wave
 
 import mido
 
@@ -326,6 +327,59 @@ class MidiFiles(unittest.TestCase):
             code, _, err = run("generate", "--seed", "5", "--out", "rel/dir", cwd=temp)
             self.assertEqual(code, 0, err)
             self.assertEqual(sorted(os.listdir(os.path.join(temp, "rel", "dir"))), sorted(PART_FILES.values()))
+
+
+class Render(unittest.TestCase):
+    @staticmethod
+    def pass_frames(bars, rate=44100.0, block=512):
+        # One pass lasts llround(bars * 16 * samples per step), rounded up to whole blocks.
+        samples = int(bars * 16 * rate * 60.0 / 174.0 * 0.25 + 0.5)
+        return -(-samples // block) * block
+
+    def render(self, folder, *args):
+        path = os.path.join(folder, "sub", "idea.wav")
+        code, out, err = run("render", "--out", path, *args)
+        self.assertEqual(code, 0, err)
+        self.assertIn(path, out)
+        with wave.open(path, "rb") as w:
+            return w.getframerate(), w.getnchannels(), w.getsampwidth(), w.getnframes(), w.readframes(w.getnframes())
+
+    def test_renders_one_pass_as_a_stereo_wav(self):
+        with tempfile.TemporaryDirectory() as temp:
+            for bars, bits, width in ((8, "24", 3), (2, "16", 2)):
+                rate, channels, sample_width, frames, data = self.render(temp, "--seed", "42", "--bars", str(bars),
+                                                                         "--bits", bits)
+                self.assertEqual((rate, channels, sample_width), (44100, 2, width))
+                self.assertEqual(frames, self.pass_frames(bars))
+                self.assertTrue(any(data), "the preview is silent")
+
+    def test_same_seed_same_audio_and_parts_differ(self):
+        with tempfile.TemporaryDirectory() as temp:
+            first = self.render(temp, "--seed", "9", "--style", "Trance")[4]
+            again = self.render(temp, "--seed", "9", "--style", "Trance")[4]
+            bass = self.render(temp, "--seed", "9", "--style", "Trance", "--part", "bass")[4]
+            self.assertEqual(first, again)
+            self.assertNotEqual(first, bass)
+            self.assertTrue(any(bass))
+
+    def test_bad_input_writes_nothing(self):
+        with tempfile.TemporaryDirectory() as temp:
+            target = os.path.join(temp, "x.wav")
+            for args in (["--part", "drums", "--out", target], ["--bits", "8", "--out", target],
+                         ["--bars", "33", "--out", target], []):
+                code, _, err = run("render", *args)
+                self.assertEqual(code, 2, args)
+                self.assertTrue(err.startswith("quillfold: error: "), err)
+                self.assertFalse(os.path.exists(target))
+
+            code, _, err = run("render", "--seed", "1", "--out", temp)
+            self.assertEqual(code, 1)
+            self.assertIn("error", err)
+
+            blocker = os.path.join(temp, "file")
+            open(blocker, "w").close()
+            code, _, err = run("render", "--seed", "1", "--out", os.path.join(blocker, "x.wav"))
+            self.assertEqual(code, 1)
 
 
 if __name__ == "__main__":
