@@ -7,7 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
-// The chord progression generator alone (Part 2.3). The argument is the length in bars.
+// The chord progression generator alone. The argument is the length in bars.
 static void chordGenerator (benchmark::State& benchState)
 {
     MusicalState state;

@@ -4,7 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-// The MIDI file builder (Part 4.1). Writes one part of a state as a Standard
+// The MIDI file builder. Writes one part of a state as a Standard
 // MIDI File: format 1, one track, 480 ticks per quarter note (120 per step),
 // notes only, all on channel 1, written by the framework's MidiFile writer.
 // partName is "Chords", "Melody", "Bass" or "Arp" (exact case); any other name

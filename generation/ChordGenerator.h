@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <vector>
 
-// The chord progression generator (Part 2.3).
+// The chord progression generator.
 
 // Replaces state.chords with a newly generated progression that tiles steps
-// 0 .. bars * 16, drawing from random in the fixed order of Part 2.3:
+// 0 .. bars * 16, drawing from random in a fixed order:
 // template nextInt (14), rotation nextInt (4), pattern nextInt (set size), then
 // one nextFloat per chord. Reads key, isMinor, bars and style; touches nothing else.
 void generateChords (MusicalState& state, juce::Random& random);

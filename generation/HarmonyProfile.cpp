@@ -6,7 +6,7 @@
 
 namespace
 {
-    // One row per catalogue style, in catalogue order (Part 2.1).
+    // One row per catalogue style, in catalogue order.
     // harmonicRhythm, extensionLevel, arpOctaveMode, melodyLow, melodyHigh, ninthChance
     const std::array<HarmonyProfile, numStyles> harmonyProfiles { {
         { 1, 2, 1, 62, 92, 0.72f },  // Liquid DnB

@@ -4,7 +4,7 @@
 
 #include <array>
 
-// The style catalogue (Part 2.1): twenty genre names in the order of the
+// The style catalogue: twenty genre names in the order of the
 // editor's style chooser. A style is carried everywhere as its name and is
 // compared by exact, case-sensitive equality of the whole text.
 

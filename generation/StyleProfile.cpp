@@ -4,7 +4,7 @@
 
 #include <array>
 
-// The profile is built in the four stages of Part 2.2: defaults, style block,
+// The profile is built in four stages: defaults, style block,
 // register and gate block, derived block. Every value is single precision.
 
 namespace

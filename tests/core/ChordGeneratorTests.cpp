@@ -6,7 +6,7 @@
 #include <numeric>
 #include <set>
 
-// Part 2.3: the chord progression generator.
+// The chord progression generator.
 
 using chords::Voicing;
 using Pitches = std::vector<std::int32_t>;

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-// Part 4.1: the MIDI file builder.
+// The MIDI file builder.
 
 namespace
 {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-// Part 2.1: the style catalogue and the harmony profiles.
+// The style catalogue and the harmony profiles.
 
 TEST (StyleCatalogue, TwentyNamesInChooserOrder)
 {

@@ -5,7 +5,7 @@
 
 #include <array>
 
-// Part 2.2: the style profiles, built in four stages.
+// The style profiles, built in four stages.
 
 namespace
 {
