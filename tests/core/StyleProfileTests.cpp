@@ -11,7 +11,7 @@ namespace
 {
     using Gates = std::array<std::int32_t, 8>;
 
-    // The derived values as the Part computes them: single precision throughout.
+    // The derived values, computed in single precision throughout.
     float motifFormula (float repetition) { return juce::jlimit (0.2f, 0.88f, 0.72f * repetition + 0.18f); }
     float sustainedChanceFormula (float sustain) { return 0.45f * sustain + 0.22f; }
     float sustainedWeightFormula (float legato) { return 0.55f * legato + 0.12f; }
