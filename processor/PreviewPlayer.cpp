@@ -75,7 +75,7 @@ void PreviewPlayer::startPlayback (TrackKind kind, const MusicalState& state)
 {
     playTrack.store (kind);
     ++startCount;
-    publishPass (kind, 0, state);
+    playStep.store (publishPass (kind, 0, state));
     // The pass is published before the flag, so the block that first sees this
     // start also finds its schedule.
     playState.store ((startCount << 1) | playingBit);
@@ -96,7 +96,8 @@ void PreviewPlayer::stopPlayback()
 
 void PreviewPlayer::rebuildSchedule (TrackKind kind, int fromStep, const MusicalState& state)
 {
-    publishPass (kind, fromStep, state);
+    // Stays -1 if the preview is stopped (for instance by the end of a pass just now).
+    publishPlayStep (publishPass (kind, fromStep, state));
 }
 
 void PreviewPlayer::setStateBars (int bars) noexcept
@@ -104,7 +105,7 @@ void PreviewPlayer::setStateBars (int bars) noexcept
     stateBars.store (bars);
 }
 
-void PreviewPlayer::publishPass (TrackKind kind, std::int64_t fromStep, const MusicalState& state)
+float PreviewPlayer::publishPass (TrackKind kind, std::int64_t fromStep, const MusicalState& state)
 {
     stateBars.store (state.bars);
 
@@ -127,11 +128,10 @@ void PreviewPlayer::publishPass (TrackKind kind, std::int64_t fromStep, const Mu
 
     // From here on the pass belongs to the audio thread.
     messagePass = pendingPass.exchange (messagePass | freshPassFlag, std::memory_order_acq_rel) & passIndexMask;
-
-    playStep.store (startStep);
+    return startStep;
 }
 
-// Steps 5 to 7 of a rebuild, shared by both threads: clamp the start step, skip the
+// The second half of every rebuild, shared by both threads: clamp the start step, skip the
 // events before it, and set the position and the end. Allocates nothing.
 void PreviewPlayer::startPassAt (Pass& pass, std::int64_t fromStep, std::int32_t bars, double samplesPerStep) noexcept
 {
@@ -245,7 +245,7 @@ void PreviewPlayer::silenceAllSynthesisers() noexcept
 }
 
 // The editor must see -1 whenever the preview is stopped: if a stop came in while
-// this block ran, its -1 could otherwise be overwritten by the block's position.
+// a block ran, its -1 could otherwise be overwritten by the block's position.
 void PreviewPlayer::publishPlayStep (float step) noexcept
 {
     playStep.store (step);

@@ -102,13 +102,16 @@ private:
     static constexpr std::uint32_t passIndexMask = 3;
     static constexpr std::uint64_t playingBit = 1;     // playState: (start number << 1) | playing
 
-    void publishPass (TrackKind kind, std::int64_t fromStep, const MusicalState& state);
+    // Builds a pass in the message thread's slot and hands it over; returns its start in steps.
+    float publishPass (TrackKind kind, std::int64_t fromStep, const MusicalState& state);
     static void startPassAt (Pass& pass, std::int64_t fromStep, std::int32_t bars, double samplesPerStep) noexcept;
 
     // Audio thread helpers.
     void pickUpPublishedPass() noexcept;
     void silenceAfterStopRequests() noexcept;
     void silenceAllSynthesisers() noexcept;
+
+    // Stores a position, or -1 if the preview is stopped meanwhile; either thread.
     void publishPlayStep (float step) noexcept;
 
     // Constant after construction; each synthesiser guards itself with its own lock.

@@ -126,6 +126,11 @@ TEST (PreviewPlayer, StopsAtTheEndOfTheBlockThatReachesTheEndOfThePass)
 
     EXPECT_EQ (onlyKind (p.log, Kind::off).size(), 3u);
     EXPECT_EQ (onlyKind (p.log, Kind::off)[0].sample, end);
+
+    // A command's rebuild arriving just after the stop leaves the position at -1.
+    p.player.rebuildSchedule (TrackKind::Chords, 10, twoBarChord());
+    EXPECT_FALSE (p.player.isPlaying());
+    EXPECT_EQ (p.player.getPlayStep(), -1.0f);
 }
 
 TEST (PreviewPlayer, LoopingStartsEachPassAgainAtStepZero)
