@@ -3,6 +3,8 @@
 
 #include "editor/PluginEditor.h"
 
+#include "export/PrivateExportFolder.h"
+#include "generation/SelectionRegenerator.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
@@ -26,6 +28,26 @@ namespace
 
         return notes;
     }
+
+    // Where each chord's notes begin in the Chords roll, plus the total at the end.
+    std::vector<int> chordNoteOffsets (const std::vector<ChordEvent>& chords)
+    {
+        std::vector<int> offsets { 0 };
+
+        for (const auto& chord : chords)
+            offsets.push_back (offsets.back() + (int) chord.pitches.size());
+
+        return offsets;
+    }
+
+    juce::String regeneratedStatus (int count, bool chords)
+    {
+        if (count <= 0)
+            return "Nothing in the selection could be regenerated";
+
+        const juce::String noun = chords ? "chord" : "note";
+        return "Regenerated " + juce::String (count) + " selected " + noun + (count == 1 ? "" : "s");
+    }
 }
 
 //==============================================================================
@@ -46,8 +68,67 @@ void SorvelAudioProcessorEditor::generateCurrentClicked()
 
 void SorvelAudioProcessorEditor::regenerateSelectionClicked()
 {
-    // The processor has no operation that regenerates selected notes yet, so the
-    // button stays disabled and a click changes nothing.
+    const auto items = selectedItemsOfActivePart();
+    if (items.empty())
+        return;
+
+    const auto part = activePart();
+    const auto result = processorRef.regenerateSelection (part, items);
+
+    refreshFromProcessor();
+    selectRegeneratedItems (result.indexes);
+    setStatus (regeneratedStatus (result.count, part == TrackKind::Chords));
+}
+
+// The active roll's selection as indexes into its part's own list: for the
+// Chords roll, whose notes are the chords' pitches in chord order, the chords
+// that have at least one selected note.
+std::vector<int> SorvelAudioProcessorEditor::selectedItemsOfActivePart()
+{
+    const auto& selection = activePianoRoll().getSelection();
+
+    if (activePart() != TrackKind::Chords)
+        return selection;
+
+    const auto offsets = chordNoteOffsets (processorRef.getState().chords);
+    std::vector<int> chords;
+
+    for (auto note : selection)
+    {
+        const auto next = std::upper_bound (offsets.begin(), offsets.end(), note);
+        if (next == offsets.begin() || next == offsets.end())
+            continue;   // not a note of any chord
+
+        const auto chord = (int) std::distance (offsets.begin(), next) - 1;
+        if (chords.empty() || chords.back() != chord)
+            chords.push_back (chord);
+    }
+
+    return chords;
+}
+
+// Selects the regenerated items in the active roll, so that another press
+// re-rolls them again: for Chords every note of each new chord.
+void SorvelAudioProcessorEditor::selectRegeneratedItems (const std::vector<int>& items)
+{
+    std::vector<int> notes;
+
+    if (activePart() == TrackKind::Chords)
+    {
+        const auto offsets = chordNoteOffsets (processorRef.getState().chords);
+
+        for (auto chord : items)
+            if (chord >= 0 && (size_t) chord + 1 < offsets.size())
+                for (int n = offsets[(size_t) chord]; n < offsets[(size_t) chord + 1]; ++n)
+                    notes.push_back (n);
+    }
+    else
+    {
+        notes = items;
+    }
+
+    activePianoRoll().setSelection (notes);
+    updateRegenerateSelectionButton();
 }
 
 void SorvelAudioProcessorEditor::previousClicked()
@@ -141,10 +222,20 @@ void SorvelAudioProcessorEditor::playPart (int part)
     resized();
 }
 
-void SorvelAudioProcessorEditor::dragPartOut (const juce::String&)
+void SorvelAudioProcessorEditor::dragPartOut (const juce::String& partName)
 {
-    // Exporting a part as a MIDI file and handing it to the system drag is not
-    // wired up yet; a drag of a DRAG button does nothing.
+    // A private folder of the current user: never a shared folder that someone
+    // else could have created first or replaced with a link. None is safe: no export.
+    const auto folder = PrivateExportFolder::locate();
+    if (folder == juce::File())
+        return;
+
+    const auto file = folder.getChildFile ("Zentrope_" + partName.toLowerCase() + ".mid");
+    if (! processorRef.writeMidiFile (partName, file))
+        return;
+
+    startExternalFileDrag (juce::StringArray (file.getFullPathName()));
+    setStatus ("Dragging " + partName + juce::String (juce::CharPointer_UTF8 (".mid \xe2\x80\x94 drop it into Ableton")));
 }
 
 //==============================================================================
@@ -204,9 +295,7 @@ void SorvelAudioProcessorEditor::updatePlayButtons()
 
 void SorvelAudioProcessorEditor::updateRegenerateSelectionButton()
 {
-    // Regenerating selected notes needs a processor operation that does not
-    // exist yet; until it does the button stays disabled whatever is selected.
-    regenerateSelectionButton.setEnabled (false);
+    regenerateSelectionButton.setEnabled (! activePianoRoll().getSelection().empty());
 }
 
 void SorvelAudioProcessorEditor::updatePartSelectButtons()
@@ -228,11 +317,16 @@ bool SorvelAudioProcessorEditor::isPlayingAll() const
 
 PianoRollComponent& SorvelAudioProcessorEditor::activePianoRoll()
 {
-    for (size_t i = 0; i < pianoRolls.size(); ++i)
-        if (selectedParts[i])
-            return pianoRolls[i];
+    return pianoRolls[(size_t) static_cast<int> (activePart()) - 1];
+}
 
-    return pianoRolls[0];
+TrackKind SorvelAudioProcessorEditor::activePart() const
+{
+    for (size_t i = 0; i < selectedParts.size(); ++i)
+        if (selectedParts[i])
+            return partKind ((int) i);
+
+    return TrackKind::Chords;
 }
 
 void SorvelAudioProcessorEditor::clearAllPianoRollSelections()

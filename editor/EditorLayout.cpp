@@ -36,6 +36,14 @@ namespace
         const int barsW = wide ? 125 : 105;
         const int styleX = keyX + keyW + modeW + 16;
 
+        l.keyW = keyW;
+        l.modeW = modeW;
+        l.styleW = styleW;
+        l.barsW = barsW;
+        // Between 900 and 953 pixels the choosers start at a third of the width
+        // while their captions stay at side + 318.
+        l.captionX = wide ? side + 318 : side + 8;
+
         l.keyBox = { keyX, 66, keyW, 24 };
         l.modeBox = { keyX + keyW + 8, 66, modeW, 24 };
         l.styleBox = { styleX, 66, styleW, 24 };

@@ -17,6 +17,10 @@ struct EditorLayout
     int panelH = 0;
     int rowsH = 0;      // height taken by the rows of part panels, gaps included
 
+    // The header choosers' nominal widths, which their painted captions share.
+    int keyW = 0, modeW = 0, styleW = 0, barsW = 0;
+    int captionX = 0;   // x of the "KEY" caption
+
     // Header.
     juce::Rectangle<int> subtitle, status, keyBox, modeBox, styleBox, barsSlider, website;
 

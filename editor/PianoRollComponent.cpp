@@ -79,6 +79,19 @@ void PianoRollComponent::clearSelection()
     selectionChanged();
 }
 
+void PianoRollComponent::setSelection (const std::vector<int>& indexes)
+{
+    selection.clear();
+
+    for (auto index : indexes)
+        if (index >= 0 && (size_t) index < notes.size())
+            selection.push_back (index);
+
+    std::sort (selection.begin(), selection.end());
+    selection.erase (std::unique (selection.begin(), selection.end()), selection.end());
+    repaint();
+}
+
 void PianoRollComponent::setInteractive (bool shouldBeInteractive)
 {
     interactive = shouldBeInteractive;

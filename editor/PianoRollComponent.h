@@ -27,6 +27,9 @@ public:
     void setPlayhead (float position);
     // Empties a non-empty selection and reports the change.
     void clearSelection();
+    // Replaces the selection by the indexes that exist, sorted and without
+    // repeats; the owner's choice, so onSelectionChanged does not run.
+    void setSelection (const std::vector<int>& indexes);
     void setInteractive (bool shouldBeInteractive);
 
     const std::vector<NoteEvent>& getNotes() const noexcept      { return notes; }

@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "editor/EditorPictures.h"
 #include "editor/Theme.h"
 #include "processor/PluginProcessor.h"
 
@@ -65,8 +66,9 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
 
     selectedParts = { true, false, false, false };
 
-    // The banner and side pictures are decoded here once they are embedded;
-    // until then both stay invalid and painting skips them.
+    bannerImage = EditorPictures::banner();
+    sideImage = EditorPictures::side();
+    setLookAndFeel (&lookAndFeel);
 
     setUpHeader();
     setUpPartBox();
@@ -94,6 +96,7 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
 SorvelAudioProcessorEditor::~SorvelAudioProcessorEditor()
 {
     stopTimer();
+    setLookAndFeel (nullptr);
 }
 
 //==============================================================================
@@ -254,15 +257,10 @@ void SorvelAudioProcessorEditor::setUpPianoRolls()
 }
 
 //==============================================================================
-void SorvelAudioProcessorEditor::paint (juce::Graphics& g)
-{
-    g.fillAll (Theme::background);
-}
-
-std::array<bool, 4> SorvelAudioProcessorEditor::shownPianoRolls() const
+std::array<bool, 4> SorvelAudioProcessorEditor::shownPianoRolls (bool playingAll) const
 {
     // While every part previews, all four rolls are shown; otherwise the selected parts'.
-    if (isPlayingAll())
+    if (playingAll)
         return { true, true, true, true };
 
     return selectedParts;
@@ -270,7 +268,11 @@ std::array<bool, 4> SorvelAudioProcessorEditor::shownPianoRolls() const
 
 void SorvelAudioProcessorEditor::resized()
 {
-    const auto shown = shownPianoRolls();
+    // The arrangement below follows this reading, so the timer compares with it: a
+    // preview of every part that starts and stops between two ticks (PLAY ALL, then a
+    // stop elsewhere) would otherwise leave all four rolls shown.
+    lastAllPlaying = isPlayingAll();
+    const auto shown = shownPianoRolls (lastAllPlaying);
     const auto numShown = (int) std::count (shown.begin(), shown.end(), true);
     const auto layout = computeEditorLayout (getWidth(), getHeight(), numShown);
 
@@ -328,8 +330,5 @@ void SorvelAudioProcessorEditor::timerCallback()
     updatePlayButtons();
 
     if (all != lastAllPlaying)
-    {
-        resized();
-        lastAllPlaying = all;
-    }
+        resized();   // also notes the new state in lastAllPlaying
 }

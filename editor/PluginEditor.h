@@ -2,12 +2,14 @@
 
 #include "editor/EditorLayout.h"
 #include "editor/PianoRollComponent.h"
+#include "editor/QuillfoldLookAndFeel.h"
 #include "export/MidiDragButton.h"
 #include "processor/MusicalState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 
 class SorvelAudioProcessor;
 
@@ -25,6 +27,7 @@ public:
     explicit SorvelAudioProcessorEditor (SorvelAudioProcessor&);
     ~SorvelAudioProcessorEditor() override;
 
+    // EditorPainting.cpp.
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -57,6 +60,8 @@ private:
     void selectPart (int index);
     void playPart (int part);
     void dragPartOut (const juce::String& partName);
+    std::vector<int> selectedItemsOfActivePart();
+    void selectRegeneratedItems (const std::vector<int>& items);
 
     // Refreshing the view from the processor.
     void refreshFromProcessor();
@@ -67,14 +72,19 @@ private:
     void setStatus (const juce::String& text);
 
     bool isPlayingAll() const;
+    // The lowest selected part and its piano roll.
+    TrackKind activePart() const;
     PianoRollComponent& activePianoRoll();
     void clearAllPianoRollSelections();
-    std::array<bool, 4> shownPianoRolls() const;
+    std::array<bool, 4> shownPianoRolls (bool playingAll) const;
 
     SorvelAudioProcessor& processorRef;
 
-    juce::Image bannerImage;
-    juce::Image sideImage;
+    // Declared before the children, so that it outlives them.
+    QuillfoldLookAndFeel lookAndFeel;
+
+    juce::Image bannerImage;   // invalid when it does not decode; painting then skips it
+    juce::Image sideImage;     // invalid when it does not decode; the left strip is then left out
 
     juce::Label subtitleLabel;
     juce::Label statusLabel;
@@ -106,7 +116,15 @@ private:
     std::array<MidiDragButton, 4> dragButtons;
     std::array<PianoRollComponent, 4> pianoRolls;
 
-    bool lastAllPlaying = false;   // the preview played every part at the previous tick
+    bool lastAllPlaying = false;   // the preview played every part when the rolls were last arranged
+
+    // Hands exported files to the operating system's drag-and-drop; the call
+    // returns while the system drag goes on. Tests put a recorder in its place.
+    std::function<void (const juce::StringArray& files)> startExternalFileDrag =
+        [] (const juce::StringArray& files)
+        {
+            juce::DragAndDropContainer::performExternalDragDropOfFiles (files, false, nullptr, nullptr);
+        };
 
     // Shows the part panels' tooltips.
     juce::TooltipWindow tooltipWindow { this };

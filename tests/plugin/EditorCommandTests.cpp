@@ -329,3 +329,127 @@ TEST (EditorLifetime, OpeningAndClosingWhileAPreviewPlaysLeavesItRunning)
     EXPECT_EQ (processor.getPlayTrack(), TrackKind::All);
     processor.stopPlayback();
 }
+
+TEST_F (EditorTest, RegenerateSelectionIsEnabledExactlyWhileTheActiveRollHasASelection)
+{
+    auto& button = Access::regenerateSelection (e());
+    click (Access::generateAll (e()));
+    EXPECT_FALSE (button.isEnabled());
+
+    clickNote (chords, 0);
+    EXPECT_TRUE (button.isEnabled());
+    click (Access::generateAll (e()));   // keeps the selection, whose notes still exist
+    EXPECT_TRUE (button.isEnabled());
+
+    auto& roll = Access::roll (e(), chords);
+    const juce::Point<float> empty { 2.0f, 2.0f };   // the title corner, outside the grid
+    roll.mouseDown (mouseEvent (roll, empty, empty));
+    roll.mouseUp (mouseEvent (roll, empty, empty));
+    EXPECT_FALSE (button.isEnabled());
+
+    // A selection in a roll that is not the active one does not count.
+    click (Access::partSelect (e(), melody), ctrl);   // Chords stays the active roll
+    clickNote (melody, 0);
+    EXPECT_FALSE (button.isEnabled());
+
+    click (Access::partSelect (e(), melody));
+    clickNote (melody, 0);
+    EXPECT_TRUE (button.isEnabled());
+    click (Access::generateCurrent (e()));   // clears the active roll's selection
+    EXPECT_FALSE (button.isEnabled());
+
+    clickNote (melody, 0);
+    click (Access::partSelect (e(), bass));
+    EXPECT_FALSE (button.isEnabled());
+}
+
+TEST_F (EditorTest, RegenerateSelectionReRollsTheSelectedNotesAndSelectsTheNewOnes)
+{
+    click (Access::generateAll (e()));
+    click (Access::partSelect (e(), melody));
+    const auto before = processor.getState();
+    ASSERT_GE (before.melody.size(), 6u);
+
+    // Ctrl+clicks select notes 1 to 4.
+    auto& roll = Access::roll (e(), melody);
+    for (size_t i = 1; i <= 4; ++i)
+    {
+        const auto p = roll.noteBounds (i).getCentre();
+        roll.mouseDown (mouseEvent (roll, p, p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier)));
+        roll.mouseUp (mouseEvent (roll, p, p));
+    }
+    ASSERT_EQ (roll.getSelection(), (std::vector<int> { 1, 2, 3, 4 }));
+
+    const auto selectedFrom = before.melody[1].start;
+    const auto selectedTo = before.melody[4].start + before.melody[4].length;
+    const auto lines = historyLines().size();
+    processor.startPlayback (TrackKind::Melody);
+
+    click (Access::regenerateSelection (e()));
+
+    const auto after = processor.getState();
+    EXPECT_EQ (status(), "Regenerated 4 selected notes");
+    EXPECT_EQ (historyLines().size(), lines + 1);
+    EXPECT_TRUE (historyLines()[lines].endsWith ("Regenerate Selection"));
+    EXPECT_TRUE (processor.isPlaying());
+    EXPECT_EQ (after.chords, before.chords);
+    EXPECT_EQ (after.bass, before.bass);
+    EXPECT_EQ (after.melody.front(), before.melody.front());   // before the selected time: untouched
+
+    // The roll shows the new melody with the new notes selected, all inside the selected time.
+    EXPECT_EQ (roll.getNotes(), after.melody);
+    ASSERT_FALSE (roll.getSelection().empty());
+    for (auto index : roll.getSelection())
+    {
+        const auto& note = after.melody[(size_t) index];
+        EXPECT_GE (note.start, selectedFrom);
+        EXPECT_LT (note.start, selectedTo);
+    }
+    EXPECT_TRUE (Access::regenerateSelection (e()).isEnabled());
+
+    // Pressing again re-rolls the new notes: one more history line per press.
+    click (Access::regenerateSelection (e()));
+    EXPECT_EQ (historyLines().size(), lines + 2);
+}
+
+TEST_F (EditorTest, RegenerateSelectionInTheChordsRollWorksOnWholeChords)
+{
+    click (Access::generateAll (e()));
+    const auto before = processor.getState();
+    ASSERT_GE (before.chords.size(), 3u);
+    const auto firstNoteOf = [] (const MusicalState& s, size_t chord)
+    {
+        size_t n = 0;
+        for (size_t c = 0; c < chord; ++c)
+            n += s.chords[c].pitches.size();
+        return n;
+    };
+
+    auto& roll = Access::roll (e(), chords);
+    clickNote (chords, firstNoteOf (before, 1) + 1);   // any note selects its whole chord
+    click (Access::regenerateSelection (e()));
+
+    auto after = processor.getState();
+    EXPECT_EQ (status(), "Regenerated 1 selected chord");
+    EXPECT_NE (after.chords[1].root, before.chords[1].root);
+    EXPECT_EQ (after.chords[1].start, before.chords[1].start);
+    EXPECT_EQ (after.chords[1].length, before.chords[1].length);
+    EXPECT_EQ (after.chords[0], before.chords[0]);
+    EXPECT_EQ (after.melody, before.melody);
+
+    // The selection covers every note of the new chord.
+    std::vector<int> expected;
+    for (size_t n = 0; n < after.chords[1].pitches.size(); ++n)
+        expected.push_back ((int) (firstNoteOf (after, 1) + n));
+    EXPECT_EQ (roll.getSelection(), expected);
+
+    // Adding the last chord: two chords regenerated.
+    const auto last = after.chords.size() - 1;
+    const auto p = roll.noteBounds (firstNoteOf (after, last)).getCentre();
+    roll.mouseDown (mouseEvent (roll, p, p, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier)));
+    roll.mouseUp (mouseEvent (roll, p, p));
+    click (Access::regenerateSelection (e()));
+    EXPECT_EQ (status(), "Regenerated 2 selected chords");
+    EXPECT_EQ (roll.getSelection().size(),
+               processor.getState().chords[1].pitches.size() + processor.getState().chords[last].pitches.size());
+}

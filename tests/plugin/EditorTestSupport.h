@@ -71,6 +71,22 @@ struct EditorTestAccess
     static PianoRollComponent& roll (Editor& e, int i)            { return e.pianoRolls[(size_t) i]; }
     static bool isSelected (Editor& e, int i)                     { return e.selectedParts[(size_t) i]; }
 
+    // The decoded pictures, and a way to replace them (an invalid image stands for one that failed to decode).
+    static const juce::Image& banner (Editor& e)                  { return e.bannerImage; }
+    static const juce::Image& side (Editor& e)                    { return e.sideImage; }
+    static void setPictures (Editor& e, juce::Image banner, juce::Image side)
+    {
+        e.bannerImage = std::move (banner);
+        e.sideImage = std::move (side);
+        e.repaint();
+    }
+
+    // Replaces the operating system's file drag, e.g. by a recorder.
+    static void setFileDrag (Editor& e, std::function<void (const juce::StringArray&)> drag)
+    {
+        e.startExternalFileDrag = std::move (drag);
+    }
+
     // The rolls shown, in part order, as indexes 0..3.
     static std::vector<int> shownRolls (Editor& e)
     {

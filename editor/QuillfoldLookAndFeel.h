@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The framework's own control drawing in the window's palette, with text
+// sized for the compact controls of the header, the part panels and the tools
+// strip: a 50-pixel key chooser still shows "F#" and a 48-pixel volume box
+// "100 %". Colours the editor sets on a control explicitly still win.
+class QuillfoldLookAndFeel final : public juce::LookAndFeel_V4
+{
+public:
+    QuillfoldLookAndFeel();
+
+    juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
+
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
+                       int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
+
+    juce::Font getLabelFont (juce::Label&) override;
+    juce::BorderSize<int> getLabelBorderSize (juce::Label&) override;
+
+    juce::Font getPopupMenuFont() override;
+
+    // Width of a chooser's arrow zone at its right edge.
+    static constexpr int comboArrowWidth = 20;
+};

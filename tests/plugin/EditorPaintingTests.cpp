@@ -1,0 +1,265 @@
+// The painted window, checked pixel by pixel on the real editor rendered
+// headless: where the strip, the header frame, the panels and the strips lie,
+// how a selected panel differs from the others, and when the hint text shows.
+
+#include "EditorTestSupport.h"
+
+#include "editor/EditorLayout.h"
+#include "editor/Theme.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+    using Access = EditorTestAccess;
+
+    // Channel-wise distance: the renderer's blending and gradients round a little.
+    int distance (juce::Colour a, juce::Colour b)
+    {
+        return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                           std::abs (a.getBlue() - b.getBlue()) });
+    }
+
+    constexpr int tolerance = 3;
+
+    // The colour of a linear gradient at pixel (x, y).
+    juce::Colour gradientAt (juce::Colour from, juce::Colour to, float endX, float endY, int x, int y)
+    {
+        const auto px = (float) x + 0.5f, py = (float) y + 0.5f;
+        const auto t = (px * endX + py * endY) / (endX * endX + endY * endY);
+        return juce::ColourGradient (from, 0.0f, 0.0f, to, endX, endY, false).getColourAtPosition (juce::jlimit (0.0, 1.0, (double) t));
+    }
+
+    juce::Colour over (juce::Colour below, juce::Colour colour, float alpha)
+    {
+        return below.overlaidWith (Theme::withAlpha (colour, alpha));
+    }
+
+    struct Painted
+    {
+        juce::Image image;
+        int W, H;
+
+        juce::Colour at (int x, int y) const { return image.getPixelAt (x, y); }
+        juce::Colour background (int x, int y) const { return gradientAt (juce::Colour (0xff111a31), juce::Colour (0xff080b14), (float) W, (float) H, x, y); }
+        juce::Colour header (int x, int y) const     { return gradientAt (juce::Colour (0xff17213b), juce::Colour (0xff0c1221), (float) W, 100.0f, x, y); }
+
+        // True when some pixel of the area differs clearly from the colour expected there.
+        template <typename Expected>
+        bool hasInk (juce::Rectangle<int> area, Expected expected) const
+        {
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    if (distance (at (x, y), expected (x, y)) > 40)
+                        return true;
+            return false;
+        }
+    };
+
+    struct EditorPaintingTest : ::testing::Test
+    {
+        SorvelAudioProcessor processor;
+        std::unique_ptr<SorvelAudioProcessorEditor> editor;
+
+        void SetUp() override
+        {
+            editor = std::make_unique<SorvelAudioProcessorEditor> (processor);
+            pumpMessages();
+        }
+
+        Painted paintAt (int w, int h)
+        {
+            editor->setSize (w, h);
+            return { editor->createComponentSnapshot (editor->getLocalBounds()), w, h };
+        }
+
+        static juce::Image solid (int w, int h, juce::Colour colour)
+        {
+            juce::Image image (juce::Image::ARGB, w, h, false);
+            image.clear (image.getBounds(), colour);
+            return image;
+        }
+    };
+
+    #define EXPECT_COLOUR_NEAR(actual, expected) \
+        EXPECT_LE (distance ((actual), (expected)), tolerance) << (actual).toDisplayString (true) << " vs " << (expected).toDisplayString (true)
+}
+
+TEST_F (EditorPaintingTest, BuiltInPicturesDecodeAtTheirSizes)
+{
+    ASSERT_TRUE (Access::banner (*editor).isValid());
+    ASSERT_TRUE (Access::side (*editor).isValid());
+    EXPECT_EQ (Access::banner (*editor).getBounds(), juce::Rectangle<int> (620, 170));
+    EXPECT_EQ (Access::side (*editor).getBounds(), juce::Rectangle<int> (288, 845));
+}
+
+TEST_F (EditorPaintingTest, FramesAndStripsLieWhereTheLayoutPutsThemAt850By600)
+{
+    const auto p = paintAt (850, 600);
+    const auto bg = [&p] (int x, int y) { return p.background (x, y); };
+    const juce::Colour stripFill { 0xff0b1020 };
+    const juce::Colour barFill { 0xff0d1425 };
+
+    struct Probe { const char* what; int x, y; juce::Colour expected; };
+    const Probe probes[] = {
+        // Left strip (6, 8, 96, 584), above and below its picture.
+        { "strip left",         8,  30, stripFill },      { "left of strip",      4,  30, bg (4, 30) },
+        { "strip right",      100,  30, stripFill },      { "right of strip",   105,  30, bg (105, 30) },
+        { "strip top",         50,  10, stripFill },      { "above strip",       50,   5, bg (50, 5) },
+        { "strip bottom",      50, 589, stripFill },      { "below strip",       50, 595, bg (50, 595) },
+        // Header frame (114, 8, 726, 92).
+        { "header left",      116,  50, p.header (116, 50) }, { "left of header",   111,  50, bg (111, 50) },
+        { "header right",     838,  50, p.header (838, 50) }, { "right of header",  843,  50, bg (843, 50) },
+        { "header top",       400,  10, p.header (400, 10) }, { "above header",     400,   5, bg (400, 5) },
+        { "header bottom",    400,  98, p.header (400, 98) }, { "below header",     400, 103, bg (400, 103) },
+        // Tools strip (114, 216, 726, 66).
+        { "tools left",       117, 250, over (bg (117, 250), barFill, 0.88f) }, { "left of tools",    111, 250, bg (111, 250) },
+        { "tools right",      838, 250, over (bg (838, 250), barFill, 0.88f) }, { "right of tools",   843, 250, bg (843, 250) },
+        { "tools top",        800, 218, over (bg (800, 218), barFill, 0.88f) }, { "above tools",      800, 213, bg (800, 213) },
+        { "tools bottom",     250, 280, over (bg (250, 280), barFill, 0.88f) }, { "below tools",      250, 284, bg (250, 284) },
+        // Piano-roll panel (114, 286, 726, 240).
+        { "roll panel left",  116, 400, over (bg (116, 400), Theme::panel, 0.98f) }, { "left of roll panel",  111, 400, bg (111, 400) },
+        { "roll panel top",   800, 288, over (bg (800, 288), Theme::panel, 0.98f) }, { "above roll panel",    800, 284, bg (800, 284) },
+        { "roll panel bottom",118, 520, over (bg (118, 520), Theme::panel, 0.98f) }, { "below roll panel",    118, 529, bg (118, 529) },
+        // Export strip (114, 534, 726, 66).
+        { "export left",      117, 545, over (bg (117, 545), barFill, 0.94f) }, { "left of export",   111, 545, bg (111, 545) },
+        { "export top",       400, 537, over (bg (400, 537), barFill, 0.94f) }, { "above export",     400, 531, bg (400, 531) },
+        { "export bottom",    400, 597, over (bg (400, 597), barFill, 0.94f) }, { "right of export",  843, 545, bg (843, 545) },
+    };
+
+    for (const auto& probe : probes)
+    {
+        SCOPED_TRACE (probe.what);
+        EXPECT_COLOUR_NEAR (p.at (probe.x, probe.y), probe.expected);
+    }
+
+    // The picture fills the strip's middle, cut at the strip's right edge.
+    EXPECT_GT (distance (p.at (50, 300), stripFill), 0);
+    EXPECT_COLOUR_NEAR (p.at (110, 300), bg (110, 300));
+}
+
+TEST_F (EditorPaintingTest, PicturesAreScaledIntoTheirAreasAndSkippedWhenTheyDoNotDecode)
+{
+    const juce::Colour red { 0xffff0000 }, green { 0xff00ff00 };
+    Access::setPictures (*editor, solid (620, 170, red), solid (288, 845, green));
+    auto p = paintAt (850, 600);
+
+    // The banner in (122, 15, 283, 48), scaled down to about 175 x 48 at its left edge.
+    EXPECT_COLOUR_NEAR (p.at (123, 16), red);
+    EXPECT_COLOUR_NEAR (p.at (295, 61), red);
+    EXPECT_NE (p.at (299, 40), red);
+    EXPECT_NE (p.at (124, 13), red);
+    EXPECT_NE (p.at (124, 64), red);
+
+    // The side picture, 132 x 387 centred in (4, 84, 132, 504) at opacity 0.82, clipped to the strip.
+    const auto tinted = over (juce::Colour (0xff0b1020), green, 0.82f);
+    EXPECT_COLOUR_NEAR (p.at (8, 145), tinted);
+    EXPECT_COLOUR_NEAR (p.at (100, 527), tinted);
+    EXPECT_COLOUR_NEAR (p.at (50, 138), juce::Colour (0xff0b1020));
+    EXPECT_COLOUR_NEAR (p.at (50, 533), juce::Colour (0xff0b1020));
+    EXPECT_COLOUR_NEAR (p.at (105, 300), p.background (105, 300));
+
+    // A side picture that failed to decode leaves out the whole strip; a banner, only itself.
+    Access::setPictures (*editor, {}, {});
+    p = paintAt (850, 600);
+    for (auto [x, y] : { std::pair { 8, 30 }, { 50, 300 }, { 50, 589 } })
+        EXPECT_COLOUR_NEAR (p.at (x, y), p.background (x, y));
+    EXPECT_COLOUR_NEAR (p.at (123, 16), p.header (123, 16));
+    EXPECT_COLOUR_NEAR (p.at (116, 50), p.header (116, 50));
+}
+
+TEST_F (EditorPaintingTest, LeftStripNeedsAWindowOf780Pixels)
+{
+    auto p = paintAt (779, 600);
+    EXPECT_COLOUR_NEAR (p.at (8, 30), p.background (8, 30));
+    EXPECT_COLOUR_NEAR (p.at (8, 300), p.background (8, 300));
+    EXPECT_COLOUR_NEAR (p.at (12, 50), p.header (12, 50));   // the content starts at x = 10
+    EXPECT_COLOUR_NEAR (p.at (7, 50), p.background (7, 50));
+
+    p = paintAt (780, 600);
+    EXPECT_COLOUR_NEAR (p.at (8, 30), juce::Colour (0xff0b1020));
+    EXPECT_COLOUR_NEAR (p.at (12, 50), juce::Colour (0xff0b1020));
+    EXPECT_COLOUR_NEAR (p.at (116, 50), p.header (116, 50));
+}
+
+TEST_F (EditorPaintingTest, HeaderCaptionsStartAboveTheirChoosers)
+{
+    // Nothing else in the captions' row: no banner, and empty subtitle and status labels.
+    Access::setPictures (*editor, {}, Access::side (*editor));
+    Access::subtitle (*editor).setText ({}, juce::dontSendNotification);
+    Access::status (*editor).setText ({}, juce::dontSendNotification);
+    const auto captionInk = [this] (int width, int x)
+    {
+        const auto p = paintAt (width, 600);
+        return p.hasInk ({ x, 51, 6, 12 }, [&p] (int px, int py) { return p.header (px, py); });
+    };
+
+    struct Case { int width; std::vector<int> captionXs; int emptyX; };
+    const Case cases[] = {
+        { 850, { 122, 180, 256, 414 }, 116 },   // at the choosers below 900
+        { 900, { 432, 498, 584, 797 }, 416 },   // at side + 318 while the choosers start at side + 300
+        { 954, { 432, 498, 584, 797 }, 416 },   // from 954 on, choosers and captions agree again
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        for (auto x : c.captionXs)
+            EXPECT_TRUE (captionInk (c.width, x)) << x;
+        EXPECT_FALSE (captionInk (c.width, c.emptyX));
+    }
+}
+
+TEST_F (EditorPaintingTest, SelectedPanelHasAFullAccentOutlineAndATint)
+{
+    const auto checkLooks = [this] (int selected)
+    {
+        const auto p = paintAt (850, 600);
+        const auto layout = computeEditorLayout (850, 600, 1);
+        const std::array<juce::Colour, 4> accents { Theme::cyan, Theme::pink, Theme::green, Theme::amber };
+
+        for (size_t i = 0; i < 4; ++i)
+        {
+            SCOPED_TRACE (i);
+            const auto r = layout.panels[i];
+            const auto topEdge = p.at (r.getCentreX(), r.getY());
+            const juce::Point<int> inside { r.getX() + 8, r.getY() + 50 };   // clear of the captions and controls
+            const auto bg = p.background (inside.x, inside.y);
+
+            if ((int) i == selected)
+            {
+                EXPECT_COLOUR_NEAR (topEdge, accents[i]);   // 2.2 pixels wide: full colour
+                EXPECT_COLOUR_NEAR (p.at (inside.x, inside.y), over (over (bg, accents[i], 0.16f), accents[i], 0.1f));
+            }
+            else
+            {
+                EXPECT_GT (distance (topEdge, accents[i]), 40);   // 1.3 pixels at alpha 0.72
+                EXPECT_GT (distance (topEdge, bg), 40);
+                EXPECT_COLOUR_NEAR (p.at (inside.x, inside.y), over (bg, Theme::panel, 0.96f));
+            }
+
+            // The left edge bar, in the accent at alpha 0.85 over the panel.
+            const auto panelFill = p.at (inside.x, inside.y);
+            EXPECT_COLOUR_NEAR (p.at (r.getX() + 2, inside.y), over (panelFill, accents[i], 0.85f));
+        }
+    };
+
+    checkLooks (0);
+    click (Access::partSelect (*editor, 2));   // BASS
+    checkLooks (2);
+}
+
+TEST_F (EditorPaintingTest, HintTextNeedsAPianoRollPanelTallerThan190Pixels)
+{
+    // The panel is H - 360 pixels high at these sizes: 190 at 550, 191 at 551.
+    for (auto [height, shown] : { std::pair { 550, false }, { 551, true }, { 600, true }, { 500, false } })
+    {
+        SCOPED_TRACE (height);
+        const auto p = paintAt (850, height);
+        const auto panel = [&p] (int x, int y) { return over (p.background (x, y), Theme::panel, 0.98f); };
+        EXPECT_EQ (p.hasInk ({ 206, 311, 300, 15 }, panel), shown);
+        EXPECT_TRUE (p.hasInk ({ 124, 294, 100, 20 }, panel));   // "PIANO ROLL" always
+    }
+}
