@@ -1,4 +1,5 @@
 #include "export/MidiFileBuilder.h"
+#include "export/PrivateExportFolder.h"
 
 namespace
 {
@@ -58,24 +59,12 @@ bool writeMidiFile (const MusicalState& state, const juce::String& partName, con
     if (target.isDirectory())
         return false;
 
-    if (target.existsAsFile() && ! target.deleteFile())
+    // The whole file is built in memory first, then written in one go. An existing
+    // file, or a link planted in its place, is removed rather than written through.
+    juce::MemoryOutputStream bytes (midiExport::streamBufferSize);
+
+    if (! writeMidiFile (state, partName, bytes))
         return false;
 
-    bool written = false;
-
-    {
-        juce::FileOutputStream stream (target, midiExport::streamBufferSize);
-
-        if (! stream.openedOk())
-            return false;
-
-        written = writeMidiFile (state, partName, stream);
-        stream.flush();
-        written = written && stream.getStatus().wasOk();
-    }
-
-    if (! written)
-        target.deleteFile();
-
-    return written;
+    return PrivateExportFolder::replaceFile (target, bytes.getData(), bytes.getDataSize());
 }

@@ -88,7 +88,7 @@ namespace PrivateExportFolder
         if (::unlink (path) != 0 && errno != ENOENT)
             return false;
 
-        const int fd = ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int fd = ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0)
             return false;
 

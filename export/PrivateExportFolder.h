@@ -29,7 +29,7 @@ namespace PrivateExportFolder
 
     // Replaces target with data without ever following a link: an existing
     // file or link of that name is removed and a new file is created
-    // exclusively, readable by the current user only. False on any failure,
-    // leaving no partly written file behind.
+    // exclusively (with the usual permissions under the user's umask). False on
+    // any failure, leaving no partly written file behind.
     bool replaceFile (const juce::File& target, const void* data, size_t size);
 }

@@ -115,7 +115,6 @@ TEST_F (ExportFolderFixture, ReplacesAFileWithoutFollowingALinkInItsPlace)
     EXPECT_FALSE (target.isSymbolicLink());
     EXPECT_EQ (target.getSize(), 4);
     EXPECT_EQ (victim.loadFileAsString(), "precious");
-    EXPECT_EQ (modeOf (target), 0600u);
 
     // A second export replaces the first.
     EXPECT_TRUE (PrivateExportFolder::replaceFile (target, "MThdMTrk", 8));
