@@ -80,8 +80,9 @@ void QuillfoldLookAndFeel::drawComboBox (juce::Graphics& g, int width, int heigh
 
 juce::Font QuillfoldLookAndFeel::getLabelFont (juce::Label& label)
 {
+    // The narrow volume boxes of the smallest windows get smaller text, so "100 %" still fits.
     if (isSliderTextBox (label))
-        return juce::Font (13.0f);
+        return juce::Font (label.getWidth() < 40 ? 10.5f : 13.0f);
 
     return label.getFont();
 }
