@@ -4,16 +4,19 @@
 set -euo pipefail
 source "$(dirname "$0")/lib/packages.sh"
 
-ensure_packages \
-    `# toolchain` \
-    build-essential cmake pkg-config \
-    `# JUCE 7 with the VST3 SDK, and the system libraries Debian's JUCE links` \
-    juce-modules-source \
-    libasound2-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev zlib1g-dev \
-    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev \
-    `# tests and benchmarks` \
-    libgtest-dev libgmock-dev libbenchmark-dev \
-    `# text in headless editor snapshots` \
-    fonts-dejavu-core \
-    `# an independent reader of the exported MIDI files` \
+packages=(
+    # toolchain
+    build-essential cmake pkg-config
+    # JUCE 7 with the VST3 SDK, and the system libraries Debian's JUCE links
+    juce-modules-source
+    libasound2-dev libfreetype-dev libfontconfig1-dev libpng-dev libjpeg-dev zlib1g-dev
+    libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # text in headless editor snapshots
+    fonts-dejavu-core
+    # an independent reader of the exported MIDI files
     python3 python3-mido
+)
+
+ensure_packages "${packages[@]}"
