@@ -223,19 +223,6 @@ namespace selection
 
 namespace
 {
-    std::vector<NoteEvent>* notesOf (MusicalState& state, TrackKind part) noexcept
-    {
-        switch (part)
-        {
-            case TrackKind::Melody: return &state.melody;
-            case TrackKind::Bass:   return &state.bass;
-            case TrackKind::Arp:    return &state.arp;
-            case TrackKind::All:
-            case TrackKind::Chords:
-            default:                return nullptr;
-        }
-    }
-
     // The settings and chords the generators read, without the other parts.
     MusicalState scratchOf (const MusicalState& state)
     {
@@ -332,7 +319,7 @@ namespace
     RegeneratedSelection regenerateNotes (MusicalState& state, juce::Random& random, TrackKind part,
                                           const std::vector<int>& selected)
     {
-        auto& notes = *notesOf (state, part);
+        auto& notes = *noteListFor (state, part);
         const auto chosen = selection::validSelection (selected, notes.size());
         if (chosen.empty())
             return {};
@@ -348,7 +335,7 @@ namespace
             auto scratch = scratchOf (state);
             runGenerator (scratch, random, part);
 
-            auto replaced = selection::replaceSelectedNotes (notes, chosen, *notesOf (scratch, part), rules);
+            auto replaced = selection::replaceSelectedNotes (notes, chosen, *noteListFor (scratch, part), rules);
             if (replaced.newIndexes.empty())
                 continue;
 

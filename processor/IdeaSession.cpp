@@ -3,6 +3,7 @@
 #include "generation/ArpGenerator.h"
 #include "generation/BassGenerator.h"
 #include "generation/ChordGenerator.h"
+#include "generation/IdeaGenerator.h"
 #include "generation/MelodyGenerator.h"
 
 IdeaSession::IdeaSession (MusicalState initialState)
@@ -28,10 +29,7 @@ void IdeaSession::generateArp()     { ::generateArp (state, random); }
 
 void IdeaSession::generateAll()
 {
-    generateChords();
-    generateBass();
-    generateArp();
-    generateMelody();
+    generateAllParts (state, random);
     storeHistory ("Generate All");
 }
 

@@ -94,7 +94,7 @@ inline constexpr const ScaleIntervals& scaleFor (bool isMinor) noexcept
 }
 
 // The note list of a part, or nullptr for chords, All and any other value.
-inline const std::vector<NoteEvent>* noteListFor (const MusicalState& state, TrackKind kind) noexcept
+inline std::vector<NoteEvent>* noteListFor (MusicalState& state, TrackKind kind) noexcept
 {
     switch (kind)
     {
@@ -105,4 +105,9 @@ inline const std::vector<NoteEvent>* noteListFor (const MusicalState& state, Tra
         case TrackKind::Chords:
         default:                return nullptr;
     }
+}
+
+inline const std::vector<NoteEvent>* noteListFor (const MusicalState& state, TrackKind kind) noexcept
+{
+    return noteListFor (const_cast<MusicalState&> (state), kind);
 }

@@ -4,6 +4,7 @@
 #include "generation/BassGenerator.h"
 #include "generation/ChordGenerator.h"
 #include "generation/ChordLookup.h"
+#include "generation/IdeaGenerator.h"
 #include "generation/MelodyGenerator.h"
 #include "generation/HarmonyProfile.h"
 #include "generation/StyleProfile.h"
@@ -29,10 +30,7 @@ namespace partInvariants
         state.bars = bars;
 
         juce::Random random (seed);
-        generateChords (state, random);
-        generateBass (state, random);
-        generateArp (state, random);
-        generateMelody (state, random);
+        generateAllParts (state, random);
         return state;
     }
 

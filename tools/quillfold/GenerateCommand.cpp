@@ -40,48 +40,27 @@ namespace quillfold
         std::optional<GenerateOptions> parseGenerateOptions (const juce::StringArray& args, juce::String& error)
         {
             GenerateOptions options;
-            ArgumentCursor cursor (args);
 
-            while (! cursor.atEnd())
+            const auto readOwnOption = [&options] (const juce::String& name, ArgumentCursor& cursor, juce::String& err)
             {
-                switch (parseIdeaOption (cursor, options.idea, error))
-                {
-                    case OptionParse::parsed:        continue;
-                    case OptionParse::failed:        return std::nullopt;
-                    case OptionParse::notThisOption: break;
-                }
-
-                const auto name = cursor.optionName();
-
-                if (name == "--help" || name == "-h")
-                {
-                    options.help = true;
-                    cursor.advance();
-                }
-                else if (name == "--json" && name == cursor.current())
+                if (name == "--json" && name == cursor.current())
                 {
                     options.json = true;
                     cursor.advance();
+                    return OptionParse::parsed;
                 }
-                else if (name == "--out")
+
+                if (name == "--out")
                 {
-                    const auto value = cursor.takeValue (error);
-                    if (! value.has_value())
-                        return std::nullopt;
-                    if (value->isEmpty())
-                    {
-                        error = "--out needs a folder name";
-                        return std::nullopt;
-                    }
-                    options.outFolder = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+                    options.outFolder = takeOutputPath (cursor, "a folder name", err);
+                    return options.outFolder.has_value() ? OptionParse::parsed : OptionParse::failed;
                 }
-                else
-                {
-                    error = (name.startsWith ("-") ? "unknown option " : "unexpected argument ") + quoted (cursor.current())
-                          + " (see quillfold generate --help)";
-                    return std::nullopt;
-                }
-            }
+
+                return OptionParse::notThisOption;
+            };
+
+            if (! parseIdeaCommandArguments (args, "generate", options.idea, options.help, readOwnOption, error))
+                return std::nullopt;
 
             return options;
         }
@@ -197,8 +176,7 @@ namespace quillfold
             return exitSuccess;
         }
 
-        const bool seedWasChosen = ! options->idea.seed.has_value();
-        const auto seed = seedWasChosen ? chooseSeed() : *options->idea.seed;
+        const auto [seed, seedWasChosen] = resolveSeed (options->idea);
         const auto state = generateIdea (options->idea, seed);
 
         juce::StringArray written;

@@ -1,9 +1,6 @@
 #include "IdeaOptions.h"
 
-#include "generation/ArpGenerator.h"
-#include "generation/BassGenerator.h"
-#include "generation/ChordGenerator.h"
-#include "generation/MelodyGenerator.h"
+#include "generation/IdeaGenerator.h"
 #include "generation/StyleCatalogue.h"
 
 #include <limits>
@@ -120,6 +117,64 @@ namespace quillfold
         return OptionParse::notThisOption;
     }
 
+    bool parseIdeaCommandArguments (const juce::StringArray& args, const juce::String& commandName, IdeaSettings& idea,
+                                    bool& help, const OwnOptionReader& readOwnOption, juce::String& error)
+    {
+        ArgumentCursor cursor (args);
+
+        while (! cursor.atEnd())
+        {
+            auto parse = parseIdeaOption (cursor, idea, error);
+            const auto name = cursor.atEnd() ? juce::String() : cursor.optionName();
+
+            if (parse == OptionParse::notThisOption && (name == "--help" || name == "-h"))
+            {
+                help = true;
+                cursor.advance();
+                continue;
+            }
+
+            if (parse == OptionParse::notThisOption)
+                parse = readOwnOption (name, cursor, error);
+
+            if (parse == OptionParse::failed)
+                return false;
+
+            if (parse == OptionParse::notThisOption)
+            {
+                error = (name.startsWith ("-") ? "unknown option " : "unexpected argument ") + quoted (cursor.current())
+                      + " (see quillfold " + commandName + " --help)";
+                return false;
+            }
+        }
+
+        return true;
+    }
+
+    std::optional<juce::File> takeOutputPath (ArgumentCursor& cursor, const juce::String& what, juce::String& error)
+    {
+        const auto name = cursor.optionName();
+        const auto value = cursor.takeValue (error);
+        if (! value.has_value())
+            return std::nullopt;
+
+        if (value->isEmpty())
+        {
+            error = name + " needs " + what;
+            return std::nullopt;
+        }
+
+        return juce::File::getCurrentWorkingDirectory().getChildFile (*value);
+    }
+
+    IdeaSeed resolveSeed (const IdeaSettings& settings)
+    {
+        if (settings.seed.has_value())
+            return { *settings.seed, false };
+
+        return { chooseSeed(), true };
+    }
+
     juce::String ideaOptionsUsage()
     {
         return "  --key KEY       pitch class C, C#, D, D#, E, F, F#, G, G#, A, A#, B (as MIDI notes 48..59)\n"
@@ -146,10 +201,7 @@ namespace quillfold
         state.style = settings.style;
 
         juce::Random random (seed);
-        generateChords (state, random);
-        generateBass (state, random);
-        generateArp (state, random);
-        generateMelody (state, random);
+        generateAllParts (state, random);
         return state;
     }
 

@@ -4,6 +4,7 @@
 
 #include "processor/MusicalState.h"
 
+#include <functional>
 #include <optional>
 
 // The options that describe an idea, shared by every subcommand that makes one
@@ -30,6 +31,25 @@ namespace quillfold
     // Reads --key, --mode, --bars, --style or --seed (either "--name value" or
     // "--name=value") at the cursor into settings.
     OptionParse parseIdeaOption (ArgumentCursor& cursor, IdeaSettings& settings, juce::String& error);
+
+    // Reads the arguments of a subcommand that makes an idea: the idea options, -h / --help,
+    // and the command's own options through readOwnOption, which returns notThisOption for
+    // an argument it does not know. False, with error set, for a bad or unknown argument.
+    using OwnOptionReader = std::function<OptionParse (const juce::String& name, ArgumentCursor& cursor, juce::String& error)>;
+    bool parseIdeaCommandArguments (const juce::StringArray& args, const juce::String& commandName, IdeaSettings& idea,
+                                    bool& help, const OwnOptionReader& readOwnOption, juce::String& error);
+
+    // The value of an option that names a file or folder to write (what: "a folder name"),
+    // relative to the working folder; nothing, with error set, when it is missing or empty.
+    std::optional<juce::File> takeOutputPath (ArgumentCursor& cursor, const juce::String& what, juce::String& error);
+
+    // The seed of the settings, or a fresh one when none was given.
+    struct IdeaSeed
+    {
+        juce::int64 value;
+        bool wasChosen;
+    };
+    IdeaSeed resolveSeed (const IdeaSettings& settings);
 
     // Usage lines of the idea options, for a subcommand's help text.
     juce::String ideaOptionsUsage();

@@ -38,69 +38,46 @@ namespace quillfold
         std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, juce::String& error)
         {
             RenderOptions options;
-            ArgumentCursor cursor (args);
 
-            while (! cursor.atEnd())
+            const auto readOwnOption = [&options] (const juce::String& name, ArgumentCursor& cursor, juce::String& err)
             {
-                switch (parseIdeaOption (cursor, options.idea, error))
+                if (name == "--out")
                 {
-                    case OptionParse::parsed:        continue;
-                    case OptionParse::failed:        return std::nullopt;
-                    case OptionParse::notThisOption: break;
+                    options.outFile = takeOutputPath (cursor, "a file name", err);
+                    return options.outFile.has_value() ? OptionParse::parsed : OptionParse::failed;
                 }
 
-                const auto name = cursor.optionName();
+                if (name != "--part" && name != "--bits")
+                    return OptionParse::notThisOption;
 
-                if (name == "--help" || name == "-h")
+                const auto value = cursor.takeValue (err);
+                if (! value.has_value())
+                    return OptionParse::failed;
+
+                if (name == "--part")
                 {
-                    options.help = true;
-                    cursor.advance();
-                }
-                else if (name == "--part")
-                {
-                    const auto value = cursor.takeValue (error);
-                    if (! value.has_value())
-                        return std::nullopt;
                     const auto part = parsePart (*value);
                     if (! part.has_value())
                     {
-                        error = "unknown part " + quoted (*value) + " (choose all, chords, melody, bass or arp)";
-                        return std::nullopt;
+                        err = "unknown part " + quoted (*value) + " (choose all, chords, melody, bass or arp)";
+                        return OptionParse::failed;
                     }
                     options.part = *part;
+                    return OptionParse::parsed;
                 }
-                else if (name == "--bits")
+
+                const auto bits = parseWholeNumber (*value);
+                if (! bits.has_value() || (*bits != 16 && *bits != 24))
                 {
-                    const auto value = cursor.takeValue (error);
-                    if (! value.has_value())
-                        return std::nullopt;
-                    const auto bits = parseWholeNumber (*value);
-                    if (! bits.has_value() || (*bits != 16 && *bits != 24))
-                    {
-                        error = "--bits must be 16 or 24, not " + quoted (*value);
-                        return std::nullopt;
-                    }
-                    options.bitsPerSample = (int) *bits;
+                    err = "--bits must be 16 or 24, not " + quoted (*value);
+                    return OptionParse::failed;
                 }
-                else if (name == "--out")
-                {
-                    const auto value = cursor.takeValue (error);
-                    if (! value.has_value())
-                        return std::nullopt;
-                    if (value->isEmpty())
-                    {
-                        error = "--out needs a file name";
-                        return std::nullopt;
-                    }
-                    options.outFile = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
-                }
-                else
-                {
-                    error = (name.startsWith ("-") ? "unknown option " : "unexpected argument ") + quoted (cursor.current())
-                          + " (see quillfold render --help)";
-                    return std::nullopt;
-                }
-            }
+                options.bitsPerSample = (int) *bits;
+                return OptionParse::parsed;
+            };
+
+            if (! parseIdeaCommandArguments (args, "render", options.idea, options.help, readOwnOption, error))
+                return std::nullopt;
 
             if (! options.help && ! options.outFile.has_value())
             {
@@ -208,8 +185,7 @@ namespace quillfold
             return exitSuccess;
         }
 
-        const bool seedWasChosen = ! options->idea.seed.has_value();
-        const auto seed = seedWasChosen ? chooseSeed() : *options->idea.seed;
+        const auto [seed, seedWasChosen] = resolveSeed (options->idea);
         const auto state = generateIdea (options->idea, seed);
 
         const auto audio = renderPreviewPass (state, options->part, { renderSampleRate, renderBlockSize });
