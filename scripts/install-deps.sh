@@ -17,6 +17,9 @@ packages=(
     fonts-dejavu-core
     # an independent reader of the exported MIDI files
     python3 python3-mido
+    # LV2 hosts that load the LV2 plug-in in its tests: lilv's tools, jalv on a
+    # dummy-driver JACK server, and the LV2 specification bundles lilv reads
+    lilv-utils jalv jackd2 lv2-dev
 )
 
 ensure_packages "${packages[@]}"

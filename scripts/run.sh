@@ -5,7 +5,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" --target Quillfold_VST3 Quillfold_Standalone quillfold
+"$root/scripts/build.sh" --target Quillfold_VST3 Quillfold_LV2 Quillfold_Standalone quillfold
 
 # The VST3 bundle, where VST3 hosts look for it.
 bundle_name="Zentrope Quillfold.vst3"
@@ -15,6 +15,15 @@ mkdir -p "$dest"
 rm -rf "${dest:?}/$bundle_name"
 cp -R "$built" "$dest/"
 echo "Installed the VST3 plug-in:  $dest/$bundle_name"
+
+# The LV2 bundle, where LV2 hosts look for it.
+lv2_bundle_name="Zentrope Quillfold.lv2"
+lv2_built="$root/build/Quillfold_artefacts/Release/LV2/$lv2_bundle_name"
+lv2_dest="$HOME/.lv2"
+mkdir -p "$lv2_dest"
+rm -rf "${lv2_dest:?}/$lv2_bundle_name"
+cp -R "$lv2_built" "$lv2_dest/"
+echo "Installed the LV2 plug-in:   $lv2_dest/$lv2_bundle_name"
 echo "Standalone app:              $root/build/Quillfold_artefacts/Release/Standalone/Zentrope Quillfold"
 
 # The command-line tool, on the user's PATH.
