@@ -51,7 +51,7 @@ class Discovery(unittest.TestCase):
         self.assertEqual([line for line in out.splitlines() if "zentrope" in line.lower()], [URI])
 
     def test_the_bundle_reads_without_warnings(self):
-        # lilv reports a malformed manifest or an invalid URI on stderr but still answers.
+        # lilv reports a malformed manifest or an invalid URI on stderr, even when it goes on.
         code, _, err = run("lv2info", URI)
         self.assertEqual(code, 0, err)
         self.assertEqual(err.strip(), "")
