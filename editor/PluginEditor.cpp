@@ -277,6 +277,9 @@ void SorvelAudioProcessorEditor::resized()
     const auto layout = computeEditorLayout (getWidth(), getHeight(), numShown);
 
     subtitleLabel.setBounds (layout.subtitle);
+    // Below 900 pixels the choosers start at the left edge, right where the subtitle
+    // would be; the banner already names the product there.
+    subtitleLabel.setVisible (layout.subtitle.getRight() <= layout.keyBox.getX());
     statusLabel.setBounds (layout.status);
     keyBox.setBounds (layout.keyBox);
     modeBox.setBounds (layout.modeBox);

@@ -131,6 +131,20 @@ TEST (EditorLayout, TheEditorPlacesItsChildrenByTheLayout)
     EXPECT_EQ (Access::partBox (editor).getParentComponent(), nullptr);
 }
 
+TEST (EditorLayout, TheSubtitleShowsOnlyWhereTheChoosersLeaveItRoom)
+{
+    SorvelAudioProcessor processor;
+    SorvelAudioProcessorEditor editor (processor);
+
+    for (auto [width, shown] : { std::pair { 700, false }, { 850, false }, { 899, false }, { 900, true }, { 1600, true } })
+    {
+        editor.setSize (width, 600);
+        EXPECT_EQ (Access::subtitle (editor).isVisible(), shown) << width;
+        if (shown)
+            EXPECT_LE (Access::subtitle (editor).getRight(), Access::keyBox (editor).getX()) << width;
+    }
+}
+
 // Every visible control, the transparent part-select buttons, the two header
 // labels and the framework's own resize corner and tooltip window aside.
 static std::vector<juce::Component*> visibleControls (SorvelAudioProcessorEditor& editor)
