@@ -2,8 +2,43 @@
 
 #include <cmath>
 
+#if QUILLFOLD_REALTIME_SANITIZER
+// RealtimeSanitizer's runtime (clang 19): stops and resumes the checks on this thread.
+extern "C" void __rtsan_off();
+extern "C" void __rtsan_on();
+#endif
+
 namespace
 {
+    // Exempts exactly one juce::Synthesiser call on the audio thread from
+    // RealtimeSanitizer (the QUILLFOLD_SANITIZER=realtime build; elsewhere it does
+    // nothing), like the sanitizer's own scoped disabler in later versions.
+    //
+    // Why: a synthesiser guards its voices with a lock of its own (a CriticalSection,
+    // so pthread_mutex_lock), which renderNextBlock and allNotesOff take. It is the
+    // one lock the audio thread may take: the message thread holds it only for an
+    // all-notes-off (stopPlayback, setTrackSound) and a host only to change the sample
+    // rate (prepare), never while generating or rebuilding, so the audio thread can
+    // wait only for those short calls. The sanitizer cannot tell that lock from any
+    // other and aborts on it, so the call is exempted whole. The realtime tests
+    // narrow the exemption back to the lock itself (tests/realtime/RealtimeChecks.h),
+    // so that the voices' rendering and voice stealing inside the call are checked
+    // too; the allocation and lock counters of tests/core/PreviewRealtimeTests.cpp
+    // cover the same calls in every build.
+    class ScopedSynthesiserLockExemption
+    {
+    public:
+       #if QUILLFOLD_REALTIME_SANITIZER
+        ScopedSynthesiserLockExemption() noexcept { __rtsan_off(); }
+        ~ScopedSynthesiserLockExemption() { __rtsan_on(); }
+       #else
+        ScopedSynthesiserLockExemption() noexcept {}
+       #endif
+
+        ScopedSynthesiserLockExemption (const ScopedSynthesiserLockExemption&) = delete;
+        ScopedSynthesiserLockExemption& operator= (const ScopedSynthesiserLockExemption&) = delete;
+    };
+
     constexpr int midiChannel = 1;
 
     // Bytes a three-byte MIDI event takes inside a juce::MidiBuffer: the sample
@@ -241,7 +276,10 @@ void PreviewPlayer::silenceAfterStopRequests() noexcept
 void PreviewPlayer::silenceAllSynthesisers() noexcept
 {
     for (auto& synth : synths)
+    {
+        const ScopedSynthesiserLockExemption synthesiserLock;
         synth.allNotesOff (midiChannel, false);   // the synthesiser's own lock
+    }
 }
 
 // The editor must see -1 whenever the preview is stopped: if a stop came in while
@@ -322,6 +360,7 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer)
             continue;
 
         rendered[sound] = true;
+        const ScopedSynthesiserLockExemption synthesiserLock;
         synths[(size_t) sound].renderNextBlock (buffer, pass.soundMidi[(size_t) sound], 0, numSamples);  // its own lock
     }
 

@@ -1,0 +1,318 @@
+// The preview's audio-thread work, PreviewPlayer::process, run inside
+// RealtimeSanitizer's real-time regions: any allocation, lock (but a
+// synthesiser's own), sleep or blocking system call aborts the test binary.
+
+#include "RealtimeChecks.h"
+#include "PreviewTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+using namespace previewtest;
+using realtime::RealtimeRegion;
+
+namespace
+{
+    // A dense two-bar idea: four-note chords, a melody, a bass line and an arpeggio
+    // of long overlapping notes, more than a synthesiser's twelve voices can hold.
+    MusicalState denseState()
+    {
+        auto state = emptyState (2);
+        for (int start = 0; start < 32; start += 8)
+            state.chords.push_back (chord ({ 48 + start / 8, 52, 55, 59 }, start, 8));
+        for (int step = 0; step < 32; ++step)
+        {
+            state.arp.push_back (note (60 + step, step, 16, 90));
+            if (step % 2 == 0)
+                state.melody.push_back (note (72 + step / 2, step, 3, 100));
+            if (step % 4 == 0)
+                state.bass.push_back (note (36 + step / 4, step, 4, 110));
+        }
+        return state;
+    }
+
+    // Checks run inside the player's synthesiser calls too, except for the lock.
+    void checkInsideSynthesisers (PreviewPlayer& player)
+    {
+        juce::Synthesiser* synths[numPreviewSounds];
+        for (int sound = 0; sound < numPreviewSounds; ++sound)
+            synths[sound] = &player.getSynthesiser (sound);
+        realtime::checkInsideSynthesiserCalls (synths, numPreviewSounds);
+    }
+
+    void stopCheckingInsideSynthesisers()
+    {
+        realtime::checkInsideSynthesiserCalls (nullptr, 0);
+    }
+
+    float peakOf (const juce::AudioBuffer<float>& buffer)
+    {
+        return buffer.getMagnitude (0, buffer.getNumSamples());
+    }
+
+    // Pitches 97..108: above everything the dense idea plays.
+    constexpr int firstHeldPitch = 97;
+
+    // Starts a held note on every voice of every synthesiser (84 voices busy).
+    void occupyAllVoices (PreviewPlayer& player)
+    {
+        for (int sound = 0; sound < numPreviewSounds; ++sound)
+            for (int v = 0; v < PreviewPlayer::voicesPerSound; ++v)
+                player.getSynthesiser (sound).noteOn (1, firstHeldPitch + v, 0.8f);
+    }
+
+    int voicesStillHolding (PreviewPlayer& player, int sound)
+    {
+        auto& synth = player.getSynthesiser (sound);
+        int holding = 0;
+        for (int v = 0; v < synth.getNumVoices(); ++v)
+            holding += synth.getVoice (v)->getCurrentlyPlayingNote() >= firstHeldPitch ? 1 : 0;
+        return holding;
+    }
+
+    // A plain juce::Synthesiser with the preview's voices and sound: its own voice
+    // stealing frees and reallocates its list of candidates on every stolen note.
+    juce::Synthesiser& frameworkSynthesiser()
+    {
+        static juce::Synthesiser synth;
+        return synth;
+    }
+
+    // A voice that allocates whenever it renders: what the checks must catch
+    // inside a synthesiser call.
+    class AllocatingVoice final : public juce::SynthesiserVoice
+    {
+    public:
+        bool canPlaySound (juce::SynthesiserSound*) override { return true; }
+        void startNote (int, float, juce::SynthesiserSound*, int) override {}
+        void stopNote (float, bool) override { clearCurrentNote(); }
+        void pitchWheelMoved (int) override {}
+        void controllerMoved (int, int) override {}
+        void renderNextBlock (juce::AudioBuffer<float>&, int, int) override
+        {
+            scratch = std::malloc (64);
+            std::free (scratch);
+        }
+        using juce::SynthesiserVoice::renderNextBlock;
+
+        void* volatile scratch = nullptr;
+    };
+
+    // What a test's audio thread works with, all made outside any region.
+    struct AudioRig
+    {
+        PreviewPlayer player;
+        juce::AudioBuffer<float> buffer { 2, 512 };
+    };
+}
+
+// The check itself: each of these, made by a thread in a real-time region,
+// aborts the process with the sanitizer's report.
+TEST (RealtimeSanitizerDeathTest, AbortsOnWhatTheAudioThreadMustNotDo)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+
+    using RigStep = std::function<void (AudioRig&)>;
+    static void* volatile escape = nullptr;   // keeps the compiler from eliding the allocations below
+    juce::ignoreUnused (escape);
+
+    struct Case
+    {
+        const char* what;
+        RigStep setUp;     // outside the region
+        RigStep action;    // inside it
+        const char* report;
+    };
+
+    const RigStep nothing = [] (AudioRig&) {};
+
+    const Case cases[] = {
+        { "operator new", nothing,
+          [] (AudioRig&) { auto* p = new int (1); escape = p; delete p; },
+          "unsafe function `malloc`" },
+        { "a growing std::vector", nothing,
+          [] (AudioRig&) { std::vector<int> v; v.push_back (1); escape = v.data(); },
+          "unsafe function `malloc`" },
+        { "a lock that is not a synthesiser's", nothing,
+          [] (AudioRig&) { static std::mutex m; const std::scoped_lock l (m); },
+          "unsafe function `pthread_mutex_lock`" },
+        { "a sleep", nothing,
+          [] (AudioRig&) { std::this_thread::sleep_for (std::chrono::microseconds (10)); },
+          "unsafe function `nanosleep`" },
+        { "a synthesiser's lock outside the player's exemption", nothing,
+          [] (AudioRig& rig) { rig.player.getSynthesiser (0).allNotesOff (1, false); },
+          "unsafe function `pthread_mutex_lock`" },
+        { "an allocation by a voice the player renders",
+          [] (AudioRig& rig)
+          {
+              auto& synth = rig.player.getSynthesiser (pianoSound);
+              synth.clearVoices();
+              synth.addVoice (new AllocatingVoice());
+              rig.player.prepare (rate);
+              rig.player.startPlayback (TrackKind::Chords, emptyState (2));
+              checkInsideSynthesisers (rig.player);
+          },
+          [] (AudioRig& rig) { rig.player.process (rig.buffer); },
+          "unsafe function `malloc`" },
+        { "the framework's own voice stealing",
+          [] (AudioRig&)
+          {
+              auto& synth = frameworkSynthesiser();
+              for (int v = 0; v < PreviewPlayer::voicesPerSound; ++v)
+                  synth.addVoice (new SimplePianoVoice());
+              synth.addSound (new SimplePianoSound (pianoSound));
+              synth.setCurrentPlaybackSampleRate (rate);
+              for (int v = 0; v < PreviewPlayer::voicesPerSound; ++v)
+                  synth.noteOn (1, firstHeldPitch + v, 0.8f);
+              juce::Synthesiser* const synths[] = { &synth };
+              realtime::checkInsideSynthesiserCalls (synths, 1);
+          },
+          [] (AudioRig&)
+          {
+              const realtime::ScopedExemption likeThePlayer;
+              frameworkSynthesiser().noteOn (1, 60, 0.8f);
+          },
+          "unsafe function `(malloc|realloc|free)`" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_DEATH (
+            {
+                AudioRig rig;
+                c.setUp (rig);
+                const RealtimeRegion region;
+                c.action (rig);
+            },
+            c.report);
+    }
+}
+
+// A looped all-parts preview on an audio thread that processes every block in a
+// real-time region, while the message thread restarts and rebuilds it, switches
+// parts, changes sounds, volumes and the sample rate, stops and starts it. Covers
+// the hand-over of new passes, the in-place restart at the end of each pass
+// (retimed after the rate change), the silencing after a stop and, inside the
+// synthesisers, note starts, stops and voice stealing.
+TEST (PreviewUnderRealtimeSanitizer, LoopedPreviewWhileTheMessageThreadSendsCommands)
+{
+    AudioRig rig;
+    auto& player = rig.player;
+    player.prepare (rate);
+    player.setLoopEnabled (true);
+    checkInsideSynthesisers (player);
+
+    const auto state = denseState();
+    player.startPlayback (TrackKind::All, state);
+
+    const int passBlocks = (int) (roundUpToBlocks (sampleAt (32), 512) / 512);
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> done { false };
+    float peak = 0.0f;
+
+    std::thread audio ([&]
+    {
+        while (! done.load())
+        {
+            {
+                const RealtimeRegion region;
+                player.process (rig.buffer);
+            }
+            peak = std::max (peak, peakOf (rig.buffer));
+            blocks.fetch_add (1);
+        }
+    });
+
+    auto waitForBlocks = [&blocks] (int count)
+    {
+        while (blocks.load() < count)
+            std::this_thread::yield();
+    };
+
+    waitForBlocks (passBlocks + 10);            // a looped restart
+    player.prepare (48000.0);
+    waitForBlocks (3 * passBlocks);             // a restart that retimes the schedule
+    player.setTrackSound (TrackKind::Melody, padSound);
+    player.setTrackVolume (TrackKind::Arp, 0.3f);
+    player.rebuildSchedule (TrackKind::All, 20, state);
+    waitForBlocks (4 * passBlocks);
+    player.startPlayback (TrackKind::Arp, state);
+    waitForBlocks (4 * passBlocks + 50);
+    player.stopPlayback();
+    waitForBlocks (4 * passBlocks + 60);
+    player.setLoopEnabled (false);
+    player.startPlayback (TrackKind::All, state);
+    waitForBlocks (blocks.load() + 2 * passBlocks);   // the end of a pass without looping
+
+    done.store (true);
+    audio.join();
+    stopCheckingInsideSynthesisers();
+
+    EXPECT_GT (peak, 0.01f);                    // the preview really sounded
+    EXPECT_FALSE (player.isPlaying());
+}
+
+// All 84 voices busy with held notes: every note the preview starts takes over a
+// sounding voice, first on the synthesisers of the parts' initial sounds, then,
+// with the parts moved to the three others and all voices taken again, on those.
+TEST (PreviewUnderRealtimeSanitizer, VoiceStealingWithAllVoicesBusy)
+{
+    AudioRig rig;
+    auto& player = rig.player;
+    player.prepare (rate);
+    checkInsideSynthesisers (player);
+    const auto state = denseState();
+
+    // Half a pass (the dense idea starts notes on every part from step 0), then
+    // the rest of it, to the stop at its end.
+    auto playWithAllVoicesBusy = [&] (std::initializer_list<int> soundsInUse)
+    {
+        occupyAllVoices (player);
+        player.startPlayback (TrackKind::All, state);
+
+        const int halfPass = (int) (sampleAt (16) / rig.buffer.getNumSamples());
+        {
+            const RealtimeRegion region;
+            for (int block = 0; block < halfPass; ++block)
+                player.process (rig.buffer);
+        }
+
+        for (const int sound : soundsInUse)
+            EXPECT_LT (voicesStillHolding (player, sound), PreviewPlayer::voicesPerSound) << "no voice stolen on sound " << sound;
+
+        const RealtimeRegion region;
+        while (player.isPlaying())
+            player.process (rig.buffer);
+    };
+
+    playWithAllVoicesBusy ({ pianoSound, electricPianoSound, bassSynthSound, pluckSound });
+
+    player.setTrackSound (TrackKind::Chords, softPianoSound);
+    player.setTrackSound (TrackKind::Melody, polySynthSound);
+    player.setTrackSound (TrackKind::Bass, padSound);
+    player.setTrackSound (TrackKind::Arp, padSound);
+    playWithAllVoicesBusy ({ softPianoSound, polySynthSound, padSound });
+
+    stopCheckingInsideSynthesisers();
+}
+
+// The player's own exemption of its synthesiser calls, without the narrowing
+// above: a whole pass, its note events and the silencing at its stop pass the check.
+TEST (PreviewUnderRealtimeSanitizer, PlayerExemptsItsSynthesiserCalls)
+{
+    AudioRig rig;
+    rig.player.prepare (rate);
+    stopCheckingInsideSynthesisers();
+    rig.player.startPlayback (TrackKind::All, denseState());
+
+    const RealtimeRegion region;
+    while (rig.player.isPlaying())
+        rig.player.process (rig.buffer);
+}
