@@ -67,7 +67,7 @@ TEST (HostOddCalls, SilentAndCleanAtEveryRateAndBlockSizeIncludingRandomAndEmpty
     }
 }
 
-TEST (HostOddCalls, EmptyBlocksMissingBusesAndNullBuffersThroughTheRawInterface)
+TEST (HostOddCalls, EmptyBlocksMissingBusesAndMonoBuffersThroughTheRawInterface)
 {
     auto plugin = hosttest::instantiate();
     ASSERT_NE (plugin, nullptr);
@@ -108,6 +108,16 @@ TEST (HostOddCalls, EmptyBlocksMissingBusesAndNullBuffersThroughTheRawInterface)
     EXPECT_EQ (audio->process (someSamples), kResultTrue);
     EXPECT_EQ (channels[2], std::vector<float> (64, 0.0f));
     EXPECT_EQ (channels[3], std::vector<float> (64, 0.0f));
+
+    // A host that ignores the refused mono layout: no input bus and one output channel.
+    std::vector<float> monoChannel (64, 0.25f);
+    float* monoOut[] = { monoChannel.data() };
+    Vst::AudioBusBuffers mono;
+    mono.numChannels = 1;
+    mono.channelBuffers32 = monoOut;
+    auto monoOnly = processData (64, nullptr, 0, &mono, 1);
+    EXPECT_EQ (audio->process (monoOnly), kResultTrue);
+    EXPECT_EQ (monoChannel, std::vector<float> (64, 0.0f));
 
     // Still fine through the host afterwards.
     juce::Random rng (1);
