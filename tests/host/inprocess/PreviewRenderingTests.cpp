@@ -74,10 +74,10 @@ TEST (PreviewProcessing, CleanBoundedAudioAtEveryRateAndBlockSizeAndStopsInTheBl
 
 // Within a pass the output does not depend on how the host cuts it into blocks:
 // the voices render sample by sample and every event reaches its synthesiser at
-// its own sample. (The framework synthesiser applies an event that comes fewer
-// than 32 samples after the previous split point of a block at that split point,
-// but the preview's events lie at least a step apart, 1,900 samples at 22.05 kHz,
-// or on the same sample.)
+// its own sample. (Within one block the framework synthesiser applies an event
+// that comes fewer than 32 samples after the previous event early, at that event's
+// sample, which would make the result depend on the split; but the events of the
+// preview lie at least a step apart, 1,900 samples at 22.05 kHz, or on the same sample.)
 //
 // Where the block split does matter is the end of a pass: a pass ends at the end
 // of the block in which its end sample is reached, so it lasts its length rounded
@@ -85,7 +85,8 @@ TEST (PreviewProcessing, CleanBoundedAudioAtEveryRateAndBlockSizeAndStopsInTheBl
 // that ended there ring out in their release; then every voice is cut and a looped
 // preview starts its next pass. So two renderings agree sample for sample over the
 // first pass and its tail as far as the shorter tail reaches; each later pass
-// begins where that rendering's previous pass ended, and is again an exact copy.
+// begins where that rendering's previous pass ended, and is again an exact copy
+// of the first, tail included as far as the shorter one reaches.
 TEST (PreviewSplitInvariance, PassesMatchSampleForSampleAndOnlyTheirEndsFollowTheBlocks)
 {
     SorvelAudioProcessor p;
