@@ -74,29 +74,12 @@ void IdeaSession::storeHistory (const juce::String& label)
     history.store (state, label);
 }
 
-bool IdeaSession::restoreHistory (int index)
+bool IdeaSession::restoreHistory (int index)  { return adopt (history.restore (index)); }
+bool IdeaSession::previousState()            { return adopt (history.previous()); }
+bool IdeaSession::nextState()                { return adopt (history.next()); }
+
+bool IdeaSession::adopt (const MusicalState* restored)
 {
-    const auto* restored = history.restore (index);
-    if (restored == nullptr)
-        return false;
-
-    state = *restored;
-    return true;
-}
-
-bool IdeaSession::previousState()
-{
-    const auto* restored = history.previous();
-    if (restored == nullptr)
-        return false;
-
-    state = *restored;
-    return true;
-}
-
-bool IdeaSession::nextState()
-{
-    const auto* restored = history.next();
     if (restored == nullptr)
         return false;
 

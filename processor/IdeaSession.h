@@ -53,6 +53,9 @@ public:
     const StateHistory& getHistory() const noexcept { return history; }
 
 private:
+    // Makes a state from the history current; false for none.
+    bool adopt (const MusicalState* restored);
+
     MusicalState state;
     juce::Random random;
     StateHistory history;
