@@ -1,34 +1,77 @@
-# Optional sanitizer for the engine library, the compiled JUCE modules and the
-# engine tests: configure with -DQUILLFOLD_SANITIZER=thread (in a build
-# directory of its own) to run the core tests under ThreadSanitizer.
-# -DQUILLFOLD_SANITIZER=realtime: RealtimeSanitizer (clang 19) on the audio
-# thread's work, checked by the realtime tests.
+# Optional sanitizers, each in a build directory of its own:
+#  -DQUILLFOLD_SANITIZER=thread             ThreadSanitizer on the engine library, the
+#                                           compiled JUCE modules and the core tests.
+#  -DQUILLFOLD_SANITIZER=address,undefined  AddressSanitizer and UndefinedBehaviorSanitizer
+#                                           (no recovery: the first finding aborts) on the
+#                                           engine library, the compiled JUCE modules, the
+#                                           plug-in's shared code, the core and plug-in tests
+#                                           and the fuzzer. Meant for clang, which the fuzzer
+#                                           needs; gcc builds it too.
+#  -DQUILLFOLD_SANITIZER=realtime           RealtimeSanitizer (clang 19) on the audio thread's
+#                                           work, checked by the realtime tests.
 #
 # The flags are applied when the top-level directory has been processed, so
 # this file may be included anywhere in the top-level CMakeLists.txt.
 
-set(QUILLFOLD_SANITIZER "" CACHE STRING "Sanitizer for quillfold_core, quillfold_juce_base and the core tests: empty, thread or realtime")
-set_property(CACHE QUILLFOLD_SANITIZER PROPERTY STRINGS "" thread realtime)
+set(QUILLFOLD_SANITIZER "" CACHE STRING "Sanitizers for the engine, its tests and the fuzzer: empty, thread, address,undefined or realtime")
+set_property(CACHE QUILLFOLD_SANITIZER PROPERTY STRINGS "" thread "address,undefined" realtime)
+
+# Compiles `targets` with `compile_flags`; whatever links one of `libraries` (the
+# instrumented static libraries) gets the sanitizer's runtime through `link_flags`.
+function(quillfold_instrument_targets targets libraries compile_flags link_flags)
+    foreach(target IN LISTS targets)
+        if(TARGET ${target})
+            target_compile_options(${target} PRIVATE ${compile_flags})
+            target_link_options(${target} PRIVATE ${link_flags})
+        endif()
+    endforeach()
+
+    foreach(library IN LISTS libraries)
+        if(TARGET ${library})
+            target_link_options(${library} INTERFACE ${link_flags})
+        endif()
+    endforeach()
+endfunction()
 
 if(QUILLFOLD_SANITIZER STREQUAL "thread")
     function(quillfold_apply_thread_sanitizer)
-        set(flags -fsanitize=thread -g -fno-omit-frame-pointer)
-
-        foreach(target quillfold_core quillfold_juce_base quillfold_core_tests)
-            if(TARGET ${target})
-                target_compile_options(${target} PRIVATE ${flags})
-            endif()
-        endforeach()
-
-        # Whatever links the instrumented libraries needs the sanitizer's runtime.
-        foreach(library quillfold_core quillfold_juce_base)
-            if(TARGET ${library})
-                target_link_options(${library} INTERFACE -fsanitize=thread)
-            endif()
-        endforeach()
+        quillfold_instrument_targets(
+            "quillfold_core;quillfold_juce_base;quillfold_core_tests"
+            "quillfold_core;quillfold_juce_base"
+            "-fsanitize=thread;-g;-fno-omit-frame-pointer"
+            "-fsanitize=thread")
     endfunction()
 
     cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quillfold_apply_thread_sanitizer)
+elseif(QUILLFOLD_SANITIZER STREQUAL "address,undefined")
+    function(quillfold_apply_address_undefined_sanitizers)
+        set(sanitize -fsanitize=address,undefined -fno-sanitize-recover=all)
+
+        # Line tables are enough for readable reports and much cheaper than full
+        # debug information; gcc knows only -g1 for the same.
+        if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+            set(debug_info -gline-tables-only)
+        else()
+            set(debug_info -g1)
+        endif()
+
+        quillfold_instrument_targets(
+            "quillfold_core;quillfold_juce_base;Quillfold;quillfold_core_tests;quillfold_plugin_tests;quillfold_processor_fuzzer"
+            "quillfold_core;quillfold_juce_base;Quillfold"
+            "${sanitize};${debug_info};-fno-omit-frame-pointer"
+            "${sanitize}")
+
+        # The audio-thread allocation audit replaces malloc, free and operator new for
+        # its whole test binary, which would take every allocation of the core tests
+        # away from AddressSanitizer's allocator. It runs in the ordinary build instead.
+        if(TARGET quillfold_core_tests)
+            get_target_property(core_test_sources quillfold_core_tests SOURCES)
+            list(FILTER core_test_sources EXCLUDE REGEX "/PreviewRealtimeTests\\.cpp$")
+            set_property(TARGET quillfold_core_tests PROPERTY SOURCES ${core_test_sources})
+        endif()
+    endfunction()
+
+    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quillfold_apply_address_undefined_sanitizers)
 elseif(QUILLFOLD_SANITIZER STREQUAL "realtime")
     # RealtimeSanitizer (clang 19's runtime, from libclang-rt-19-dev): a thread inside
     # a real-time region aborts on any allocation, lock, sleep or blocking system call.
@@ -70,5 +113,5 @@ elseif(QUILLFOLD_SANITIZER STREQUAL "realtime")
 
     cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quillfold_apply_realtime_sanitizer)
 elseif(NOT QUILLFOLD_SANITIZER STREQUAL "")
-    message(FATAL_ERROR "QUILLFOLD_SANITIZER must be empty, \"thread\" or \"realtime\", not \"${QUILLFOLD_SANITIZER}\"")
+    message(FATAL_ERROR "QUILLFOLD_SANITIZER must be empty, \"thread\", \"address,undefined\" or \"realtime\", not \"${QUILLFOLD_SANITIZER}\"")
 endif()

@@ -1,0 +1,292 @@
+// libFuzzer target: drives SorvelAudioProcessor with commands read from arbitrary
+// bytes, the way the editor and a host would (message-thread commands and audio
+// blocks on one thread), and checks the engine's promises after every command.
+// A broken promise prints what broke and aborts, so libFuzzer keeps the input.
+//
+// The processor seeds its random source itself, so the generated material differs
+// from run to run; a crash found here is replayed by running its input a few times.
+
+#include "CommandReader.h"
+#include "HistoryModel.h"
+#include "StateInvariants.h"
+
+#include "processor/PluginProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+    constexpr int maxCommands = 400;
+    constexpr int maxBlockSize = 4096;
+
+    // Each voice's output stays within ±1; all 84 voices at once bound any mix.
+    constexpr float loudestPossibleSample = 84.0f;
+
+    enum class Command
+    {
+        setKey, setMinor, setBars, setStyle,
+        generateAll, generateCurrent, generatePart, regenerateSelection,
+        storeHistory, restoreHistory, previousState, nextState,
+        startPlayback, stopPlayback, processSmallBlocks, processLongStretch,
+        setTrackVolume, setTrackSound, setLoop,
+        prepareToPlay, releaseResources, setStateInformation, getStateInformation,
+        last = getStateInformation
+    };
+
+    class ProcessorDriver
+    {
+    public:
+        explicit ProcessorDriver (CommandReader& readerToUse) : in (readerToUse)
+        {
+            processor.prepareToPlay (44100.0, 512);
+            checkAll();
+        }
+
+        void run()
+        {
+            for (int n = 0; n < maxCommands && in.hasMore(); ++n)
+                perform ((Command) in.intIn (0, (int) Command::last));
+        }
+
+    private:
+        void perform (Command command)
+        {
+            lastCommand = juce::String ((int) command);
+            const auto chordsBefore = processor.getState().chords.size();
+
+            switch (command)
+            {
+                case Command::setKey:   processor.setKey (in.nearRange (24, 108)); break;
+                case Command::setMinor: processor.setMinor (in.flag()); break;
+                case Command::setBars:  processor.setBars (in.nearRange (2, 32)); break;
+                case Command::setStyle: processor.setStyle (in.style (processor.getStyleNames())); break;
+
+                case Command::generateAll:
+                    processor.generateAll();
+                    storedAs ("Generate All");
+                    expect (stateInvariants::checkChordsFillLength (processor.getState()));
+                    break;
+
+                case Command::generateCurrent:
+                {
+                    const auto kind = in.kind();
+                    processor.generateCurrent (kind);
+                    storedAs ("Generate Current");
+                    if (kind == TrackKind::Chords || chordsBefore == 0)
+                        expect (stateInvariants::checkChordsFillLength (processor.getState()));
+                    break;
+                }
+
+                case Command::generatePart:
+                    switch (in.intIn (0, 3))
+                    {
+                        case 0:
+                            processor.generateChords();
+                            expect (stateInvariants::checkChordsFillLength (processor.getState()));
+                            break;
+                        case 1:  processor.generateMelody(); break;
+                        case 2:  processor.generateBass(); break;
+                        default: processor.generateArp(); break;
+                    }
+                    break;
+
+                case Command::regenerateSelection:
+                {
+                    const auto kind = in.kind();
+                    const auto result = processor.regenerateSelection (kind, in.selection());
+                    if (result.count > 0)
+                        storedAs ("Regenerate Selection");
+                    break;
+                }
+
+                case Command::storeHistory:
+                {
+                    const auto label = in.text (24);
+                    processor.storeHistory (label);
+                    storedAs (label);
+                    break;
+                }
+
+                case Command::restoreHistory:
+                {
+                    const int position = in.flag() ? in.intIn (-2, 32) : in.anyInt<int>();
+                    const bool restored = processor.restoreHistory (position);
+                    if (restored != history.accepts (position))
+                        fail ("restoreHistory (" + juce::String (position) + ") returned " + (restored ? "true" : "false"));
+                    if (restored)
+                        history.index = position;
+                    break;
+                }
+
+                case Command::previousState: processor.previousState(); history.previous(); break;
+                case Command::nextState:     processor.nextState(); history.next(); break;
+
+                case Command::startPlayback:
+                {
+                    const auto kind = in.kind();
+                    processor.startPlayback (kind);
+                    rateChangedSinceStart = false;
+                    longestBarsSinceStart = processor.getState().bars;
+                    if (! processor.isPlaying() || processor.getPlayTrack() != kind)
+                        fail ("startPlayback did not start the requested part");
+                    break;
+                }
+
+                case Command::stopPlayback:
+                    processor.stopPlayback();
+                    if (processor.isPlaying())
+                        fail ("still playing after stopPlayback");
+                    break;
+
+                case Command::processSmallBlocks:
+                {
+                    const int blockSize = in.intIn (0, 256);
+                    const int channels = in.intIn (0, 2);
+                    for (int i = in.intIn (1, 64); i > 0; --i)
+                        processBlock (channels, blockSize);
+                    break;
+                }
+
+                case Command::processLongStretch:
+                    for (int i = in.intIn (1, 32); i > 0; --i)
+                        processBlock (2, maxBlockSize);
+                    break;
+
+                case Command::setTrackVolume: processor.setTrackVolume (in.kind(), in.volume()); break;
+                case Command::setTrackSound:  processor.setTrackSound (in.kind(), in.nearRange (0, 6)); break;
+                case Command::setLoop:        processor.setLoopEnabled (in.flag()); break;
+
+                case Command::prepareToPlay:
+                    processor.prepareToPlay (in.sampleRate(), in.intIn (0, maxBlockSize));
+                    rateChangedSinceStart = true;
+                    break;
+
+                case Command::releaseResources: processor.releaseResources(); break;
+
+                case Command::setStateInformation:
+                {
+                    // The plug-in saves nothing, so no data a host hands back may change anything.
+                    const auto before = processor.getState();
+                    const auto labelsBefore = processor.getHistoryLabels();
+                    const bool wasPlaying = processor.isPlaying();
+                    const auto data = in.blob (1 << 16);
+                    processor.setStateInformation (data.data(), (int) data.size());
+                    if (processor.getState() != before || processor.getHistoryLabels() != labelsBefore
+                        || processor.isPlaying() != wasPlaying)
+                        fail ("setStateInformation changed the processor");
+                    break;
+                }
+
+                case Command::getStateInformation:
+                {
+                    juce::MemoryBlock saved;
+                    processor.getStateInformation (saved);
+                    if (saved.getSize() != 0)
+                        fail ("getStateInformation saved " + juce::String ((int) saved.getSize()) + " bytes");
+                    break;
+                }
+            }
+
+            checkAll();
+        }
+
+        void processBlock (int channels, int numSamples)
+        {
+            const bool wasPlaying = processor.isPlaying();
+            buffer.setSize (channels, numSamples, false, false, true);   // keeps its storage
+            for (int ch = 0; ch < channels; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, numSamples);
+
+            processor.processBlock (buffer, midi);
+
+            const bool silenceExpected = ! wasPlaying && ! processor.isPlaying();
+            for (int ch = 0; ch < channels; ++ch)
+            {
+                const float* samples = buffer.getReadPointer (ch);
+                for (int i = 0; i < numSamples; ++i)
+                {
+                    if (! std::isfinite (samples[i]) || std::abs (samples[i]) > loudestPossibleSample)
+                        fail ("sample " + juce::String (samples[i]));
+                    if (silenceExpected && samples[i] != 0.0f)
+                        fail ("sound while stopped: " + juce::String (samples[i]));
+                }
+            }
+        }
+
+        // The command stored an entry with this label.
+        void storedAs (const juce::String& label)
+        {
+            history.store();
+            const auto expected = juce::String (history.index + 1) + ". " + label;
+            if (processor.getHistoryLabels()[history.index] != expected)
+                fail ("history line \"" + processor.getHistoryLabels()[history.index] + "\", expected \"" + expected + "\"");
+        }
+
+        void checkAll()
+        {
+            const auto state = processor.getState();
+            expect (stateInvariants::check (state));
+
+            // History: at most 30 entries, a valid index, consistent navigation.
+            const auto labels = processor.getHistoryLabels();
+            if (labels.size() != history.size || processor.getHistoryIndex() != history.index)
+                fail ("history " + juce::String (labels.size()) + " entries at " + juce::String (processor.getHistoryIndex())
+                      + ", expected " + juce::String (history.size) + " at " + juce::String (history.index));
+            if (processor.canGoBack() != (history.index > 0) || processor.canGoForward() != (history.index + 1 < history.size))
+                fail ("canGoBack / canGoForward disagree with the history");
+
+            // Playback: -1 exactly when stopped, otherwise a step within the pass.
+            longestBarsSinceStart = juce::jmax (longestBarsSinceStart, state.bars);
+            const float step = processor.getPlayStep();
+            if (processor.isPlaying() != (step != -1.0f))
+                fail ("play step " + juce::String (step) + " while " + (processor.isPlaying() ? "playing" : "stopped"));
+            if (step != -1.0f && ! (std::isfinite (step) && step >= 0.0f))
+                fail ("play step " + juce::String (step));
+            // A rate change re-times a running pass only at its next rebuild, so the
+            // exact bound holds while the rate has stayed the same since the start.
+            if (step != -1.0f && ! rateChangedSinceStart
+                && step > (float) (longestBarsSinceStart * MusicalState::stepsPerBar))
+                fail ("play step " + juce::String (step) + " beyond " + juce::String (longestBarsSinceStart) + " bars");
+        }
+
+        void expect (const juce::String& problem)
+        {
+            if (problem.isNotEmpty())
+                fail (problem);
+        }
+
+        [[noreturn]] void fail (const juce::String& what)
+        {
+            std::fprintf (stderr, "Broken after command %s: %s\n", lastCommand.toRawUTF8(), what.toRawUTF8());
+            std::abort();
+        }
+
+        CommandReader& in;
+        SorvelAudioProcessor processor;
+        HistoryModel history;
+        juce::AudioBuffer<float> buffer { 2, maxBlockSize };
+        juce::MidiBuffer midi;
+        juce::String lastCommand { "construction" };
+        bool rateChangedSinceStart = false;
+        int longestBarsSinceStart = MusicalState::defaultBars;
+    };
+}
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    // The processor expects JUCE's message manager, as in a host.
+    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, size_t size)
+{
+    CommandReader reader (data, size);
+    ProcessorDriver driver (reader);
+    driver.run();
+    return 0;
+}

@@ -1,0 +1,85 @@
+#include "StateInvariants.h"
+
+namespace stateInvariants
+{
+    namespace
+    {
+        constexpr int longestSpan = 32 * MusicalState::stepsPerBar;
+
+        int chordSpan (const MusicalState& state)
+        {
+            return state.chords.empty() ? 0 : state.chords.back().start + state.chords.back().length;
+        }
+
+        juce::String checkNotes (const std::vector<NoteEvent>& notes, const char* part, int span)
+        {
+            for (size_t i = 0; i < notes.size(); ++i)
+            {
+                const auto& n = notes[i];
+                const auto where = juce::String (part) + " note " + juce::String ((int) i) + ": ";
+
+                if (n.pitch < 0 || n.pitch > 127)
+                    return where + "pitch " + juce::String (n.pitch);
+                if (n.velocity < 1 || n.velocity > 127)
+                    return where + "velocity " + juce::String (n.velocity);
+                if (n.length < 1)
+                    return where + "length " + juce::String (n.length);
+                if (n.start < 0 || n.start >= span)
+                    return where + "start " + juce::String (n.start) + " outside 0.." + juce::String (span);
+            }
+            return {};
+        }
+    }
+
+    juce::String check (const MusicalState& state)
+    {
+        if (state.key < 24 || state.key > 108)
+            return "key " + juce::String (state.key);
+        if (state.bars < 2 || state.bars > 32)
+            return "bars " + juce::String (state.bars);
+
+        int expectedStart = 0;
+        for (size_t i = 0; i < state.chords.size(); ++i)
+        {
+            const auto& c = state.chords[i];
+            const auto where = "chord " + juce::String ((int) i) + ": ";
+
+            if (c.start != expectedStart)
+                return where + "starts at " + juce::String (c.start) + ", expected " + juce::String (expectedStart);
+            if (c.length < 1)
+                return where + "length " + juce::String (c.length);
+            if (c.pitches.empty())
+                return where + "no pitches";
+            for (const auto p : c.pitches)
+                if (p < 0 || p > 127)
+                    return where + "pitch " + juce::String (p);
+
+            expectedStart += c.length;
+        }
+
+        const int span = chordSpan (state);
+        if (! state.chords.empty()
+            && (span % MusicalState::stepsPerBar != 0 || span < 2 * MusicalState::stepsPerBar || span > longestSpan))
+            return "chords end at step " + juce::String (span);
+
+        // Notes are generated for the length of their own generation, which may differ
+        // from the chords' after a setBars; none lies beyond the longest idea.
+        for (const auto& [notes, name] : { std::pair (&state.melody, "melody"),
+                                            std::pair (&state.bass, "bass"),
+                                            std::pair (&state.arp, "arp") })
+        {
+            const auto problem = checkNotes (*notes, name, longestSpan);
+            if (problem.isNotEmpty())
+                return problem;
+        }
+
+        return {};
+    }
+
+    juce::String checkChordsFillLength (const MusicalState& state)
+    {
+        if (chordSpan (state) != state.totalSteps())
+            return "chords end at step " + juce::String (chordSpan (state)) + " of " + juce::String (state.totalSteps());
+        return {};
+    }
+}

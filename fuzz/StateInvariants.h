@@ -1,0 +1,16 @@
+#pragma once
+
+#include "processor/MusicalState.h"
+
+// What every state the processor can hold promises, whatever the commands were.
+// Each check returns an empty string, or a description of the first broken promise.
+namespace stateInvariants
+{
+    // Settings within their clamps; chords tiling 0 .. 16 × b contiguously for some b in
+    // 2..32 (the length they were generated for, which a later setBars does not change);
+    // notes and chord pitches inside the MIDI range and that same span.
+    juce::String check (const MusicalState& state);
+
+    // Right after the chords were generated: they tile exactly 0 .. bars × 16.
+    juce::String checkChordsFillLength (const MusicalState& state);
+}

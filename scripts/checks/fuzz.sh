@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Fuzzes the processor for a bounded time with libFuzzer (clang 14, with
+# AddressSanitizer and UndefinedBehaviorSanitizer), in build-asan/, shared with
+# asan-ubsan.sh. Seeds come from fuzz/corpus/; what the run learns stays in
+# build-asan/fuzz-corpus/ and crashing inputs land in build-asan/fuzz-findings/.
+# FUZZ_SECONDS sets the time (60 by default).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+build="$root/build-asan"
+source "$root/scripts/lib/packages.sh"
+
+ensure_packages clang-14 libclang-rt-14-dev
+
+# asan-ubsan.sh configures the same way; the first of the two to run creates the directory.
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+        -DQUILLFOLD_SANITIZER=address,undefined -DQUILLFOLD_FUZZ=ON -DQUILLFOLD_BUILD_BENCHMARKS=OFF
+fi
+cmake --build "$build" -j"$(nproc)" --target quillfold_processor_fuzzer
+
+mkdir -p "$build/fuzz-corpus" "$build/fuzz-findings"
+export ASAN_OPTIONS="detect_leaks=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+# No crash, no hang (a single input may take at most 20 s), no runaway memory
+# (2 GB in all, 256 MB in one allocation); fails on the first finding.
+"$build/fuzz/quillfold_processor_fuzzer" \
+    -max_total_time="${FUZZ_SECONDS:-60}" \
+    -timeout=20 \
+    -rss_limit_mb=2048 \
+    -malloc_limit_mb=256 \
+    -max_len=4096 \
+    -print_final_stats=1 \
+    -artifact_prefix="$build/fuzz-findings/" \
+    "$build/fuzz-corpus" "$root/fuzz/corpus"
