@@ -23,8 +23,9 @@ namespace
     constexpr int maxCommands = 400;
     constexpr int maxBlockSize = 4096;
 
-    // Each voice's output stays within ±1; all 84 voices at once bound any mix.
-    constexpr float loudestPossibleSample = 84.0f;
+    // A voice peaks below the largest sum of a sound's partial weights (the electric
+    // piano's 1 + 0.45 + 0.18) at full velocity; all 84 voices at once bound any mix.
+    constexpr float loudestPossibleSample = 84.0f * 1.63f;
 
     enum class Command
     {
