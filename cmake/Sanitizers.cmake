@@ -60,15 +60,6 @@ elseif(QUILLFOLD_SANITIZER STREQUAL "address,undefined")
             "quillfold_core;quillfold_juce_base;Quillfold"
             "${sanitize};${debug_info};-fno-omit-frame-pointer"
             "${sanitize}")
-
-        # The audio-thread allocation audit replaces malloc, free and operator new for
-        # its whole test binary, which would take every allocation of the core tests
-        # away from AddressSanitizer's allocator. It runs in the ordinary build instead.
-        if(TARGET quillfold_core_tests)
-            get_target_property(core_test_sources quillfold_core_tests SOURCES)
-            list(FILTER core_test_sources EXCLUDE REGEX "/PreviewRealtimeTests\\.cpp$")
-            set_property(TARGET quillfold_core_tests PROPERTY SOURCES ${core_test_sources})
-        endif()
     endfunction()
 
     cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quillfold_apply_address_undefined_sanitizers)

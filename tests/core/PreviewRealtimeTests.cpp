@@ -8,15 +8,17 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__SANITIZE_THREAD__)
- #define QUILLFOLD_UNDER_THREAD_SANITIZER 1
+// ThreadSanitizer and AddressSanitizer own the allocator and the mutex functions,
+// so the audit is compiled only where it can replace them.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+ #define QUILLFOLD_UNDER_SANITIZER_RUNTIME 1
 #elif defined(__has_feature)
- #if __has_feature(thread_sanitizer)
-  #define QUILLFOLD_UNDER_THREAD_SANITIZER 1
+ #if __has_feature(thread_sanitizer) || __has_feature(address_sanitizer)
+  #define QUILLFOLD_UNDER_SANITIZER_RUNTIME 1
  #endif
 #endif
 
-#ifndef QUILLFOLD_UNDER_THREAD_SANITIZER
+#ifndef QUILLFOLD_UNDER_SANITIZER_RUNTIME
 
 #include <algorithm>
 #include <atomic>
@@ -276,7 +278,7 @@ TEST (PreviewRealtime, AudioThreadNeitherAllocatesNorTakesForeignLocks)
 
 TEST (PreviewRealtime, AudioThreadNeitherAllocatesNorTakesForeignLocks)
 {
-    GTEST_SKIP() << "ThreadSanitizer owns the allocator and the mutex functions; the audit runs in the normal build.";
+    GTEST_SKIP() << "a sanitizer owns the allocator and the mutex functions; the audit runs in the normal build.";
 }
 
 #endif
