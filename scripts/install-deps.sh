@@ -18,7 +18,7 @@ packages=(
     # an independent reader of the exported MIDI files
     python3 python3-mido
     # LV2 hosts that load the LV2 plug-in in its tests: lilv's tools, jalv on a
-    # dummy-driver JACK server, and the LV2 specification bundles lilv reads
+    # dummy-driver JACK server, and the LV2 definition bundles lilv reads
     lilv-utils jalv jackd2 lv2-dev
 )
 

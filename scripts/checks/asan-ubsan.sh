@@ -4,17 +4,11 @@
 # The fuzzer (fuzz.sh) shares this build directory, so JUCE is compiled once for both.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$root/build-asan"
 source "$root/scripts/lib/packages.sh"
+source "$root/scripts/lib/asan-build.sh"
+build="$asan_build"
 
-ensure_packages clang-14 libclang-rt-14-dev
-
-# fuzz.sh configures the same way; the first of the two to run creates the directory.
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-        -DQUILLFOLD_SANITIZER=address,undefined -DQUILLFOLD_FUZZ=ON -DQUILLFOLD_BUILD_BENCHMARKS=OFF
-fi
+prepare_asan_build
 cmake --build "$build" -j"$(nproc)" --target quillfold_core_tests quillfold_plugin_tests
 
 export ASAN_OPTIONS="detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1"

@@ -6,17 +6,11 @@
 # FUZZ_SECONDS sets the time (60 by default).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-build="$root/build-asan"
 source "$root/scripts/lib/packages.sh"
+source "$root/scripts/lib/asan-build.sh"
+build="$asan_build"
 
-ensure_packages clang-14 libclang-rt-14-dev
-
-# asan-ubsan.sh configures the same way; the first of the two to run creates the directory.
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-        -DQUILLFOLD_SANITIZER=address,undefined -DQUILLFOLD_FUZZ=ON -DQUILLFOLD_BUILD_BENCHMARKS=OFF
-fi
+prepare_asan_build
 cmake --build "$build" -j"$(nproc)" --target quillfold_processor_fuzzer
 
 mkdir -p "$build/fuzz-corpus" "$build/fuzz-findings"

@@ -7,7 +7,7 @@ Run by CTest (label "lv2") as:
 lilv's own tools (lv2ls, lv2info) read the bundle as every lilv-based host does,
 and jalv instantiates the plug-in and runs it as a client of a private JACK server
 with the dummy driver, so no sound card and no running JACK are needed. LV2_PATH
-holds only the built bundle's folder and the system's LV2 specification bundles
+holds only the built bundle's folder and the system's LV2 definition bundles
 (which tell lilv what an instrument is), never an installed copy of the plug-in.
 """
 
