@@ -19,24 +19,6 @@ using realtime::RealtimeRegion;
 
 namespace
 {
-    // A dense two-bar idea: four-note chords, a melody, a bass line and an arpeggio
-    // of long overlapping notes, more than a synthesiser's twelve voices can hold.
-    MusicalState denseState()
-    {
-        auto state = emptyState (2);
-        for (int start = 0; start < 32; start += 8)
-            state.chords.push_back (chord ({ 48 + start / 8, 52, 55, 59 }, start, 8));
-        for (int step = 0; step < 32; ++step)
-        {
-            state.arp.push_back (note (60 + step, step, 16, 90));
-            if (step % 2 == 0)
-                state.melody.push_back (note (72 + step / 2, step, 3, 100));
-            if (step % 4 == 0)
-                state.bass.push_back (note (36 + step / 4, step, 4, 110));
-        }
-        return state;
-    }
-
     // Checks run inside the player's synthesiser calls too, except for the lock.
     void checkInsideSynthesisers (PreviewPlayer& player)
     {
