@@ -2,7 +2,7 @@
 #include "generation/BassGenerator.h"
 #include "generation/ChordGenerator.h"
 #include "generation/MelodyGenerator.h"
-#include "processor/PreviewPlayer.h"
+#include "preview/PreviewPlayer.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,7 @@
 # How the project uses JUCE.
 #
-# The engine library (quillfold_core) is compiled against the JUCE headers only.
+# The engine libraries (quillfold_core and the folders it gathers) are compiled
+# against the JUCE headers only.
 # Whoever links an executable supplies the compiled JUCE modules once:
 #  - the plug-in compiles its own full set through juce_add_plugin;
 #  - command-line tools, unit tests and benchmarks link quillfold_juce_base,

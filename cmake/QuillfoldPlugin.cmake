@@ -7,7 +7,7 @@ set(QUILLFOLD_LV2_URI "https://zentrope.audio/plugins/quillfold")
 juce_add_plugin(Quillfold
     PRODUCT_NAME "Zentrope Quillfold"
     COMPANY_NAME "Zentrope"
-    VERSION 0.37.0
+    VERSION ${PROJECT_VERSION}
     PLUGIN_MANUFACTURER_CODE ZtRp
     PLUGIN_CODE Qx47
     FORMATS VST3 LV2 Standalone

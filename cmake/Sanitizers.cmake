@@ -36,13 +36,13 @@ endfunction()
 if(QUILLFOLD_SANITIZER STREQUAL "thread")
     function(quillfold_apply_thread_sanitizer)
         quillfold_instrument_targets(
-            "quillfold_core;quillfold_juce_base;quillfold_core_tests"
-            "quillfold_core;quillfold_juce_base"
+            "${QUILLFOLD_ENGINE_LIBRARIES};quillfold_juce_base;quillfold_core_tests"
+            "${QUILLFOLD_ENGINE_LIBRARIES};quillfold_juce_base"
             "-fsanitize=thread;-g;-fno-omit-frame-pointer"
             "-fsanitize=thread")
     endfunction()
 
-    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quillfold_apply_thread_sanitizer)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL quillfold_apply_thread_sanitizer)
 elseif(QUILLFOLD_SANITIZER STREQUAL "address,undefined")
     function(quillfold_apply_address_undefined_sanitizers)
         set(sanitize -fsanitize=address,undefined -fno-sanitize-recover=all)
@@ -56,13 +56,13 @@ elseif(QUILLFOLD_SANITIZER STREQUAL "address,undefined")
         endif()
 
         quillfold_instrument_targets(
-            "quillfold_core;quillfold_juce_base;Quillfold;quillfold_core_tests;quillfold_plugin_tests;quillfold_processor_fuzzer"
-            "quillfold_core;quillfold_juce_base;Quillfold"
+            "${QUILLFOLD_ENGINE_LIBRARIES};quillfold_juce_base;Quillfold;quillfold_core_tests;quillfold_plugin_tests;quillfold_processor_fuzzer"
+            "${QUILLFOLD_ENGINE_LIBRARIES};quillfold_juce_base;Quillfold"
             "${sanitize};${debug_info};-fno-omit-frame-pointer"
             "${sanitize}")
     endfunction()
 
-    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quillfold_apply_address_undefined_sanitizers)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL quillfold_apply_address_undefined_sanitizers)
 elseif(QUILLFOLD_SANITIZER STREQUAL "realtime")
     # RealtimeSanitizer (clang 19's runtime, from libclang-rt-19-dev): a thread inside
     # a real-time region aborts on any allocation, lock, sleep or blocking system call.
@@ -93,16 +93,16 @@ elseif(QUILLFOLD_SANITIZER STREQUAL "realtime")
 
     function(quillfold_apply_realtime_sanitizer)
         # Debug information and frame pointers give readable stacks in the reports.
-        foreach(target quillfold_core quillfold_juce_base)
+        foreach(target ${QUILLFOLD_ENGINE_LIBRARIES} quillfold_juce_base)
             if(TARGET ${target})
                 target_compile_options(${target} PRIVATE -g -fno-omit-frame-pointer)
             endif()
         endforeach()
 
-        target_compile_definitions(quillfold_core PRIVATE QUILLFOLD_REALTIME_SANITIZER=1)
+        target_compile_definitions(quillfold_preview PRIVATE QUILLFOLD_REALTIME_SANITIZER=1)
     endfunction()
 
-    cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL quillfold_apply_realtime_sanitizer)
+    cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL quillfold_apply_realtime_sanitizer)
 elseif(NOT QUILLFOLD_SANITIZER STREQUAL "")
     message(FATAL_ERROR "QUILLFOLD_SANITIZER must be empty, \"thread\", \"address,undefined\" or \"realtime\", not \"${QUILLFOLD_SANITIZER}\"")
 endif()

@@ -335,3 +335,8 @@ void SorvelAudioProcessorEditor::timerCallback()
     if (all != lastAllPlaying)
         resized();   // also notes the new state in lastAllPlaying
 }
+
+juce::AudioProcessorEditor* createQuillfoldEditor (SorvelAudioProcessor& processor)
+{
+    return new SorvelAudioProcessorEditor (processor);
+}

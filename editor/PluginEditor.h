@@ -3,8 +3,8 @@
 #include "editor/EditorLayout.h"
 #include "editor/PianoRollComponent.h"
 #include "editor/QuillfoldLookAndFeel.h"
-#include "export/MidiDragButton.h"
-#include "processor/MusicalState.h"
+#include "editor/MidiDragButton.h"
+#include "model/MusicalState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

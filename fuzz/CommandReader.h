@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/MusicalState.h"
+#include "model/MusicalState.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 #include <juce_core/juce_core.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/MusicalState.h"
+#include "model/MusicalState.h"
 
 // What every state the processor can hold promises, whatever the commands were.
 // Each check returns an empty string, or a description of the first broken promise.

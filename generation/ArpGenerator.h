@@ -3,7 +3,7 @@
 #include "generation/DrawSource.h"
 #include "generation/HarmonyProfile.h"
 #include "generation/StyleProfile.h"
-#include "processor/MusicalState.h"
+#include "model/MusicalState.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "generation/DrawSource.h"
 #include "generation/StyleProfile.h"
-#include "processor/MusicalState.h"
+#include "model/MusicalState.h"
 
 #include <cstdint>
 #include <vector>

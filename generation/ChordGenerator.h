@@ -1,7 +1,7 @@
 #pragma once
 
 #include "generation/HarmonyProfile.h"
-#include "processor/MusicalState.h"
+#include "model/MusicalState.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/MusicalState.h"
+#include "model/MusicalState.h"
 
 // A whole idea from the state's settings: chords, then bass line, then arpeggio,
 // then melody, all drawing from one random source. This order fixes which random

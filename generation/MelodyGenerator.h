@@ -3,7 +3,7 @@
 #include "generation/DrawSource.h"
 #include "generation/HarmonyProfile.h"
 #include "generation/StyleProfile.h"
-#include "processor/MusicalState.h"
+#include "model/MusicalState.h"
 
 // Replaces state.melody with a newly generated melody part, drawing from random in a fixed
 // order so that the same seed always gives the same result.

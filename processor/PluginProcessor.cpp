@@ -1,6 +1,5 @@
 #include "processor/PluginProcessor.h"
 
-#include "editor/PluginEditor.h"
 #include "export/MidiFileBuilder.h"
 #include "generation/StyleCatalogue.h"
 
@@ -42,7 +41,7 @@ double SorvelAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool SorvelAudioProcessor::acceptsMidi() const { return true; }
 bool SorvelAudioProcessor::producesMidi() const { return true; }
 
-juce::AudioProcessorEditor* SorvelAudioProcessor::createEditor() { return new SorvelAudioProcessorEditor (*this); }
+juce::AudioProcessorEditor* SorvelAudioProcessor::createEditor() { return createQuillfoldEditor (*this); }
 bool SorvelAudioProcessor::hasEditor() const { return true; }
 
 // One program with an empty name; selecting or renaming it has no effect.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "processor/MusicalState.h"
-#include "processor/IdeaSession.h"
-#include "processor/PreviewPlayer.h"
+#include "model/MusicalState.h"
+#include "session/IdeaSession.h"
+#include "preview/PreviewPlayer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -122,3 +122,7 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvelAudioProcessor)
 };
+
+// The plug-in's window for a processor. The editor, which sits above the
+// processor and includes it, defines it; the processor only declares it.
+juce::AudioProcessorEditor* createQuillfoldEditor (SorvelAudioProcessor&);

@@ -1,4 +1,4 @@
-#include "processor/IdeaSession.h"
+#include "session/IdeaSession.h"
 
 #include "generation/ArpGenerator.h"
 #include "generation/BassGenerator.h"

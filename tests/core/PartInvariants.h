@@ -8,7 +8,7 @@
 #include "generation/MelodyGenerator.h"
 #include "generation/HarmonyProfile.h"
 #include "generation/StyleProfile.h"
-#include "processor/MusicalState.h"
+#include "model/MusicalState.h"
 
 #include <gtest/gtest.h>
 

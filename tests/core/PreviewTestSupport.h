@@ -3,7 +3,7 @@
 // Fixtures shared by the preview tests: hand-made states, a voice that records
 // what reaches it, and a driver that plays a preview block by block.
 
-#include "processor/PreviewPlayer.h"
+#include "preview/PreviewPlayer.h"
 
 #include <cstdint>
 #include <ostream>

@@ -1,4 +1,4 @@
-#include "processor/StateHistory.h"
+#include "session/StateHistory.h"
 
 #include <gtest/gtest.h>
 

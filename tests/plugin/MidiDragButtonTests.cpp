@@ -1,6 +1,6 @@
 #include "EditorTestSupport.h"
 
-#include "export/MidiDragButton.h"
+#include "editor/MidiDragButton.h"
 
 #include <gtest/gtest.h>
 

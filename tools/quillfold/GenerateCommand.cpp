@@ -1,7 +1,7 @@
 // quillfold generate: one idea from the settings and a seed, printed as JSON or
 // as a short summary, and optionally written as four MIDI files.
 
-#include "ChordNames.h"
+#include "model/ChordNames.h"
 #include "CommandLine.h"
 #include "IdeaJson.h"
 #include "IdeaOptions.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/MusicalState.h"
+#include "model/MusicalState.h"
 
 // The state as one line of JSON, with no spaces, lists in the generators' order:
 // {"key":54,"isMinor":true,"bars":8,"style":"Liquid DnB","chords":[{"root":54,

@@ -1,5 +1,7 @@
 #include "IdeaOptions.h"
 
+#include "model/ChordNames.h"
+
 #include "generation/IdeaGenerator.h"
 #include "generation/StyleCatalogue.h"
 
@@ -9,7 +11,6 @@ namespace quillfold
 {
     namespace
     {
-        const juce::StringArray pitchClassNames { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
 
         // The editor offers the twelve pitch classes as 48..59.
         constexpr std::int32_t pitchClassBase = 48;
@@ -19,14 +20,14 @@ namespace quillfold
 
     std::optional<std::int32_t> parseKey (const juce::String& text, juce::String& error)
     {
-        for (int i = 0; i < pitchClassNames.size(); ++i)
-            if (text.equalsIgnoreCase (pitchClassNames[i]))
+        for (int i = 0; i < pitchClassNames().size(); ++i)
+            if (text.equalsIgnoreCase (pitchClassNames()[i]))
                 return pitchClassBase + i;
 
         const auto number = parseWholeNumber (text);
         if (! number.has_value())
         {
-            error = "--key " + quoted (text) + " is neither a pitch class (" + pitchClassNames.joinIntoString (", ")
+            error = "--key " + quoted (text) + " is neither a pitch class (" + pitchClassNames().joinIntoString (", ")
                   + ") nor a MIDI note number from 24 to 108";
             return std::nullopt;
         }
@@ -203,11 +204,6 @@ namespace quillfold
         juce::Random random (seed);
         generateAllParts (state, random);
         return state;
-    }
-
-    juce::String pitchClassName (std::int32_t pitch)
-    {
-        return pitchClassNames[((pitch % 12) + 12) % 12];
     }
 
     juce::String keyName (std::int32_t key)

@@ -2,7 +2,7 @@
 
 #include "CommandLine.h"
 
-#include "processor/MusicalState.h"
+#include "model/MusicalState.h"
 
 #include <functional>
 #include <optional>
@@ -71,5 +71,4 @@ namespace quillfold
 
     // "F#" for 54; other octaves carry the MIDI note: "F# (66)".
     juce::String keyName (std::int32_t key);
-    juce::String pitchClassName (std::int32_t pitch);
 }

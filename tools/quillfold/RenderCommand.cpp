@@ -5,7 +5,7 @@
 #include "IdeaOptions.h"
 #include "Subcommands.h"
 
-#include "processor/PreviewRender.h"
+#include "preview/PreviewRender.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -3,7 +3,7 @@
 #include "../SignalChecks.h"
 
 #include "processor/PluginProcessor.h"
-#include "processor/PreviewSchedule.h"
+#include "preview/PreviewSchedule.h"
 
 #include <atomic>
 #include <thread>

@@ -1,4 +1,4 @@
-#include "processor/PreviewPlayer.h"
+#include "preview/PreviewPlayer.h"
 
 #include <cmath>
 

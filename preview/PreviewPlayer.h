@@ -1,8 +1,8 @@
 #pragma once
 
-#include "processor/MusicalState.h"
-#include "processor/PreviewSchedule.h"
-#include "processor/PreviewSynth.h"
+#include "model/MusicalState.h"
+#include "preview/PreviewSchedule.h"
+#include "preview/PreviewSynth.h"
 
 #include <array>
 #include <atomic>

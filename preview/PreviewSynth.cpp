@@ -1,4 +1,4 @@
-#include "processor/PreviewSynth.h"
+#include "preview/PreviewSynth.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "processor/PreviewRender.h"
+#include "preview/PreviewRender.h"
 
 juce::AudioBuffer<float> renderPreviewPass (const MusicalState& state, TrackKind kind,
                                             const PreviewRenderSettings& settings)

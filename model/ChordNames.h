@@ -1,9 +1,15 @@
 #pragma once
 
-#include "processor/MusicalState.h"
+#include "model/MusicalState.h"
 
 namespace quillfold
 {
+    // "C", "C#", ... "B": the twelve pitch classes, with sharps.
+    const juce::StringArray& pitchClassNames();
+
+    // The pitch class of a MIDI note: "F#" for 54 and 66.
+    juce::String pitchClassName (std::int32_t pitch);
+
     // A lead-sheet name of a chord from its root and the pitch classes it sounds:
     // "F#m9", "Dmaj7", "C#m7", "E", "G#m7b5", "Bdim", "Aadd9" ...
     juce::String chordName (const ChordEvent& chord);

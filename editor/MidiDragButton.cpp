@@ -1,4 +1,4 @@
-#include "export/MidiDragButton.h"
+#include "editor/MidiDragButton.h"
 
 MidiDragButton::~MidiDragButton() = default;
 

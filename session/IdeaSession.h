@@ -1,7 +1,7 @@
 #pragma once
 
-#include "processor/MusicalState.h"
-#include "processor/StateHistory.h"
+#include "model/MusicalState.h"
+#include "session/StateHistory.h"
 #include "generation/SelectionRegenerator.h"
 
 // The current idea: the musical state, the one random source every generator

@@ -1,4 +1,4 @@
-#include "processor/PreviewSchedule.h"
+#include "preview/PreviewSchedule.h"
 
 #include <algorithm>
 #include <cmath>

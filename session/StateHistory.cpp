@@ -1,4 +1,4 @@
-#include "processor/StateHistory.h"
+#include "session/StateHistory.h"
 
 void StateHistory::store (const MusicalState& state, const juce::String& label)
 {

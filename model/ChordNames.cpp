@@ -1,9 +1,18 @@
-#include "ChordNames.h"
-
-#include "IdeaOptions.h"
+#include "model/ChordNames.h"
 
 namespace quillfold
 {
+    const juce::StringArray& pitchClassNames()
+    {
+        static const juce::StringArray names { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+        return names;
+    }
+
+    juce::String pitchClassName (std::int32_t pitch)
+    {
+        return pitchClassNames()[((pitch % 12) + 12) % 12];
+    }
+
     juce::String chordName (const ChordEvent& chord)
     {
         bool present[12] = {};

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/MusicalState.h"
+#include "model/MusicalState.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "processor/PreviewPlayer.h"
+#include "preview/PreviewPlayer.h"
 
 // Offline rendering of the preview: one pass of a part (or all parts) played
 // through a PreviewPlayer exactly as the plug-in plays it in a host, block by
