@@ -5,17 +5,17 @@
 
 #include "export/PrivateExportFolder.h"
 #include "generation/SelectionRegenerator.h"
+#include "model/Parts.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
 
 namespace
 {
-    const juce::StringArray rollTitles { "Chords", "Melody", "Bass", "Arp" };
     const juce::StringArray partButtonNames { "CHORDS", "MELODY", "BASS", "ARP" };
     constexpr int chordNoteVelocity = 70;
 
-    TrackKind partKind (int index) { return static_cast<TrackKind> (index + 1); }
+    TrackKind partKind (int index) { return trackKindOf (allParts[(size_t) index]); }
 
     // One note per pitch of every chord, each with its chord's start and length.
     std::vector<NoteEvent> chordNotes (const std::vector<ChordEvent>& chords)
@@ -222,15 +222,17 @@ void SorvelAudioProcessorEditor::playPart (int part)
     resized();
 }
 
-void SorvelAudioProcessorEditor::dragPartOut (const juce::String& partName)
+void SorvelAudioProcessorEditor::dragPartOut (Part part)
 {
+    const juce::String partName (partInfo (part).name);
+
     // A private folder of the current user: never a shared folder that someone
     // else could have created first or replaced with a link. None is safe: no export.
     const auto folder = PrivateExportFolder::locate();
     if (folder == juce::File())
         return;
 
-    const auto file = folder.getChildFile ("Zentrope_" + partName.toLowerCase() + ".mid");
+    const auto file = folder.getChildFile (partInfo (part).fileName);
     if (! processorRef.writeMidiFile (partName, file))
         return;
 
@@ -243,13 +245,13 @@ void SorvelAudioProcessorEditor::refreshFromProcessor()
 {
     const auto state = processorRef.getState();
 
-    pianoRolls[0].setTitle (rollTitles[0]);
+    pianoRolls[0].setTitle (partTable[0].name);
     pianoRolls[0].setNotes (chordNotes (state.chords), state.bars, true);
 
     const std::array<const std::vector<NoteEvent>*, 3> lists { &state.melody, &state.bass, &state.arp };
     for (size_t i = 1; i < pianoRolls.size(); ++i)
     {
-        pianoRolls[i].setTitle (rollTitles[(int) i]);
+        pianoRolls[i].setTitle (partTable[i].name);
         pianoRolls[i].setNotes (*lists[i - 1], state.bars, false);
     }
 

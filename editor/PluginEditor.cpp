@@ -2,6 +2,8 @@
 
 #include "editor/EditorPictures.h"
 #include "editor/Theme.h"
+#include "model/ChordNames.h"
+#include "model/Parts.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
@@ -15,13 +17,18 @@ namespace
     constexpr int maximumWidth = 1600;
     constexpr int maximumHeight = 1200;
 
-    const juce::StringArray keyNames { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
     constexpr int keyIdOffset = 47;        // id 1 ("C") is MIDI note 48
     constexpr int initialKeyId = 7;        // F#
     constexpr int minorId = 1;
     constexpr double initialBars = 8.0;
 
-    const juce::StringArray partNames { "Chords", "Melody", "Bass", "Arp" };
+    juce::StringArray partNames()
+    {
+        juce::StringArray names;
+        for (const auto& info : partTable)
+            names.add (info.name);
+        return names;
+    }
     const juce::StringArray panelNames { "CHORDS", "MELODY", "BASS", "ARP" };
 
     // Accents of the play and drag buttons, Chords, Melody, Bass, Arp.
@@ -31,7 +38,6 @@ namespace
     const juce::String subtitleText { "IDEA COMPOSER" };
     const juce::String taglineText { "Pick a key and a style, then generate." };
 
-    TrackKind partKind (int index) { return static_cast<TrackKind> (index + 1); }
 
     void setStandardColours (juce::TextButton& button, juce::Colour accent)
     {
@@ -85,7 +91,7 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
     regenerateSelectionButton.setEnabled (false);
 
     for (size_t i = 0; i < dragButtons.size(); ++i)
-        dragButtons[i].onDragStart = [this, name = partNames[(int) i]] { dragPartOut (name); };
+        dragButtons[i].onDragStart = [this, part = allParts[i]] { dragPartOut (part); };
 
     setUpPianoRolls();
 
@@ -117,7 +123,7 @@ void SorvelAudioProcessorEditor::setUpHeader()
 
     // The header's initial choices reach the processor asynchronously, as if the
     // user had made them: a new window always starts at F# minor, "Liquid DnB", 8 bars.
-    keyBox.addItemList (keyNames, 1);
+    keyBox.addItemList (quillfold::pitchClassNames(), 1);
     keyBox.onChange = [this] { processorRef.setKey (keyBox.getSelectedId() + keyIdOffset); };
     keyBox.setSelectedId (initialKeyId, juce::sendNotificationAsync);
     addAndMakeVisible (keyBox);
@@ -134,7 +140,7 @@ void SorvelAudioProcessorEditor::setUpHeader()
     addAndMakeVisible (styleBox);
 
     barsSlider.setSliderStyle (juce::Slider::LinearHorizontal);
-    barsSlider.setRange (2.0, 32.0, 2.0);
+    barsSlider.setRange (MusicalState::fewestBars, MusicalState::mostBars, 2.0);
     barsSlider.setTextValueSuffix (" bars");
     barsSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 58, 24);
     barsSlider.setColour (juce::Slider::trackColourId, Theme::withAlpha (Theme::purple, 0.55f));
@@ -146,7 +152,7 @@ void SorvelAudioProcessorEditor::setUpHeader()
 
 void SorvelAudioProcessorEditor::setUpPartBox()
 {
-    partBox.addItemList (partNames, 1);
+    partBox.addItemList (partNames(), 1);
     partBox.setSelectedId (1, juce::dontSendNotification);
     partBox.setVisible (false);
 }
@@ -180,8 +186,8 @@ void SorvelAudioProcessorEditor::setUpPartControls()
     {
         auto& box = soundBoxes[i];
         box.addItemList (soundNames, 1);
-        box.setSelectedId (processorRef.getTrackSound (partKind ((int) i)) + 1, juce::dontSendNotification);
-        box.onChange = [this, i] { processorRef.setTrackSound (partKind ((int) i), soundBoxes[i].getSelectedId() - 1); };
+        box.setSelectedId (processorRef.getTrackSound (trackKindOf (allParts[i])) + 1, juce::dontSendNotification);
+        box.onChange = [this, i] { processorRef.setTrackSound (trackKindOf (allParts[i]), soundBoxes[i].getSelectedId() - 1); };
         addAndMakeVisible (box);
     }
 
@@ -201,8 +207,8 @@ void SorvelAudioProcessorEditor::setUpPartControls()
         slider.setColour (juce::Slider::textBoxTextColourId, Theme::text);
         slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0xff202a46));
         slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
-        slider.setValue (processorRef.getTrackVolume (partKind ((int) i)), juce::dontSendNotification);
-        slider.onValueChange = [this, i] { processorRef.setTrackVolume (partKind ((int) i), (float) volumeSliders[i].getValue()); };
+        slider.setValue (processorRef.getTrackVolume (trackKindOf (allParts[i])), juce::dontSendNotification);
+        slider.onValueChange = [this, i] { processorRef.setTrackVolume (trackKindOf (allParts[i]), (float) volumeSliders[i].getValue()); };
         addAndMakeVisible (slider);
     }
 }
@@ -326,7 +332,7 @@ void SorvelAudioProcessorEditor::timerCallback()
 
     for (size_t i = 0; i < pianoRolls.size(); ++i)
     {
-        const auto follows = playing && (all || track == partKind ((int) i));
+        const auto follows = playing && (all || track == trackKindOf (allParts[i]));
         pianoRolls[i].setPlayhead (follows ? position : -1.0f);
     }
 

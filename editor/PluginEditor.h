@@ -5,6 +5,7 @@
 #include "editor/QuillfoldLookAndFeel.h"
 #include "editor/MidiDragButton.h"
 #include "model/MusicalState.h"
+#include "model/Parts.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -59,7 +60,7 @@ private:
     void playAllClicked();
     void selectPart (int index);
     void playPart (int part);
-    void dragPartOut (const juce::String& partName);
+    void dragPartOut (Part part);
     std::vector<int> selectedItemsOfActivePart();
     void selectRegeneratedItems (const std::vector<int>& items);
 

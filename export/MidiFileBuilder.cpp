@@ -5,10 +5,8 @@ namespace
 {
     const std::vector<NoteEvent>* notesOfPart (const MusicalState& state, const juce::String& partName)
     {
-        if (partName == "Melody") return &state.melody;
-        if (partName == "Bass")   return &state.bass;
-        if (partName == "Arp")    return &state.arp;
-        return nullptr;
+        const auto part = partNamed (partName);
+        return part.has_value() ? noteListFor (state, *part) : nullptr;
     }
 
     void addNote (juce::MidiMessageSequence& sequence, int pitch, int velocity, std::int32_t start, std::int32_t length)
@@ -33,7 +31,7 @@ juce::MidiMessageSequence buildPartSequence (const MusicalState& state, const ju
             addNote (sequence, note.pitch, juce::jlimit (1, 127, note.velocity), note.start, note.length);
     }
 
-    if (partName == "Chords")
+    if (partNamed (partName) == Part::Chords)
     {
         for (const auto& chord : state.chords)
             for (const auto pitch : chord.pitches)

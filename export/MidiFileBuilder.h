@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/MusicalState.h"
+#include "model/Parts.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -61,9 +61,9 @@ namespace
 
             switch (command)
             {
-                case Command::setKey:   processor.setKey (in.nearRange (24, 108)); break;
+                case Command::setKey:   processor.setKey (in.nearRange (MusicalState::lowestKey, MusicalState::highestKey)); break;
                 case Command::setMinor: processor.setMinor (in.flag()); break;
-                case Command::setBars:  processor.setBars (in.nearRange (2, 32)); break;
+                case Command::setBars:  processor.setBars (in.nearRange (MusicalState::fewestBars, MusicalState::mostBars)); break;
                 case Command::setStyle: processor.setStyle (in.style (processor.getStyleNames())); break;
 
                 case Command::generateAll:

@@ -4,7 +4,7 @@ namespace stateInvariants
 {
     namespace
     {
-        constexpr int longestSpan = 32 * MusicalState::stepsPerBar;
+        constexpr int longestSpan = MusicalState::mostBars * MusicalState::stepsPerBar;
 
         int chordSpan (const MusicalState& state)
         {
@@ -33,9 +33,9 @@ namespace stateInvariants
 
     juce::String check (const MusicalState& state)
     {
-        if (state.key < 24 || state.key > 108)
+        if (state.key < MusicalState::lowestKey || state.key > MusicalState::highestKey)
             return "key " + juce::String (state.key);
-        if (state.bars < 2 || state.bars > 32)
+        if (state.bars < MusicalState::fewestBars || state.bars > MusicalState::mostBars)
             return "bars " + juce::String (state.bars);
 
         int expectedStart = 0;

@@ -152,7 +152,7 @@ void generateArp (MusicalState& state, DrawSource& draws,
             else if (harmony.arpOctaveMode == 0 && i % 4 == 0)
                 pitch -= 12;
 
-            pitch = std::clamp (pitch, 24, 108);
+            pitch = std::clamp (pitch, MusicalState::lowestKey, MusicalState::highestKey);   // within the range of keys
             pitch = pitch < low ? low : (pitch > high ? high : pitch);
 
             auto length = step;

@@ -160,6 +160,27 @@ namespace chords
         return ninth <= ninthCeiling ? ninth : -1;
     }
 
+    std::vector<std::int32_t> voiceChord (std::int32_t key, bool isMinor, std::int32_t degree,
+                                          const HarmonyProfile& harmony, bool withNinth,
+                                          const std::vector<std::int32_t>& previous)
+    {
+        const auto tones = chordTones (key, isMinor, degree, harmony.extensionLevel);
+        const auto voicing = chooseVoicing (tones, previous);
+
+        std::vector<std::int32_t> pitches (voicing.begin(), voicing.end());
+
+        if (withNinth)
+        {
+            const auto ninth = ninthAbove (key, isMinor, degree, voicing.back());
+            if (ninth >= 0)
+                pitches.push_back (ninth);
+        }
+
+        std::sort (pitches.begin(), pitches.end());
+        pitches.erase (std::unique (pitches.begin(), pitches.end()), pitches.end());
+        return pitches;
+    }
+
     std::vector<ChordEvent> buildProgression (std::int32_t key, bool isMinor, std::int32_t bars,
                                               const HarmonyProfile& harmony,
                                               const ProgressionTemplate& degrees,
@@ -185,22 +206,7 @@ namespace chords
             const auto root = key + scale[(size_t) degree];
 
             const bool withNinth = random.nextFloat() < harmony.ninthChance;
-
-            const auto tones = chordTones (key, isMinor, degree, harmony.extensionLevel);
-            const auto voicing = chooseVoicing (tones, previous);
-
-            std::vector<std::int32_t> pitches (voicing.begin(), voicing.end());
-
-            if (withNinth)
-            {
-                const auto ninth = ninthAbove (key, isMinor, degree, voicing[3]);
-                if (ninth >= 0)
-                    pitches.push_back (ninth);
-            }
-
-            std::sort (pitches.begin(), pitches.end());
-            pitches.erase (std::unique (pitches.begin(), pitches.end()), pitches.end());
-
+            auto pitches = voiceChord (key, isMinor, degree, harmony, withNinth, previous);
             previous = pitches;
 
             ChordEvent chord;

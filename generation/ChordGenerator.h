@@ -82,6 +82,13 @@ namespace chords
     // would lie above the ceiling of 100.
     std::int32_t ninthAbove (std::int32_t key, bool isMinor, std::int32_t degree, std::int32_t highest) noexcept;
 
+    // The pitches of a chord on a degree, voiced against the previous chord's pitches (empty
+    // for the first chord) by the voicing search, with the ninth above when withNinth and it
+    // fits under the ceiling; ascending and without repeats.
+    std::vector<std::int32_t> voiceChord (std::int32_t key, bool isMinor, std::int32_t degree,
+                                          const HarmonyProfile& harmony, bool withNinth,
+                                          const std::vector<std::int32_t>& previous);
+
     // The run after the three choices: degrees d[0..3] (the template already rotated),
     // the pattern, and one nextFloat per chord from random for the ninth.
     std::vector<ChordEvent> buildProgression (std::int32_t key, bool isMinor, std::int32_t bars,

@@ -143,7 +143,7 @@ void generateMelody (MusicalState& state, DrawSource& draws,
             if (hasPrevious)
                 pitch = foldLeap (pitch, previous);
 
-            pitch = clampTo (pitch, 24, 108);
+            pitch = clampTo (pitch, MusicalState::lowestKey, MusicalState::highestKey);   // within the range of keys
 
             // A rested note keeps its degree movement: the contour goes on without it.
             if (i > 0 && draws.nextFloat() < style.melodyRestChance)
@@ -177,11 +177,7 @@ void generateMelody (MusicalState& state, DrawSource& draws,
     if (melody.empty())
         return;
 
-    // The melody ends on a chord tone and, except in "Staccato", on a note of some weight.
-    auto& lastNote = melody.back();
-    lastNote.pitch = snapToChordTone (lastNote.pitch, chordAt (chords, lastNote.start), low, high);
-    if (! traits.isStaccato)
-        lastNote.length = std::min (std::max (lastNote.length, 6), total - lastNote.start);
+    applyMelodyEnding (melody.back(), state, style, harmony);
 
     std::stable_sort (melody.begin(), melody.end(),
                       [] (const NoteEvent& a, const NoteEvent& b) { return a.start < b.start; });
@@ -193,4 +189,14 @@ void generateMelody (MusicalState& state, DrawSource& draws,
         if (nextStart > melody[n].start)
             melody[n].length = std::min (melody[n].length, nextStart - melody[n].start);
     }
+}
+
+void applyMelodyEnding (NoteEvent& last, const MusicalState& state,
+                        const StyleProfile& style, const HarmonyProfile& harmony)
+{
+    last.pitch = snapToChordTone (last.pitch, chordAt (state.chords, last.start), harmony.melodyLow, harmony.melodyHigh);
+
+    const auto untilEnd = state.totalSteps() - last.start;
+    if (! traitsOf (style.melodyMode).isStaccato && untilEnd >= 1)
+        last.length = std::min (std::max (last.length, 6), untilEnd);
 }

@@ -14,17 +14,16 @@
 
 namespace selection
 {
-    PartRules rulesFor (TrackKind part) noexcept
+    PartRules rulesFor (Part part) noexcept
     {
         switch (part)
         {
-            case TrackKind::Melody: return { false, 1 };
-            case TrackKind::Bass:   return { false, 2 };
-            case TrackKind::All:
-            case TrackKind::Chords:
-            case TrackKind::Arp:
-            default:                return { true, 1 };
+            case Part::Melody: return { false, 1 };
+            case Part::Bass:   return { false, 2 };
+            case Part::Chords:
+            case Part::Arp:    return { true, 1 };
         }
+        return { true, 1 };
     }
 
     std::vector<int> validSelection (const std::vector<int>& selected, std::size_t itemCount)
@@ -226,25 +225,19 @@ namespace
     // The settings and chords the generators read, without the other parts.
     MusicalState scratchOf (const MusicalState& state)
     {
-        MusicalState scratch;
-        scratch.key = state.key;
-        scratch.isMinor = state.isMinor;
-        scratch.bars = state.bars;
-        scratch.style = state.style;
+        auto scratch = state.withSettingsOnly();
         scratch.chords = state.chords;
         return scratch;
     }
 
-    void runGenerator (MusicalState& scratch, juce::Random& random, TrackKind part)
+    void runGenerator (MusicalState& scratch, juce::Random& random, Part part)
     {
         switch (part)
         {
-            case TrackKind::Melody: generateMelody (scratch, random); break;
-            case TrackKind::Bass:   generateBass (scratch, random); break;
-            case TrackKind::Arp:    generateArp (scratch, random); break;
-            case TrackKind::All:
-            case TrackKind::Chords:
-            default:                break;
+            case Part::Melody: generateMelody (scratch, random); break;
+            case Part::Bass:   generateBass (scratch, random); break;
+            case Part::Arp:    generateArp (scratch, random); break;
+            case Part::Chords: break;
         }
     }
 
@@ -255,14 +248,7 @@ namespace
             || static_cast<std::size_t> (melody.newIndexes.back()) + 1 != melody.notes.size())
             return;
 
-        const auto harmony = lookUpHarmonyProfile (state.style);
-        auto& last = melody.notes.back();
-        last.pitch = snapToChordTone (last.pitch, chordAt (state.chords, last.start),
-                                      harmony.melodyLow, harmony.melodyHigh);
-
-        const auto untilEnd = state.totalSteps() - last.start;
-        if (lookUpStyleProfile (state.style).melodyMode != "Staccato" && untilEnd >= 1)
-            last.length = std::min (std::max (last.length, 6), untilEnd);
+        applyMelodyEnding (melody.notes.back(), state, lookUpStyleProfile (state.style), lookUpHarmonyProfile (state.style));
     }
 
     RegeneratedSelection regenerateChords (MusicalState& state, juce::Random& random, const std::vector<int>& selected)
@@ -295,28 +281,15 @@ namespace
             // The chord before, as it stands now: already regenerated when it was selected too.
             const std::vector<std::int32_t> previous = index > 0 ? state.chords[static_cast<std::size_t> (index - 1)].pitches
                                                                  : std::vector<std::int32_t> {};
-            const auto tones = chords::chordTones (state.key, state.isMinor, degree, harmony.extensionLevel);
-            const auto voicing = chords::chooseVoicing (tones, previous);
-
-            std::vector<std::int32_t> pitches (voicing.begin(), voicing.end());
-            if (withNinth)
-            {
-                const auto ninth = chords::ninthAbove (state.key, state.isMinor, degree, voicing.back());
-                if (ninth >= 0)
-                    pitches.push_back (ninth);
-            }
-
-            std::sort (pitches.begin(), pitches.end());
-            pitches.erase (std::unique (pitches.begin(), pitches.end()), pitches.end());
 
             chord.root = state.key + scale[static_cast<std::size_t> (degree)];
-            chord.pitches = std::move (pitches);
+            chord.pitches = chords::voiceChord (state.key, state.isMinor, degree, harmony, withNinth, previous);
         }
 
         return { chosen, static_cast<int> (chosen.size()) };
     }
 
-    RegeneratedSelection regenerateNotes (MusicalState& state, juce::Random& random, TrackKind part,
+    RegeneratedSelection regenerateNotes (MusicalState& state, juce::Random& random, Part part,
                                           const std::vector<int>& selected)
     {
         auto& notes = *noteListFor (state, part);
@@ -339,7 +312,7 @@ namespace
             if (replaced.newIndexes.empty())
                 continue;
 
-            if (part == TrackKind::Melody)
+            if (part == Part::Melody)
                 closeMelody (replaced, state);
 
             notes = std::move (replaced.notes);
@@ -351,20 +324,10 @@ namespace
 }
 
 RegeneratedSelection regenerateSelection (MusicalState& state, juce::Random& random,
-                                          TrackKind part, const std::vector<int>& selected)
+                                          Part part, const std::vector<int>& selected)
 {
-    switch (part)
-    {
-        case TrackKind::Chords:
-            return regenerateChords (state, random, selected);
+    if (part == Part::Chords)
+        return regenerateChords (state, random, selected);
 
-        case TrackKind::Melody:
-        case TrackKind::Bass:
-        case TrackKind::Arp:
-            return regenerateNotes (state, random, part, selected);
-
-        case TrackKind::All:
-        default:
-            return {};
-    }
+    return regenerateNotes (state, random, part, selected);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/MusicalState.h"
+#include "model/Parts.h"
 
 #include <juce_core/juce_core.h>
 
@@ -32,8 +32,8 @@
 // - Melody, Bass, Arp: one complete run of the part's generator, drawing exactly as that
 //   generator does. When a run places no usable note inside the selected time, the generator
 //   runs again, up to maxScratchRuns runs in all.
-// An empty or wholly out-of-range selection, a part other than the four, and a note part
-// with no chords to follow change nothing and make no draws.
+// An empty or wholly out-of-range selection and a note part with no chords to follow
+// change nothing and make no draws.
 //
 // Runs on the message thread like the other commands; it touches nothing but the given state
 // and random source, and must not run while another thread reads that state.
@@ -51,7 +51,7 @@ struct RegeneratedSelection
 // although the selection was valid (no chords to follow, or no run placed a note inside the
 // selected time), the valid selection itself, which still names the same, unchanged items.
 RegeneratedSelection regenerateSelection (MusicalState& state, juce::Random& random,
-                                          TrackKind part, const std::vector<int>& selected);
+                                          Part part, const std::vector<int>& selected);
 
 namespace selection
 {
@@ -65,9 +65,9 @@ namespace selection
         std::int32_t minimumLength;    // no note of the part is ever shorter
     };
 
-    // Melody: no overlaps, 1 step. Bass: no overlaps, 2 steps. Arp and anything else:
-    // overlaps allowed, 1 step.
-    PartRules rulesFor (TrackKind part) noexcept;
+    // Melody: no overlaps, 1 step. Bass: no overlaps, 2 steps. Arp: overlaps allowed, 1 step.
+    // Chords have no notes to fit and get the arpeggio's rules.
+    PartRules rulesFor (Part part) noexcept;
 
     // The indexes of selected that lie in 0 .. itemCount - 1, ascending and without repeats.
     std::vector<int> validSelection (const std::vector<int>& selected, std::size_t itemCount);

@@ -54,6 +54,13 @@ struct MusicalState
     static constexpr std::int32_t defaultBars = 8;
     static constexpr const char* defaultStyle = "Liquid DnB";
 
+    // The settings' ranges: the setters clamp into them, the editor and the tool offer them.
+    static constexpr std::int32_t lowestKey = 24, highestKey = 108;
+    static constexpr std::int32_t fewestBars = 2, mostBars = 32;
+
+    static constexpr std::int32_t clampKey (std::int32_t value) noexcept   { return value < lowestKey ? lowestKey : (value > highestKey ? highestKey : value); }
+    static constexpr std::int32_t clampBars (std::int32_t value) noexcept  { return value < fewestBars ? fewestBars : (value > mostBars ? mostBars : value); }
+
     std::int32_t key = defaultKey;  // tonic, degree 0 of the scale
     bool isMinor = true;
     std::int32_t bars = defaultBars;
@@ -65,6 +72,20 @@ struct MusicalState
     std::vector<NoteEvent> arp;
 
     std::int32_t totalSteps() const noexcept { return bars * stepsPerBar; }
+
+    // A state with these settings and no parts yet.
+    static MusicalState withSettings (std::int32_t key, bool isMinor, std::int32_t bars, juce::String style)
+    {
+        MusicalState fresh;
+        fresh.key = key;
+        fresh.isMinor = isMinor;
+        fresh.bars = bars;
+        fresh.style = std::move (style);
+        return fresh;
+    }
+
+    // A state with this one's settings (key, mode, bars, style) and no parts yet.
+    MusicalState withSettingsOnly() const { return withSettings (key, isMinor, bars, style); }
 
     static constexpr std::int32_t stepsPerBar = 16;
 
@@ -91,23 +112,4 @@ inline constexpr ScaleIntervals majorScale { 0, 2, 4, 5, 7, 9, 11 };
 inline constexpr const ScaleIntervals& scaleFor (bool isMinor) noexcept
 {
     return isMinor ? minorScale : majorScale;
-}
-
-// The note list of a part, or nullptr for chords, All and any other value.
-inline std::vector<NoteEvent>* noteListFor (MusicalState& state, TrackKind kind) noexcept
-{
-    switch (kind)
-    {
-        case TrackKind::Melody: return &state.melody;
-        case TrackKind::Bass:   return &state.bass;
-        case TrackKind::Arp:    return &state.arp;
-        case TrackKind::All:
-        case TrackKind::Chords:
-        default:                return nullptr;
-    }
-}
-
-inline const std::vector<NoteEvent>* noteListFor (const MusicalState& state, TrackKind kind) noexcept
-{
-    return noteListFor (const_cast<MusicalState&> (state), kind);
 }

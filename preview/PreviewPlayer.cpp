@@ -45,20 +45,6 @@ namespace
     // position, the size field and the message.
     constexpr std::size_t midiBytesPerEvent = sizeof (std::int32_t) + sizeof (std::uint16_t) + 3;
 
-    // 0..3 for Chords, Melody, Bass, Arp; anything else counts as Chords.
-    int partIndex (TrackKind kind) noexcept
-    {
-        switch (kind)
-        {
-            case TrackKind::Melody: return 1;
-            case TrackKind::Bass:   return 2;
-            case TrackKind::Arp:    return 3;
-            case TrackKind::All:
-            case TrackKind::Chords:
-            default:                return 0;
-        }
-    }
-
     std::uint8_t scaledVelocity (std::int32_t velocity, float volume) noexcept
     {
         const long scaled = std::lroundf ((float) velocity * volume);
@@ -185,26 +171,15 @@ void PreviewPlayer::startPassAt (Pass& pass, std::int64_t fromStep, std::int32_t
 }
 
 //==============================================================================
-void PreviewPlayer::setTrackVolume (TrackKind kind, float value) noexcept
+void PreviewPlayer::setTrackVolume (Part part, float value) noexcept
 {
     const float volume = value > 0.0f ? juce::jmin (value, 1.0f) : 0.0f;   // NaN gives 0
-
-    if (kind == TrackKind::All)
-    {
-        for (auto& v : trackVolume)
-            v.store (volume);
-        return;
-    }
-
-    trackVolume[(size_t) partIndex (kind)].store (volume);
+    trackVolume[(size_t) partIndex (part)].store (volume);
 }
 
-float PreviewPlayer::getTrackVolume (TrackKind kind) const noexcept
+float PreviewPlayer::getTrackVolume (Part part) const noexcept
 {
-    if (kind == TrackKind::All)
-        return (trackVolume[0].load() + trackVolume[1].load() + trackVolume[2].load() + trackVolume[3].load()) * 0.25f;
-
-    return trackVolume[(size_t) partIndex (kind)].load();
+    return trackVolume[(size_t) partIndex (part)].load();
 }
 
 void PreviewPlayer::setLoopEnabled (bool shouldLoop) noexcept
@@ -217,21 +192,15 @@ juce::StringArray PreviewPlayer::getSoundNames()
     return previewSoundNames();
 }
 
-int PreviewPlayer::getTrackSound (TrackKind kind) const noexcept
+int PreviewPlayer::getTrackSound (Part part) const noexcept
 {
-    if (kind == TrackKind::All)
-        return 0;
-
-    return trackSound[(size_t) partIndex (kind)].load (std::memory_order_relaxed);
+    return trackSound[(size_t) partIndex (part)].load (std::memory_order_relaxed);
 }
 
-void PreviewPlayer::setTrackSound (TrackKind kind, int soundIndex)
+void PreviewPlayer::setTrackSound (Part part, int soundIndex)
 {
-    if (kind == TrackKind::All)
-        return;
-
     const auto sound = clampPreviewSound (soundIndex);
-    trackSound[(size_t) partIndex (kind)].store (sound, std::memory_order_relaxed);
+    trackSound[(size_t) partIndex (part)].store (sound, std::memory_order_relaxed);
     synths[(size_t) sound].allNotesOff (midiChannel, false);   // takes the synthesiser's own lock
 }
 
@@ -342,7 +311,7 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer)
         if (event.sampleTime < blockStart)
             continue;
 
-        const int part = partIndex (event.track);
+        const int part = partIndex (event.part);
         const auto message = event.isNoteOn
                                  ? juce::MidiMessage::noteOn (midiChannel, event.pitch, scaledVelocity (event.velocity, volumeOfPart[part]))
                                  : juce::MidiMessage::noteOff (midiChannel, event.pitch, (std::uint8_t) 0);

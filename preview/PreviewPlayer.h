@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/MusicalState.h"
+#include "model/Parts.h"
 #include "preview/PreviewSchedule.h"
 #include "preview/PreviewSynth.h"
 
@@ -34,7 +34,6 @@
 class PreviewPlayer
 {
 public:
-    static constexpr int numParts = 4;           // Chords, Melody, Bass, Arp
     static constexpr int voicesPerSound = 12;
 
     PreviewPlayer();
@@ -62,13 +61,14 @@ public:
     // length the state has at that moment, even when only the setting changed.
     void setStateBars (int bars) noexcept;
 
-    void setTrackVolume (TrackKind kind, float value) noexcept;
-    float getTrackVolume (TrackKind kind) const noexcept;
+    // Volume 0..1 of one part (NaN and below 0 give 0, above 1 gives 1).
+    void setTrackVolume (Part part, float value) noexcept;
+    float getTrackVolume (Part part) const noexcept;
     void setLoopEnabled (bool shouldLoop) noexcept;
 
     static juce::StringArray getSoundNames();
-    int getTrackSound (TrackKind kind) const noexcept;
-    void setTrackSound (TrackKind kind, int soundIndex);
+    int getTrackSound (Part part) const noexcept;
+    void setTrackSound (Part part, int soundIndex);
 
     // Safe from any thread.
     bool isPlaying() const noexcept;

@@ -14,8 +14,8 @@ juce::AudioBuffer<float> renderPreviewPass (const MusicalState& state, TrackKind
     player->startPlayback (kind, state);
 
     // One pass lasts bars * 16 steps, rounded up to whole blocks.
-    const double samplesPerStep = settings.sampleRate * 60.0 / 174.0 * 0.25;
-    const auto passSamples = (int) std::llround (state.totalSteps() * samplesPerStep);
+    const auto samplesPerStep = PreviewTiming::samplesPerStep (settings.sampleRate);
+    const auto passSamples = (int) PreviewTiming::passEndSample (state.bars, samplesPerStep);
     const int numBlocks = (passSamples + settings.blockSize - 1) / settings.blockSize;
 
     juce::AudioBuffer<float> output (2, juce::jmax (1, numBlocks) * settings.blockSize);

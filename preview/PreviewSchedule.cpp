@@ -38,7 +38,7 @@ namespace
         return ! a.isNoteOn && b.isNoteOn;
     }
 
-    void addNote (std::vector<ScheduledNote>& events, TrackKind track, std::int32_t pitch, std::int32_t start,
+    void addNote (std::vector<ScheduledNote>& events, Part part, std::int32_t pitch, std::int32_t start,
                   std::int32_t length, std::int32_t velocity, double sps)
     {
         using namespace PreviewTiming;
@@ -46,14 +46,14 @@ namespace
         const auto onStep = (std::int64_t) start;
         const auto offStep = onStep + length;
 
-        events.push_back ({ sampleAtStep (onStep, sps), clampedPitch, true, velocity, track, onStep });
-        events.push_back ({ sampleAtStep (offStep, sps), clampedPitch, false, 0, track, offStep });
+        events.push_back ({ sampleAtStep (onStep, sps), clampedPitch, true, velocity, part, onStep });
+        events.push_back ({ sampleAtStep (offStep, sps), clampedPitch, false, 0, part, offStep });
     }
 
-    void addNotes (std::vector<ScheduledNote>& events, TrackKind track, const std::vector<NoteEvent>& notes, double sps)
+    void addNotes (std::vector<ScheduledNote>& events, Part part, const std::vector<NoteEvent>& notes, double sps)
     {
         for (const auto& note : notes)
-            addNote (events, track, note.pitch, note.start, note.length, note.velocity, sps);
+            addNote (events, part, note.pitch, note.start, note.length, note.velocity, sps);
     }
 }
 
@@ -61,29 +61,29 @@ void buildSchedule (const MusicalState& state, TrackKind kind, double samplesPer
 {
     events.clear();
 
-    const auto wants = [kind] (TrackKind part) { return kind == TrackKind::All || kind == part; };
+    const auto wants = [kind] (Part part) { return kind == TrackKind::All || kind == trackKindOf (part); };
 
     std::size_t count = 0;
-    if (wants (TrackKind::Chords))
+    if (wants (Part::Chords))
         for (const auto& chord : state.chords)
             count += 2 * chord.pitches.size();
-    if (wants (TrackKind::Melody)) count += 2 * state.melody.size();
-    if (wants (TrackKind::Bass))   count += 2 * state.bass.size();
-    if (wants (TrackKind::Arp))    count += 2 * state.arp.size();
+    if (wants (Part::Melody)) count += 2 * state.melody.size();
+    if (wants (Part::Bass))   count += 2 * state.bass.size();
+    if (wants (Part::Arp))    count += 2 * state.arp.size();
     events.reserve (count);
 
-    if (wants (TrackKind::Chords))
+    if (wants (Part::Chords))
         for (const auto& chord : state.chords)
             for (const auto pitch : chord.pitches)
-                addNote (events, TrackKind::Chords, pitch, chord.start, chord.length, PreviewTiming::chordVelocity,
+                addNote (events, Part::Chords, pitch, chord.start, chord.length, PreviewTiming::chordVelocity,
                          samplesPerStep);
 
-    if (wants (TrackKind::Bass))
-        addNotes (events, TrackKind::Bass, state.bass, samplesPerStep);
-    if (wants (TrackKind::Melody))
-        addNotes (events, TrackKind::Melody, state.melody, samplesPerStep);
-    if (wants (TrackKind::Arp))
-        addNotes (events, TrackKind::Arp, state.arp, samplesPerStep);
+    if (wants (Part::Bass))
+        addNotes (events, Part::Bass, state.bass, samplesPerStep);
+    if (wants (Part::Melody))
+        addNotes (events, Part::Melody, state.melody, samplesPerStep);
+    if (wants (Part::Arp))
+        addNotes (events, Part::Arp, state.arp, samplesPerStep);
 
     std::stable_sort (events.begin(), events.end(), comesBefore);
 }

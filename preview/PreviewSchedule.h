@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/MusicalState.h"
+#include "model/Parts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +16,7 @@ struct ScheduledNote
     std::int32_t pitch = 0;                 // MIDI note number, already within 24..108
     bool isNoteOn = false;
     std::int32_t velocity = 0;              // the note's velocity before the part volume; 0 for note-offs
-    TrackKind track = TrackKind::Chords;    // Chords, Melody, Bass or Arp
+    Part part = Part::Chords;
     std::int64_t step = 0;                  // the step the event sits on, so sampleTime can follow a new rate
 };
 

@@ -7,12 +7,13 @@
 namespace
 {
     // The fixed character of each preview sound. The waveform is a weighted sum of
-    // sin φ, sin φ2, sin 2φ, sin 3φ, sin(φ/2) and sin(1.005·φ), φ being wrapped.
+    // sin φ, sin φ2, sin 2φ, sin 3φ, sin(φ/2) and sin(1.005·φ), φ being wrapped;
+    // φ2 is the second harmonic's phase, twice φ, so sin φ2 is sin 2φ.
     struct SoundShape
     {
         float attackSamples;   // linear attack length
         double decaySeconds;   // time constant of the exponential decay; 0: sustains
-        float startLevelFactor;
+        float startLevelFactor; // scales the velocity's starting level
         float fundamental;     // weight of sin φ
         float harmonic;        // weight of sin φ2
         float second;          // weight of sin 2φ
@@ -131,7 +132,6 @@ void SimplePianoVoice::startNote (int midiNoteNumber, float velocity, juce::Synt
 {
     frequency = (float) (440.0 * std::pow (2.0, (midiNoteNumber - 69) / 12.0));
     phase = 0.0;
-    harmonicPhase = 0.0;
     releasing = false;
     samplesPlayed = 0;
     level = velocity * startLevelPerVelocity;
@@ -140,10 +140,8 @@ void SimplePianoVoice::startNote (int midiNoteNumber, float velocity, juce::Synt
     {
         soundIndex = pianoSound->soundIndex;
 
-        if (soundIndex == bassSynthSound)
-            level *= 0.85f;
-        else if (soundIndex == padSound)
-            level *= 0.65f;
+        if (soundIndex >= 0 && soundIndex < numPreviewSounds)
+            level *= soundShapes[soundIndex].startLevelFactor;
     }
 }
 
@@ -204,7 +202,6 @@ void SimplePianoVoice::renderSound (juce::AudioBuffer<float>& outputBuffer, int 
 
     const double increment = (double) frequency * twoPi;
     const double phaseStep = increment / sampleRate;
-    const double harmonicPhaseStep = 2.0 * increment / sampleRate;
 
     Phasor fundamental = Phasor::at (phase);
     const Phasor fundamentalStep = Phasor::at (phaseStep);
@@ -236,7 +233,6 @@ void SimplePianoVoice::renderSound (juce::AudioBuffer<float>& outputBuffer, int 
     float currentLevel = level;
     std::int64_t played = samplesPlayed;
     double currentPhase = phase;
-    double currentHarmonicPhase = harmonicPhase;
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -275,7 +271,6 @@ void SimplePianoVoice::renderSound (juce::AudioBuffer<float>& outputBuffer, int 
             decay *= decayRatio;
 
         currentPhase += phaseStep;
-        currentHarmonicPhase += harmonicPhaseStep;
         fundamental.rotate (fundamentalStep);
         if constexpr (usesHalf)
             half.rotate (halfStep);
@@ -294,14 +289,10 @@ void SimplePianoVoice::renderSound (juce::AudioBuffer<float>& outputBuffer, int 
             if constexpr (usesDetuned)
                 detuned.rotate (detunedWrap);
         }
-
-        if (currentHarmonicPhase > twoPi)
-            currentHarmonicPhase -= twoPi;
     }
 
     level = currentLevel;
     phase = currentPhase;
-    harmonicPhase = currentHarmonicPhase;
     // Saturates instead of wrapping after 2^31 samples (about 13 hours at 44.1 kHz).
     samplesPlayed = (std::int32_t) std::min<std::int64_t> (played, std::numeric_limits<std::int32_t>::max());
 }

@@ -60,8 +60,8 @@ public:
 // One preview voice. Its output follows, sample by sample,
 //   out = (attack · decay) · (level · waveform(φ, φ2))
 // with φ the fundamental's phase (wrapped into 0..2π after every sample) and φ2
-// the second-harmonic phase (wrapped separately). The phases are tracked in
-// double precision exactly as that formula steps them; the sines themselves are
+// the second harmonic's phase, 2φ. The phase is tracked in double precision
+// exactly as that formula steps it; the sines themselves are
 // produced by rotating unit phasors instead of calling sin() per sample, which
 // keeps the output within 1e-4 of the single-precision sine formula at a
 // fraction of the cost.
@@ -96,7 +96,6 @@ private:
     void renderSound (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples, double sampleRate);
 
     double phase = 0.0;          // φ, radians
-    double harmonicPhase = 0.0;  // φ2, radians
     float level = 0.0f;          // amplitude before the envelope
     float frequency = 440.0f;    // Hz
     bool releasing = false;

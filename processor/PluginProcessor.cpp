@@ -163,16 +163,44 @@ void SorvelAudioProcessor::publishStateLength()
 //==============================================================================
 void SorvelAudioProcessor::startPlayback (TrackKind kind)          { preview.startPlayback (kind, session.getState()); }
 void SorvelAudioProcessor::stopPlayback()                          { preview.stopPlayback(); }
-void SorvelAudioProcessor::setTrackVolume (TrackKind kind, float value) { preview.setTrackVolume (kind, value); }
-float SorvelAudioProcessor::getTrackVolume (TrackKind kind) const  { return preview.getTrackVolume (kind); }
+// All sets every part's volume and reads their average.
+void SorvelAudioProcessor::setTrackVolume (TrackKind kind, float value)
+{
+    if (const auto part = partOf (kind))
+        preview.setTrackVolume (*part, value);
+    else if (kind == TrackKind::All)
+        for (const auto each : allParts)
+            preview.setTrackVolume (each, value);
+}
+
+float SorvelAudioProcessor::getTrackVolume (TrackKind kind) const
+{
+    if (const auto part = partOf (kind))
+        return preview.getTrackVolume (*part);
+
+    float sum = 0.0f;
+    for (const auto each : allParts)
+        sum += preview.getTrackVolume (each);
+    return sum * 0.25f;
+}
 void SorvelAudioProcessor::setLoopEnabled (bool shouldLoop)        { preview.setLoopEnabled (shouldLoop); }
 bool SorvelAudioProcessor::isPlaying() const                       { return preview.isPlaying(); }
 TrackKind SorvelAudioProcessor::getPlayTrack() const               { return preview.getPlayTrack(); }
 float SorvelAudioProcessor::getPlayStep() const                    { return preview.getPlayStep(); }
 
 juce::StringArray SorvelAudioProcessor::getSoundNames() const      { return PreviewPlayer::getSoundNames(); }
-int SorvelAudioProcessor::getTrackSound (TrackKind kind) const     { return preview.getTrackSound (kind); }
-void SorvelAudioProcessor::setTrackSound (TrackKind kind, int soundIndex) { preview.setTrackSound (kind, soundIndex); }
+// All has no sound of its own: it reads 0 and sets nothing.
+int SorvelAudioProcessor::getTrackSound (TrackKind kind) const
+{
+    const auto part = partOf (kind);
+    return part.has_value() ? preview.getTrackSound (*part) : 0;
+}
+
+void SorvelAudioProcessor::setTrackSound (TrackKind kind, int soundIndex)
+{
+    if (const auto part = partOf (kind))
+        preview.setTrackSound (*part, soundIndex);
+}
 
 //==============================================================================
 bool SorvelAudioProcessor::writeMidiFile (const juce::String& partName, const juce::File& target) const

@@ -17,9 +17,9 @@ IdeaSession::IdeaSession (MusicalState initialState, juce::int64 seed)
 {
 }
 
-void IdeaSession::setKey (int key)                        { state.key = juce::jlimit (24, 108, key); }
+void IdeaSession::setKey (int key)                        { state.key = MusicalState::clampKey (key); }
 void IdeaSession::setMinor (bool isMinor)                 { state.isMinor = isMinor; }
-void IdeaSession::setBars (int bars)                      { state.bars = juce::jlimit (2, 32, bars); }
+void IdeaSession::setBars (int bars)                      { state.bars = MusicalState::clampBars (bars); }
 void IdeaSession::setStyle (const juce::String& style)    { state.style = style; }
 
 void IdeaSession::generateChords()  { ::generateChords (state, random); }
@@ -54,7 +54,11 @@ void IdeaSession::generateCurrent (TrackKind kind)
 
 RegeneratedSelection IdeaSession::regenerateSelection (TrackKind part, const std::vector<int>& selected)
 {
-    auto result = ::regenerateSelection (state, random, part, selected);
+    const auto chosenPart = partOf (part);
+    if (! chosenPart.has_value())
+        return {};
+
+    auto result = ::regenerateSelection (state, random, *chosenPart, selected);
 
     if (result.count > 0)
         storeHistory ("Regenerate Selection");

@@ -4,6 +4,7 @@
 #include "generation/ChordLookup.h"
 #include "generation/MelodyGenerator.h"
 #include "generation/StyleCatalogue.h"
+#include "model/Parts.h"
 #include "PartInvariants.h"
 
 #include <gtest/gtest.h>
@@ -128,10 +129,10 @@ TEST (Generation, TheSameSeedGivesTheSameIdea)
 
 TEST (Generation, EmptyChordsGiveEmptyPartsAndMakeNoDraws)
 {
-    const std::pair<TrackKind, std::function<void (MusicalState&, juce::Random&)>> generators[] {
-        { TrackKind::Melody, [] (MusicalState& s, juce::Random& r) { generateMelody (s, r); } },
-        { TrackKind::Bass, [] (MusicalState& s, juce::Random& r) { generateBass (s, r); } },
-        { TrackKind::Arp, [] (MusicalState& s, juce::Random& r) { generateArp (s, r); } },
+    const std::pair<Part, std::function<void (MusicalState&, juce::Random&)>> generators[] {
+        { Part::Melody, [] (MusicalState& s, juce::Random& r) { generateMelody (s, r); } },
+        { Part::Bass, [] (MusicalState& s, juce::Random& r) { generateBass (s, r); } },
+        { Part::Arp, [] (MusicalState& s, juce::Random& r) { generateArp (s, r); } },
     };
 
     for (const auto& [part, generate] : generators)

@@ -171,6 +171,17 @@ TEST (IdeaSession, RegeneratingASelectionStoresOneEntryOnlyWhenSomethingChanged)
     EXPECT_EQ (nothing.count, 0);
     EXPECT_EQ (session.getHistory().size(), 1);
 
+    // All, or a value that names no part, is no part to regenerate.
+    const auto initial = session.getState();
+    for (const auto notAPart : { TrackKind::All, static_cast<TrackKind> (9) })
+    {
+        const auto none = session.regenerateSelection (notAPart, { 0, 1 });
+        EXPECT_EQ (none.count, 0);
+        EXPECT_TRUE (none.indexes.empty());
+        EXPECT_EQ (session.getState(), initial);
+        EXPECT_EQ (session.getHistory().size(), 1);
+    }
+
     const auto before = session.getState();
     const auto result = session.regenerateSelection (TrackKind::Chords, { 0 });
     EXPECT_EQ (result.count, 1);

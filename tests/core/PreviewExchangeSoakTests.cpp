@@ -230,11 +230,11 @@ TEST (PreviewExchangeSoak, ScheduleReplacedEveryMillisecondIsNeverPlayedHalfBuil
                 player.stopPlayback();
                 break;
             case 2:
-                player.setTrackVolume ((TrackKind) random.nextInt (5), random.nextFloat());
+                player.setTrackVolume (allParts[(size_t) random.nextInt (numParts)], random.nextFloat());
                 break;
             case 3:
                 ++interruptions;
-                player.setTrackSound ((TrackKind) (1 + random.nextInt (4)), random.nextInt (numPreviewSounds));
+                player.setTrackSound (allParts[(size_t) random.nextInt (numParts)], random.nextInt (numPreviewSounds));
                 break;
             case 4:
                 player.setLoopEnabled (random.nextBool());

@@ -99,10 +99,10 @@ TEST (PreviewPlayerStress, CommandsRacingTheAudioThread)
                 player.rebuildSchedule (playKind, (int) player.getPlayStep() + random.nextInt (40) - 20, state);
                 break;
             case 5:
-                player.setTrackVolume ((TrackKind) random.nextInt (6), random.nextFloat() * 1.4f - 0.2f);
+                player.setTrackVolume (allParts[(size_t) random.nextInt (numParts)], random.nextFloat() * 1.4f - 0.2f);
                 break;
             case 6:
-                player.setTrackSound ((TrackKind) random.nextInt (6), random.nextInt (9) - 1);
+                player.setTrackSound (allParts[(size_t) random.nextInt (numParts)], random.nextInt (9) - 1);
                 break;
             case 7:
                 player.setLoopEnabled (random.nextBool());
@@ -115,7 +115,7 @@ TEST (PreviewPlayerStress, CommandsRacingTheAudioThread)
                     player.prepare (random.nextBool() ? 44100.0 : 48000.0);
                 (void) player.isPlaying();
                 (void) player.getPlayTrack();
-                (void) player.getTrackVolume (TrackKind::All);
+                (void) player.getTrackVolume (Part::Arp);
                 break;
         }
 
@@ -137,10 +137,12 @@ TEST (PreviewPlayerStress, CommandsRacingTheAudioThread)
         p.prepare (rate);
         p.stopPlayback();
         p.setLoopEnabled (false);
-        p.setTrackVolume (TrackKind::All, 1.0f);
         const int sounds[] = { pianoSound, electricPianoSound, bassSynthSound, pluckSound };
-        for (int part = 0; part < 4; ++part)
-            p.setTrackSound ((TrackKind) (part + 1), sounds[part]);
+        for (auto part : allParts)
+        {
+            p.setTrackVolume (part, 1.0f);
+            p.setTrackSound (part, sounds[partIndex (part)]);
+        }
         p.startPlayback (TrackKind::All, state);
     };
     settle (player);

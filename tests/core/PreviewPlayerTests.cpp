@@ -72,7 +72,7 @@ TEST (PreviewPlayer, VelocityIsScaledByThePartVolumeAndClamped)
         auto state = emptyState (2);
         state.bass = { note (40, 0, 4, c.velocity) };
 
-        p.player.setTrackVolume (TrackKind::Bass, c.volume);
+        p.player.setTrackVolume (Part::Bass, c.volume);
         p.player.startPlayback (TrackKind::Bass, state);
         playBlocks (p.player, 1);
 
@@ -223,36 +223,28 @@ TEST (PreviewPlayer, AnEmptyPartPlaysSilenceForTheWholeLength)
 TEST (PreviewPlayer, VolumeAndSoundSettings)
 {
     PreviewPlayer player;
-    const auto badKind = (TrackKind) 9;
 
-    player.setTrackVolume (TrackKind::All, 1.7f);
-    for (auto kind : { TrackKind::Chords, TrackKind::Melody, TrackKind::Bass, TrackKind::Arp })
-        EXPECT_EQ (player.getTrackVolume (kind), 1.0f);
+    for (auto part : allParts)
+        EXPECT_EQ (player.getTrackVolume (part), 1.0f);
 
-    player.setTrackVolume (TrackKind::Bass, -2.0f);
-    EXPECT_EQ (player.getTrackVolume (TrackKind::Bass), 0.0f);
-    player.setTrackVolume (TrackKind::Melody, 0.5f);
-    player.setTrackVolume (TrackKind::Arp, 0.5f);
-    player.setTrackVolume (TrackKind::Bass, std::numeric_limits<float>::quiet_NaN());
-    EXPECT_EQ (player.getTrackVolume (TrackKind::All), 0.5f);   // (1 + 0.5 + 0 + 0.5) / 4
-    player.setTrackVolume (badKind, 0.25f);
-    EXPECT_EQ (player.getTrackVolume (TrackKind::Chords), 0.25f);
-    EXPECT_EQ (player.getTrackVolume (badKind), 0.25f);
+    player.setTrackVolume (Part::Chords, 1.7f);
+    EXPECT_EQ (player.getTrackVolume (Part::Chords), 1.0f);
+    player.setTrackVolume (Part::Bass, -2.0f);
+    EXPECT_EQ (player.getTrackVolume (Part::Bass), 0.0f);
+    player.setTrackVolume (Part::Melody, 0.5f);
+    EXPECT_EQ (player.getTrackVolume (Part::Melody), 0.5f);
+    player.setTrackVolume (Part::Arp, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (player.getTrackVolume (Part::Arp), 0.0f);
 
-    EXPECT_EQ (player.getTrackSound (TrackKind::Chords), pianoSound);
-    EXPECT_EQ (player.getTrackSound (TrackKind::Melody), electricPianoSound);
-    EXPECT_EQ (player.getTrackSound (TrackKind::Bass), bassSynthSound);
-    EXPECT_EQ (player.getTrackSound (TrackKind::Arp), pluckSound);
+    EXPECT_EQ (player.getTrackSound (Part::Chords), pianoSound);
+    EXPECT_EQ (player.getTrackSound (Part::Melody), electricPianoSound);
+    EXPECT_EQ (player.getTrackSound (Part::Bass), bassSynthSound);
+    EXPECT_EQ (player.getTrackSound (Part::Arp), pluckSound);
 
-    player.setTrackSound (TrackKind::Melody, 9);
-    EXPECT_EQ (player.getTrackSound (TrackKind::Melody), 6);
-    player.setTrackSound (TrackKind::Arp, -1);
-    EXPECT_EQ (player.getTrackSound (TrackKind::Arp), 0);
-    player.setTrackSound (TrackKind::All, 3);
-    player.setTrackSound (badKind, 5);
-    EXPECT_EQ (player.getTrackSound (TrackKind::Chords), padSound);
-    EXPECT_EQ (player.getTrackSound (TrackKind::All), 0);
-    EXPECT_EQ (player.getTrackSound (badKind), padSound);
+    player.setTrackSound (Part::Melody, 9);
+    EXPECT_EQ (player.getTrackSound (Part::Melody), 6);
+    player.setTrackSound (Part::Arp, -1);
+    EXPECT_EQ (player.getTrackSound (Part::Arp), 0);
 
     EXPECT_EQ (PreviewPlayer::getSoundNames().size(), numPreviewSounds);
 }
@@ -265,7 +257,7 @@ TEST (PreviewPlayer, PartsSharingASoundRenderTheirSynthesiserOnce)
     auto state = twoBarChord();
     state.melody = { note (72, 16, 4, 100) };
 
-    p.player.setTrackSound (TrackKind::Melody, pianoSound);
+    p.player.setTrackSound (Part::Melody, pianoSound);
     p.player.startPlayback (TrackKind::All, state);
     playBlocks (p.player, 200);
 
@@ -299,7 +291,7 @@ TEST (PreviewPlayer, StopSilencesAtOnceAndAStopRacingABlockLeavesNoNoteStuck)
 {
     PreviewPlayer player;
     player.prepare (rate);
-    player.setTrackSound (TrackKind::Chords, padSound);   // sustains until stopped
+    player.setTrackSound (Part::Chords, padSound);   // sustains until stopped
     player.startPlayback (TrackKind::Chords, twoBarChord());
     playBlocks (player, 10);
     auto& pad = player.getSynthesiser (padSound);

@@ -231,8 +231,8 @@ TEST (PreviewRealtime, AudioThreadNeitherAllocatesNorTakesForeignLocks)
     waitForBlocks (passBlocks + 10);            // one looped restart
     player.prepare (48000.0);
     waitForBlocks (3 * passBlocks);             // a restart that retimes the schedule
-    player.setTrackSound (TrackKind::Melody, pianoSound);
-    player.setTrackVolume (TrackKind::Arp, 0.3f);
+    player.setTrackSound (Part::Melody, pianoSound);
+    player.setTrackVolume (Part::Arp, 0.3f);
     player.rebuildSchedule (TrackKind::All, 20, state);
     waitForBlocks (4 * passBlocks);
     player.startPlayback (TrackKind::Arp, state);

@@ -55,7 +55,7 @@ TEST (PreviewSchedule, CollectsTwoClampedEventsPerNoteOfTheChosenParts)
         EXPECT_EQ (events[(size_t) i].sampleTime, 60828);
         EXPECT_TRUE (events[(size_t) i].isNoteOn);
         EXPECT_EQ (events[(size_t) i].velocity, 54);
-        EXPECT_EQ (events[(size_t) i].track, TrackKind::Chords);
+        EXPECT_EQ (events[(size_t) i].part, Part::Chords);
         EXPECT_EQ (events[(size_t) i + 3].sampleTime, 121655);
         EXPECT_FALSE (events[(size_t) i + 3].isNoteOn);
         EXPECT_EQ (events[(size_t) i + 3].velocity, 0);
@@ -73,7 +73,7 @@ TEST (PreviewSchedule, CollectsTwoClampedEventsPerNoteOfTheChosenParts)
         EXPECT_EQ (events.size(), k.count) << (int) k.kind;
         EXPECT_TRUE (isTimeOrdered (events));
         for (const auto& e : events)
-            EXPECT_TRUE (k.kind == TrackKind::All || e.track == k.kind);
+            EXPECT_TRUE (k.kind == TrackKind::All || trackKindOf (e.part) == k.kind);
     }
 
     buildSchedule (state, TrackKind::Bass, samplesPerStep, events);

@@ -14,22 +14,21 @@ namespace
 {
     using namespace partInvariants;
 
-    const std::vector<NoteEvent>& notesOf (const MusicalState& state, TrackKind part)
+    const std::vector<NoteEvent>& notesOf (const MusicalState& state, Part part)
     {
         return *noteListFor (state, part);
     }
 
-    const char* nameOf (TrackKind part)
+    const char* nameOf (Part part)
     {
         switch (part)
         {
-            case TrackKind::Chords: return "chords";
-            case TrackKind::Melody: return "melody";
-            case TrackKind::Bass:   return "bass";
-            case TrackKind::Arp:    return "arp";
-            case TrackKind::All:
-            default:                return "other";
+            case Part::Chords: return "chords";
+            case Part::Melody: return "melody";
+            case Part::Bass:   return "bass";
+            case Part::Arp:    return "arp";
         }
+        return "other";
     }
 
     std::vector<int> allIndexes (size_t count)
@@ -57,17 +56,17 @@ namespace
         return shapes;
     }
 
-    bool sameOtherParts (const MusicalState& a, const MusicalState& b, TrackKind part)
+    bool sameOtherParts (const MusicalState& a, const MusicalState& b, Part part)
     {
         return a.key == b.key && a.isMinor == b.isMinor && a.bars == b.bars && a.style == b.style
-            && (part == TrackKind::Chords || a.chords == b.chords)
-            && (part == TrackKind::Melody || a.melody == b.melody)
-            && (part == TrackKind::Bass || a.bass == b.bass)
-            && (part == TrackKind::Arp || a.arp == b.arp);
+            && (part == Part::Chords || a.chords == b.chords)
+            && (part == Part::Melody || a.melody == b.melody)
+            && (part == Part::Bass || a.bass == b.bass)
+            && (part == Part::Arp || a.arp == b.arp);
     }
 
     // Checks one press on a note part, from the state before it to the state after it.
-    void checkNotePress (const MusicalState& before, const MusicalState& after, TrackKind part,
+    void checkNotePress (const MusicalState& before, const MusicalState& after, Part part,
                          const std::vector<int>& selected, const RegeneratedSelection& result)
     {
         const auto& old = notesOf (before, part);
@@ -156,7 +155,7 @@ namespace
             ASSERT_GE (stretchEnd, 0) << "new note at " << note.start << " outside the selected time";
             if (note.start + note.length > stretchEnd)
             {
-                EXPECT_TRUE (part == TrackKind::Melody && n + 1 == now.size()
+                EXPECT_TRUE (part == Part::Melody && n + 1 == now.size()
                              && note.length == std::min (6, total - note.start))
                     << "new note at " << note.start << " runs past the selected time";
             }
@@ -165,7 +164,7 @@ namespace
         // The part's own rules.
         switch (part)
         {
-            case TrackKind::Melody:
+            case Part::Melody:
                 for (const auto& note : now)
                     expectMelodyNote (note, total);
                 expectNoOverlaps (now);
@@ -173,7 +172,7 @@ namespace
                     expectMelodyEnding (after, style, harmony);
                 break;
 
-            case TrackKind::Bass:
+            case Part::Bass:
                 for (const auto& note : now)
                     expectBassNote (note, style, total, false);
                 expectStartsAscend (now);
@@ -188,15 +187,13 @@ namespace
                         }
                 break;
 
-            case TrackKind::Arp:
+            case Part::Arp:
                 for (const auto& note : now)
                     expectArpNote (note, after, harmony);
                 expectStartsAscend (now);
                 break;
 
-            case TrackKind::All:
-            case TrackKind::Chords:
-            default:
+            case Part::Chords:
                 break;
         }
     }
@@ -207,7 +204,7 @@ namespace
         const auto chosen = selection::validSelection (selected, before.chords.size());
         const auto harmony = lookUpHarmonyProfile (after.style);
 
-        EXPECT_TRUE (sameOtherParts (before, after, TrackKind::Chords));
+        EXPECT_TRUE (sameOtherParts (before, after, Part::Chords));
         EXPECT_EQ (result.indexes, chosen);
         EXPECT_EQ (result.count, (int) chosen.size());
         ASSERT_EQ (after.chords.size(), before.chords.size());
@@ -268,7 +265,7 @@ namespace
 
 TEST (RegenerateSelection, NotePartsKeepTheRestAndFollowTheirRulesOverStylesAndSeeds)
 {
-    for (const auto part : { TrackKind::Melody, TrackKind::Bass, TrackKind::Arp })
+    for (const auto part : { Part::Melody, Part::Bass, Part::Arp })
     {
         for (const auto& style : someStyles())
         {
@@ -317,7 +314,7 @@ TEST (RegenerateSelection, ChordsChangeDegreeInPlaceOverStylesAndSeeds)
 
                 juce::Random random (spread (seed));
                 auto state = idea;
-                const auto result = regenerateSelection (state, random, TrackKind::Chords, selected);
+                const auto result = regenerateSelection (state, random, Part::Chords, selected);
                 checkChordPress (idea, state, selected, result);
 
                 if (::testing::Test::HasFailure())
@@ -340,7 +337,7 @@ TEST (RegenerateSelection, AChordIsVoicedAgainstTheChordBeforeItWithItsNinth)
     {
         juce::Random random (spread (seed));
         auto state = idea;
-        regenerateSelection (state, random, TrackKind::Chords, { 1 });
+        regenerateSelection (state, random, Part::Chords, { 1 });
 
         EXPECT_EQ (state.chords[0], idea.chords[0]);
         EXPECT_EQ (state.chords[1].start, 16);
@@ -367,7 +364,7 @@ TEST (RegenerateSelection, AChordOutsideTheCurrentKeyMayTakeAnyDegree)
 
     juce::Random random (3);
     const auto before = state;
-    const auto result = regenerateSelection (state, random, TrackKind::Chords, { 0 });
+    const auto result = regenerateSelection (state, random, Part::Chords, { 0 });
 
     EXPECT_EQ (result.count, 1);
     EXPECT_GE (selection::degreeOf (state.chords[0].root, state.key, state.isMinor), 0);
@@ -379,7 +376,7 @@ TEST (RegenerateSelection, TheSameSeedGivesTheSameResult)
 {
     const auto idea = generateIdea ("Liquid DnB", true, 54, 8, 77);
 
-    for (const auto part : { TrackKind::Chords, TrackKind::Melody, TrackKind::Bass, TrackKind::Arp })
+    for (const auto part : { Part::Chords, Part::Melody, Part::Bass, Part::Arp })
     {
         const std::vector<int> selected { 1, 2, 3 };
         auto first = idea, second = idea;
@@ -399,7 +396,7 @@ TEST (RegenerateSelection, RepeatedAndOutOfRangeIndexesAreIgnored)
 {
     const auto idea = generateIdea ("House", false, 48, 8, 21);
 
-    for (const auto part : { TrackKind::Chords, TrackKind::Melody, TrackKind::Bass, TrackKind::Arp })
+    for (const auto part : { Part::Chords, Part::Melody, Part::Bass, Part::Arp })
     {
         auto messy = idea, clean = idea;
         juce::Random a (4), b (4);
@@ -423,21 +420,19 @@ TEST (RegenerateSelection, NothingToRegenerateChangesNothingAndDrawsNothing)
     {
         const char* name;
         MusicalState state;
-        TrackKind part;
+        Part part;
         std::vector<int> selected;
         std::vector<int> indexes;
     };
 
     const Case cases[] {
-        { "empty chords selection", idea, TrackKind::Chords, {}, {} },
-        { "empty melody selection", idea, TrackKind::Melody, {}, {} },
-        { "out-of-range bass", idea, TrackKind::Bass, { -1, 100000 }, {} },
-        { "out-of-range arp", idea, TrackKind::Arp, { (int) idea.arp.size() }, {} },
-        { "out-of-range chords", idea, TrackKind::Chords, { (int) idea.chords.size() }, {} },
-        { "all parts", idea, TrackKind::All, { 0, 1 }, {} },
-        { "no such part", idea, static_cast<TrackKind> (9), { 0 }, {} },
+        { "empty chords selection", idea, Part::Chords, {}, {} },
+        { "empty melody selection", idea, Part::Melody, {}, {} },
+        { "out-of-range bass", idea, Part::Bass, { -1, 100000 }, {} },
+        { "out-of-range arp", idea, Part::Arp, { (int) idea.arp.size() }, {} },
+        { "out-of-range chords", idea, Part::Chords, { (int) idea.chords.size() }, {} },
         // No chords to follow: the selection stays as it is, on the same notes.
-        { "melody without chords", withoutChords, TrackKind::Melody, { 1, 0 }, { 0, 1 } },
+        { "melody without chords", withoutChords, Part::Melody, { 1, 0 }, { 0, 1 } },
     };
 
     for (const auto& c : cases)
@@ -465,7 +460,7 @@ TEST (RegenerateSelection, ASelectionNoRunCanFillStaysAsItIs)
 
     const auto before = state;
     juce::Random random (6);
-    const auto result = regenerateSelection (state, random, TrackKind::Melody, { last });
+    const auto result = regenerateSelection (state, random, Part::Melody, { last });
 
     EXPECT_EQ (state, before);
     EXPECT_EQ (result.count, 0);
@@ -474,9 +469,9 @@ TEST (RegenerateSelection, ASelectionNoRunCanFillStaysAsItIs)
 
 TEST (ReplaceSelectedNotes, FitsNewNotesBetweenTheKeptOnes)
 {
-    const auto melodyRules = selection::rulesFor (TrackKind::Melody);
-    const auto bassRules = selection::rulesFor (TrackKind::Bass);
-    const auto arpRules = selection::rulesFor (TrackKind::Arp);
+    const auto melodyRules = selection::rulesFor (Part::Melody);
+    const auto bassRules = selection::rulesFor (Part::Bass);
+    const auto arpRules = selection::rulesFor (Part::Arp);
 
     struct Case
     {

@@ -221,8 +221,8 @@ TEST (PreviewUnderRealtimeSanitizer, LoopedPreviewWhileTheMessageThreadSendsComm
     waitForBlocks (passBlocks + 10);            // a looped restart
     player.prepare (48000.0);
     waitForBlocks (3 * passBlocks);             // a restart that retimes the schedule
-    player.setTrackSound (TrackKind::Melody, padSound);
-    player.setTrackVolume (TrackKind::Arp, 0.3f);
+    player.setTrackSound (Part::Melody, padSound);
+    player.setTrackVolume (Part::Arp, 0.3f);
     player.rebuildSchedule (TrackKind::All, 20, state);
     waitForBlocks (4 * passBlocks);
     player.startPlayback (TrackKind::Arp, state);
@@ -276,10 +276,10 @@ TEST (PreviewUnderRealtimeSanitizer, VoiceStealingWithAllVoicesBusy)
 
     playWithAllVoicesBusy ({ pianoSound, electricPianoSound, bassSynthSound, pluckSound });
 
-    player.setTrackSound (TrackKind::Chords, softPianoSound);
-    player.setTrackSound (TrackKind::Melody, polySynthSound);
-    player.setTrackSound (TrackKind::Bass, padSound);
-    player.setTrackSound (TrackKind::Arp, padSound);
+    player.setTrackSound (Part::Chords, softPianoSound);
+    player.setTrackSound (Part::Melody, polySynthSound);
+    player.setTrackSound (Part::Bass, padSound);
+    player.setTrackSound (Part::Arp, padSound);
     playWithAllVoicesBusy ({ softPianoSound, polySynthSound, padSound });
 
     stopCheckingInsideSynthesisers();

@@ -23,20 +23,6 @@ namespace quillfold
             bool help = false;
         };
 
-        // The four parts, with the names the drag-out buttons give their files.
-        struct PartFile
-        {
-            const char* partName;
-            const char* fileName;
-        };
-
-        constexpr PartFile partFiles[] = {
-            { "Chords", "Zentrope_chords.mid" },
-            { "Melody", "Zentrope_melody.mid" },
-            { "Bass",   "Zentrope_bass.mid" },
-            { "Arp",    "Zentrope_arp.mid" },
-        };
-
         std::optional<GenerateOptions> parseGenerateOptions (const juce::StringArray& args, juce::String& error)
         {
             GenerateOptions options;
@@ -90,11 +76,11 @@ namespace quillfold
                 return false;
             }
 
-            for (const auto& part : partFiles)
+            for (const auto& part : partTable)
             {
                 const auto target = folder.getChildFile (part.fileName);
 
-                if (! writeMidiFile (state, part.partName, target))
+                if (! writeMidiFile (state, part.name, target))
                 {
                     for (const auto& path : written)
                         juce::File (path).deleteFile();

@@ -14,8 +14,8 @@ namespace quillfold
 
         // The editor offers the twelve pitch classes as 48..59.
         constexpr std::int32_t pitchClassBase = 48;
-        constexpr std::int32_t lowestKey = 24, highestKey = 108;
-        constexpr std::int32_t fewestBars = 2, mostBars = 32;
+        constexpr auto lowestKey = MusicalState::lowestKey, highestKey = MusicalState::highestKey;
+        constexpr auto fewestBars = MusicalState::fewestBars, mostBars = MusicalState::mostBars;
     }
 
     std::optional<std::int32_t> parseKey (const juce::String& text, juce::String& error)
@@ -28,13 +28,14 @@ namespace quillfold
         if (! number.has_value())
         {
             error = "--key " + quoted (text) + " is neither a pitch class (" + pitchClassNames().joinIntoString (", ")
-                  + ") nor a MIDI note number from 24 to 108";
+                  + ") nor a MIDI note number from " + juce::String (lowestKey) + " to " + juce::String (highestKey);
             return std::nullopt;
         }
 
         if (*number < lowestKey || *number > highestKey)
         {
-            error = "--key " + text + " is out of range: a MIDI note number must be from 24 to 108 (or give a pitch class such as F#)";
+            error = "--key " + text + " is out of range: a MIDI note number must be from " + juce::String (lowestKey) + " to "
+                  + juce::String (highestKey) + " (or give a pitch class such as F#)";
             return std::nullopt;
         }
 
@@ -57,13 +58,13 @@ namespace quillfold
         const auto number = parseWholeNumber (text);
         if (! number.has_value())
         {
-            error = "--bars " + quoted (text) + " is not a whole number (2 to 32)";
+            error = "--bars " + quoted (text) + " is not a whole number (" + juce::String (fewestBars) + " to " + juce::String (mostBars) + ")";
             return std::nullopt;
         }
 
         if (*number < fewestBars || *number > mostBars)
         {
-            error = "--bars " + text + " is out of range: give 2 to 32 bars";
+            error = "--bars " + text + " is out of range: give " + juce::String (fewestBars) + " to " + juce::String (mostBars) + " bars";
             return std::nullopt;
         }
 
@@ -178,10 +179,12 @@ namespace quillfold
 
     juce::String ideaOptionsUsage()
     {
-        return "  --key KEY       pitch class C, C#, D, D#, E, F, F#, G, G#, A, A#, B (as MIDI notes 48..59)\n"
-               "                  or a MIDI note number 24..108 (default F#, 54)\n"
+        return "  --key KEY       pitch class " + pitchClassNames().joinIntoString (", ") + " (as MIDI notes 48..59)\n"
+               "                  or a MIDI note number " + juce::String (lowestKey) + ".." + juce::String (highestKey)
+                   + " (default F#, " + juce::String (MusicalState::defaultKey) + ")\n"
                "  --mode MODE     minor or major (default minor)\n"
-               "  --bars N        length in bars, 2..32 (default 8)\n"
+               "  --bars N        length in bars, " + juce::String (fewestBars) + ".." + juce::String (mostBars)
+                   + " (default " + juce::String (MusicalState::defaultBars) + ")\n"
                "  --style NAME    one of the twenty style names (default \"Liquid DnB\"):\n"
                "                  " + styleNames().joinIntoString (", ") + "\n"
                "  --seed N        seed of the random source; the same settings and seed give the same idea\n"
@@ -195,11 +198,7 @@ namespace quillfold
 
     MusicalState generateIdea (const IdeaSettings& settings, juce::int64 seed)
     {
-        MusicalState state;
-        state.key = settings.key;
-        state.isMinor = settings.isMinor;
-        state.bars = settings.bars;
-        state.style = settings.style;
+        auto state = MusicalState::withSettings (settings.key, settings.isMinor, settings.bars, settings.style);
 
         juce::Random random (seed);
         generateAllParts (state, random);

@@ -5,6 +5,7 @@
 #include "IdeaOptions.h"
 #include "Subcommands.h"
 
+#include "model/Parts.h"
 #include "preview/PreviewRender.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -25,13 +26,16 @@ namespace quillfold
             bool help = false;
         };
 
+        // "all", or a part's own name in the tool: "chords", "melody", "bass", "arp".
         std::optional<TrackKind> parsePart (const juce::String& text)
         {
-            if (text == "all")    return TrackKind::All;
-            if (text == "chords") return TrackKind::Chords;
-            if (text == "melody") return TrackKind::Melody;
-            if (text == "bass")   return TrackKind::Bass;
-            if (text == "arp")    return TrackKind::Arp;
+            if (text == "all")
+                return TrackKind::All;
+
+            for (const auto& info : partTable)
+                if (text == info.toolName)
+                    return info.trackKind;
+
             return std::nullopt;
         }
 
@@ -133,17 +137,10 @@ namespace quillfold
             return true;
         }
 
-        juce::String partName (TrackKind part)
+        juce::String partName (TrackKind kind)
         {
-            switch (part)
-            {
-                case TrackKind::Chords: return "chords";
-                case TrackKind::Melody: return "melody";
-                case TrackKind::Bass:   return "bass line";
-                case TrackKind::Arp:    return "arpeggio";
-                case TrackKind::All:
-                default:                return "all parts";
-            }
+            const auto part = partOf (kind);
+            return part.has_value() ? partInfo (*part).description : "all parts";
         }
     }
 

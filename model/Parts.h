@@ -1,0 +1,82 @@
+#pragma once
+
+#include "model/MusicalState.h"
+
+#include <array>
+#include <optional>
+
+// The four parts of an idea. Unlike TrackKind, a Part is always one part: code
+// that acts on one part takes a Part, and "all parts" is a choice of its own
+// wherever one exists (the preview's PLAY ALL).
+enum class Part : std::int32_t
+{
+    Chords = 0,
+    Melody = 1,
+    Bass = 2,
+    Arp = 3
+};
+
+inline constexpr int numParts = 4;
+
+// Chords, Melody, Bass, Arp: the order of the editor's part panels, the preview's
+// per-part settings and the tool's files.
+inline constexpr std::array<Part, numParts> allParts { Part::Chords, Part::Melody, Part::Bass, Part::Arp };
+
+// Everything the project calls a part, in one table.
+struct PartInfo
+{
+    Part part;
+    TrackKind trackKind;
+    const char* name;          // "Chords": titles, status texts, MIDI file contents
+    const char* fileName;      // "Zentrope_chords.mid": exported files
+    const char* toolName;      // "chords": the command-line tool's --part value
+    const char* description;   // "bass line": the tool's sentences
+    std::int32_t accentIndex;  // the part's accent in the editor's palette of part colours
+};
+
+inline constexpr std::array<PartInfo, numParts> partTable { {
+    { Part::Chords, TrackKind::Chords, "Chords", "Zentrope_chords.mid", "chords", "chords",    0 },
+    { Part::Melody, TrackKind::Melody, "Melody", "Zentrope_melody.mid", "melody", "melody",    1 },
+    { Part::Bass,   TrackKind::Bass,   "Bass",   "Zentrope_bass.mid",   "bass",   "bass line", 2 },
+    { Part::Arp,    TrackKind::Arp,    "Arp",    "Zentrope_arp.mid",    "arp",    "arpeggio",  3 },
+} };
+
+constexpr int partIndex (Part part) noexcept                 { return static_cast<int> (part); }
+constexpr const PartInfo& partInfo (Part part) noexcept      { return partTable[static_cast<std::size_t> (part)]; }
+constexpr TrackKind trackKindOf (Part part) noexcept         { return partInfo (part).trackKind; }
+
+// The part a TrackKind names; nothing for All and for values outside the enumeration.
+constexpr std::optional<Part> partOf (TrackKind kind) noexcept
+{
+    for (const auto& info : partTable)
+        if (info.trackKind == kind)
+            return info.part;
+    return std::nullopt;
+}
+
+// The part of an exact (case-sensitive) name such as "Chords"; nothing for any other text.
+inline std::optional<Part> partNamed (const juce::String& name)
+{
+    for (const auto& info : partTable)
+        if (name == info.name)
+            return info.part;
+    return std::nullopt;
+}
+
+// The note list of Melody, Bass or Arp; nullptr for Chords, whose chords are a list of their own.
+inline std::vector<NoteEvent>* noteListFor (MusicalState& state, Part part) noexcept
+{
+    switch (part)
+    {
+        case Part::Melody: return &state.melody;
+        case Part::Bass:   return &state.bass;
+        case Part::Arp:    return &state.arp;
+        case Part::Chords: return nullptr;
+    }
+    return nullptr;
+}
+
+inline const std::vector<NoteEvent>* noteListFor (const MusicalState& state, Part part) noexcept
+{
+    return noteListFor (const_cast<MusicalState&> (state), part);
+}
