@@ -41,9 +41,9 @@ namespace selection
         return valid;
     }
 
-    std::int32_t degreeOf (std::int32_t root, std::int32_t key, bool isMinor) noexcept
+    std::int32_t degreeOf (std::int32_t root, std::int32_t key, Mode mode) noexcept
     {
-        const auto& scale = scaleFor (isMinor);
+        const auto& scale = scaleOf (mode);
 
         for (std::size_t degree = 0; degree < scale.size(); ++degree)
             if (root - key == scale[degree])
@@ -226,12 +226,10 @@ namespace
     // The settings and chords the generators read, without the other parts.
     MusicalState scratchOf (const MusicalState& state)
     {
-        MusicalState scratch;
-        scratch.key = state.key;
-        scratch.isMinor = state.isMinor;
-        scratch.bars = state.bars;
-        scratch.style = state.style;
-        scratch.chords = state.chords;
+        MusicalState scratch = state;
+        scratch.melody.clear();
+        scratch.bass.clear();
+        scratch.arp.clear();
         return scratch;
     }
 
@@ -272,13 +270,14 @@ namespace
             return {};
 
         const auto harmony = lookUpHarmonyProfile (state.style);
-        const auto& scale = scaleFor (state.isMinor);
+        const auto mode = modeOf (state);
+        const auto& scale = scaleOf (mode);
 
         for (const auto index : chosen)
         {
             auto& chord = state.chords[static_cast<std::size_t> (index)];
 
-            const auto current = selection::degreeOf (chord.root, state.key, state.isMinor);
+            const auto current = selection::degreeOf (chord.root, state.key, mode);
             std::int32_t degree = 0;
             if (current >= 0)
             {
@@ -295,13 +294,13 @@ namespace
             // The chord before, as it stands now: already regenerated when it was selected too.
             const std::vector<std::int32_t> previous = index > 0 ? state.chords[static_cast<std::size_t> (index - 1)].pitches
                                                                  : std::vector<std::int32_t> {};
-            const auto tones = chords::chordTones (state.key, state.isMinor, degree, harmony.extensionLevel);
+            const auto tones = chords::chordTones (state.key, mode, degree, harmony.extensionLevel);
             const auto voicing = chords::chooseVoicing (tones, previous);
 
             std::vector<std::int32_t> pitches (voicing.begin(), voicing.end());
             if (withNinth)
             {
-                const auto ninth = chords::ninthAbove (state.key, state.isMinor, degree, voicing.back());
+                const auto ninth = chords::ninthAbove (state.key, mode, degree, voicing.back());
                 if (ninth >= 0)
                     pitches.push_back (ninth);
             }

@@ -18,7 +18,15 @@ IdeaSession::IdeaSession (MusicalState initialState, juce::int64 seed)
 }
 
 void IdeaSession::setKey (int key)                        { state.key = juce::jlimit (24, 108, key); }
-void IdeaSession::setMinor (bool isMinor)                 { state.isMinor = isMinor; }
+void IdeaSession::setMinor (bool isMinor)                 { ::setMinor (state, isMinor); }
+void IdeaSession::setMode (Mode mode)                     { ::setMode (state, mode); }
+void IdeaSession::setSwing (int percent)                  { state.swing = clampSwing (percent); }
+
+void IdeaSession::setPartDensity (TrackKind part, PartDensity density)
+{
+    if (auto* setting = densityFor (state, part))
+        *setting = density;
+}
 void IdeaSession::setBars (int bars)                      { state.bars = juce::jlimit (2, 32, bars); }
 void IdeaSession::setStyle (const juce::String& style)    { state.style = style; }
 

@@ -188,7 +188,7 @@ TEST (EditorLayout, NoTwoVisibleControlsOverlapAtAnySize)
             {
                 editor.setSize (w, h);
                 const auto controls = visibleControls (editor);
-                ASSERT_EQ (controls.size(), pass == 0 ? 30u : 33u);
+                ASSERT_EQ (controls.size(), pass == 0 ? 31u : 34u);
 
                 for (size_t a = 0; a < controls.size(); ++a)
                 {
