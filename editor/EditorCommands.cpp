@@ -40,6 +40,14 @@ namespace
         return offsets;
     }
 
+    // Item ids of the FEEL menu: densities at densityItemBase + 10 × part + density,
+    // swing at swingItemBase + percent.
+    constexpr int densityItemBase = 100;
+    constexpr int swingItemBase = 1000;
+    constexpr int swingMenuStep = 5;
+    const std::array<TrackKind, 3> densityParts { TrackKind::Melody, TrackKind::Bass, TrackKind::Arp };
+    const juce::StringArray densityPartNames { "Melody", "Bass", "Arpeggio" };
+
     juce::String regeneratedStatus (int count, bool chords)
     {
         if (count <= 0)
@@ -238,6 +246,63 @@ void SorvelAudioProcessorEditor::dragPartOut (Part part)
 
     startExternalFileDrag (juce::StringArray (file.getFullPathName()));
     setStatus ("Dragging " + partName + juce::String (juce::CharPointer_UTF8 (".mid \xe2\x80\x94 drop it into Ableton")));
+}
+
+//==============================================================================
+void SorvelAudioProcessorEditor::feelClicked()
+{
+    feelMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&feelButton),
+                              [safeThis = juce::Component::SafePointer<SorvelAudioProcessorEditor> (this)] (int itemId)
+                              {
+                                  if (safeThis != nullptr)
+                                      safeThis->feelChosen (itemId);
+                              });
+}
+
+juce::PopupMenu SorvelAudioProcessorEditor::feelMenu() const
+{
+    juce::PopupMenu menu;
+
+    for (size_t p = 0; p < densityParts.size(); ++p)
+    {
+        const auto part = densityParts[p];
+        menu.addSectionHeader (densityPartNames[(int) p]);
+
+        for (int d = 0; d < partDensityCount; ++d)
+            menu.addItem (densityItemBase + 10 * static_cast<int> (part) + d, partDensityNames()[d], true,
+                          processorRef.getPartDensity (part) == partDensityFromIndex (d));
+    }
+
+    juce::PopupMenu swing;
+    for (int percent = minSwing; percent <= maxSwing; percent += swingMenuStep)
+        swing.addItem (swingItemBase + percent, juce::String (percent) + " %", true, processorRef.getSwing() == percent);
+
+    menu.addSeparator();
+    menu.addSubMenu ("Swing: " + juce::String (processorRef.getSwing()) + " %", swing);
+    return menu;
+}
+
+void SorvelAudioProcessorEditor::feelChosen (int itemId)
+{
+    if (itemId >= swingItemBase && itemId <= swingItemBase + maxSwing)
+    {
+        processorRef.setSwing (itemId - swingItemBase);
+        setStatus ("Swing " + juce::String (processorRef.getSwing()) + " %");
+        return;
+    }
+
+    for (size_t p = 0; p < densityParts.size(); ++p)
+    {
+        const auto first = densityItemBase + 10 * static_cast<int> (densityParts[p]);
+        if (itemId >= first && itemId < first + partDensityCount)
+        {
+            const auto density = partDensityFromIndex (itemId - first);
+            processorRef.setPartDensity (densityParts[p], density);
+            setStatus (densityPartNames[(int) p] + " density " + partDensityNames()[static_cast<int> (density)]
+                       + " from its next generation");
+            return;
+        }
+    }
 }
 
 //==============================================================================

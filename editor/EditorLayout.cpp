@@ -94,6 +94,7 @@ namespace
                                   regenerateSelectionW, l.generateAll.getHeight() };
 
         const int lowerY = l.loop.getY();
+        l.feel = { l.loop.getRight() + toolsGap, lowerY, l.generateAll.getRight() - l.loop.getRight() - toolsGap, toolsRowH };
         l.playAll = { freeX, lowerY, playAllW, toolsRowH };
         l.previous = { l.playAll.getRight() + toolsGap, lowerY, previousW, toolsRowH };
         l.next = { l.previous.getRight() + toolsGap, lowerY, nextW, toolsRowH };

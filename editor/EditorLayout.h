@@ -30,6 +30,7 @@ struct EditorLayout
     // TOOLS / PREVIEW strip.
     juce::Rectangle<int> toolsStrip;
     juce::Rectangle<int> generateAll, loop;
+    juce::Rectangle<int> feel;                                       // right of LOOP, under GENERATE ALL
     juce::Rectangle<int> generateCurrent, regenerateSelection;      // right of GENERATE ALL
     juce::Rectangle<int> playAll, previous, next, history;          // right of LOOP
 

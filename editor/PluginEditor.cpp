@@ -19,7 +19,7 @@ namespace
 
     constexpr int keyIdOffset = 47;        // id 1 ("C") is MIDI note 48
     constexpr int initialKeyId = 7;        // F#
-    constexpr int minorId = 1;
+    constexpr int minorId = 1;             // item id = Mode + 1
     constexpr double initialBars = 8.0;
 
     juce::StringArray partNames()
@@ -128,9 +128,8 @@ void SorvelAudioProcessorEditor::setUpHeader()
     keyBox.setSelectedId (initialKeyId, juce::sendNotificationAsync);
     addAndMakeVisible (keyBox);
 
-    modeBox.addItem ("Minor", minorId);
-    modeBox.addItem ("Major", 2);
-    modeBox.onChange = [this] { processorRef.setMinor (modeBox.getSelectedId() == minorId); };
+    modeBox.addItemList (modeNames(), minorId);
+    modeBox.onChange = [this] { processorRef.setMode (modeFromIndex (modeBox.getSelectedId() - 1)); };
     modeBox.setSelectedId (minorId, juce::sendNotificationAsync);
     addAndMakeVisible (modeBox);
 
@@ -240,6 +239,11 @@ void SorvelAudioProcessorEditor::setUpTools()
     loopButton.onClick = [this] { processorRef.setLoopEnabled (loopButton.getToggleState()); };
     addAndMakeVisible (loopButton);
 
+    setStandardColours (feelButton, Theme::amber);
+    feelButton.setTooltip ("Density of melody, bass and arpeggio, and swing");
+    feelButton.onClick = [this] { feelClicked(); };
+    addAndMakeVisible (feelButton);
+
     setUpDragButtons();
 }
 
@@ -305,6 +309,7 @@ void SorvelAudioProcessorEditor::resized()
 
     generateAllButton.setBounds (layout.generateAll);
     loopButton.setBounds (layout.loop);
+    feelButton.setBounds (layout.feel);
     generateCurrentButton.setBounds (layout.generateCurrent);
     regenerateSelectionButton.setBounds (layout.regenerateSelection);
     playAllButton.setBounds (layout.playAll);

@@ -57,6 +57,9 @@ private:
     void previousClicked();
     void nextClicked();
     void historyChosen();
+    void feelClicked();
+    juce::PopupMenu feelMenu() const;
+    void feelChosen (int itemId);
     void playAllClicked();
     void selectPart (int index);
     void playPart (int part);
@@ -110,6 +113,7 @@ private:
     juce::TextButton playAllButton { "PLAY ALL" };
     std::array<juce::TextButton, 4> playButtons;
     juce::ToggleButton loopButton { "LOOP" };
+    juce::TextButton feelButton { "FEEL" };   // density of melody, bass and arpeggio, and swing
 
     std::array<juce::ComboBox, 4> soundBoxes;
     std::array<juce::Slider, 4> volumeSliders;

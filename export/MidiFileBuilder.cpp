@@ -1,6 +1,8 @@
 #include "export/MidiFileBuilder.h"
 #include "export/PrivateExportFolder.h"
 
+#include <cmath>
+
 namespace
 {
     const std::vector<NoteEvent>* notesOfPart (const MusicalState& state, const juce::String& partName)
@@ -9,10 +11,16 @@ namespace
         return part.has_value() ? noteListFor (state, *part) : nullptr;
     }
 
-    void addNote (juce::MidiMessageSequence& sequence, int pitch, int velocity, std::int32_t start, std::int32_t length)
+    double tickAt (std::int64_t step, std::int32_t swing)
     {
-        const auto onTick = (double) start * midiExport::ticksPerStep;
-        const auto offTick = ((double) start + (double) length) * midiExport::ticksPerStep;
+        return std::round (swungStep (step, swing) * midiExport::ticksPerStep);
+    }
+
+    void addNote (juce::MidiMessageSequence& sequence, int pitch, int velocity, std::int32_t start, std::int32_t length,
+                  std::int32_t swing)
+    {
+        const auto onTick = tickAt (start, swing);
+        const auto offTick = tickAt ((std::int64_t) start + length, swing);
 
         sequence.addEvent (juce::MidiMessage::noteOn (midiExport::channel, pitch, (juce::uint8) velocity), onTick);
         sequence.addEvent (juce::MidiMessage::noteOff (midiExport::channel, pitch, (juce::uint8) 0), offTick);
@@ -28,7 +36,7 @@ juce::MidiMessageSequence buildPartSequence (const MusicalState& state, const ju
         const auto copy = *notes;
 
         for (const auto& note : copy)
-            addNote (sequence, note.pitch, juce::jlimit (1, 127, note.velocity), note.start, note.length);
+            addNote (sequence, note.pitch, juce::jlimit (1, 127, note.velocity), note.start, note.length, state.swing);
     }
 
     if (partNamed (partName) == Part::Chords)
@@ -37,7 +45,7 @@ juce::MidiMessageSequence buildPartSequence (const MusicalState& state, const ju
             for (const auto pitch : chord.pitches)
                 addNote (sequence,
                          juce::jlimit (midiExport::lowestChordPitch, midiExport::highestChordPitch, pitch),
-                         midiExport::chordVelocity, chord.start, chord.length);
+                         midiExport::chordVelocity, chord.start, chord.length, state.swing);
     }
 
     sequence.updateMatchedPairs();

@@ -35,7 +35,8 @@ namespace
         startPlayback, stopPlayback, processSmallBlocks, processLongStretch,
         setTrackVolume, setTrackSound, setLoop,
         prepareToPlay, releaseResources, setStateInformation, getStateInformation,
-        last = getStateInformation
+        setMode, setPartDensity, setSwing,
+        last = setSwing
     };
 
     class ProcessorDriver
@@ -65,6 +66,15 @@ namespace
                 case Command::setMinor: processor.setMinor (in.flag()); break;
                 case Command::setBars:  processor.setBars (in.nearRange (MusicalState::fewestBars, MusicalState::mostBars)); break;
                 case Command::setStyle: processor.setStyle (in.style (processor.getStyleNames())); break;
+                case Command::setMode:  processor.setMode (modeFromIndex (in.nearRange (0, modeCount - 1))); break;
+                case Command::setPartDensity:
+                    processor.setPartDensity (in.kind(), partDensityFromIndex (in.nearRange (0, partDensityCount - 1)));
+                    break;
+                case Command::setSwing:
+                    processor.setSwing (in.nearRange (minSwing, maxSwing));
+                    if (processor.getSwing() < minSwing || processor.getSwing() > maxSwing)
+                        expect ("swing outside 0..75: " + juce::String (processor.getSwing()));
+                    break;
 
                 case Command::generateAll:
                     processor.generateAll();

@@ -1,5 +1,7 @@
 #include "generation/ArpGenerator.h"
 
+#include "generation/DensityProfiles.h"
+
 #include <algorithm>
 
 // Every chord is broken into a run of short notes on a fixed step length, walking its
@@ -68,7 +70,8 @@ std::vector<std::int32_t> arpPitchList (const std::vector<std::int32_t>& chordPi
 void generateArp (MusicalState& state, juce::Random& random)
 {
     JuceDrawSource draws (random);
-    generateArp (state, draws, lookUpStyleProfile (state.style), lookUpHarmonyProfile (state.style));
+    generateArp (state, draws, arpProfileAt (lookUpStyleProfile (state.style), state.arpDensity),
+                 lookUpHarmonyProfile (state.style));
 }
 
 void generateArp (MusicalState& state, DrawSource& draws,
@@ -96,6 +99,8 @@ void generateArp (MusicalState& state, DrawSource& draws,
     const bool wide = style.arpMode == "Wide";
     const auto low = harmony.melodyLow - 12;
     const auto high = harmony.melodyHigh;
+    const auto mode = modeOf (state);
+    const bool keepsToScale = ! isPlainMode (mode);   // Minor and Major keep their register edges as they are
 
     for (const auto& chord : state.chords)
     {
@@ -154,6 +159,8 @@ void generateArp (MusicalState& state, DrawSource& draws,
 
             pitch = std::clamp (pitch, MusicalState::lowestKey, MusicalState::highestKey);   // within the range of keys
             pitch = pitch < low ? low : (pitch > high ? high : pitch);
+            if (keepsToScale)
+                pitch = nearestScalePitch (pitch, state.key, mode, low, high);
 
             auto length = step;
             if (style.sustain > 0.5f && draws.nextFloat() < 0.22f)

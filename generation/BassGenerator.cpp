@@ -2,6 +2,7 @@
 
 #include "generation/BassPatterns.h"
 #include "generation/ChordLookup.h"
+#include "generation/DensityProfiles.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,20 +13,41 @@
 
 namespace
 {
+    // The bass register, and the scale every note keeps to in the modes beyond Minor and
+    // Major (whose bass lines keep the chromatic notes they have always had).
     struct BassRange
     {
         std::int32_t low;
         std::int32_t high;
+        std::int32_t key;
+        Mode mode;
 
         std::int32_t clamp (std::int32_t pitch) const noexcept
         {
-            if (pitch < low)
-                return low;
-            if (pitch > high)
-                return high;
-            return pitch;
+            const auto bounded = pitch < low ? low : (pitch > high ? high : pitch);
+            return isPlainMode (mode) ? bounded : nearestScalePitch (bounded, key, mode, low, high);
         }
     };
+
+    // The next chord's bass root, or bassRoot itself when there is no next chord.
+    std::int32_t approachTargetAt (const std::vector<ChordEvent>& chords, std::int32_t step, std::int32_t bassRoot) noexcept
+    {
+        const auto* next = nextChordAfter (chords, step);
+        return next != nullptr ? next->root - 12 : bassRoot;
+    }
+
+    // In the modes beyond Minor and Major the approach is the scale's own neighbour of the
+    // target, from the same side as the chromatic one.
+    std::int32_t scaleApproachNoteAt (const std::vector<ChordEvent>& chords, std::int32_t step, std::int32_t bassRoot,
+                                      std::int32_t key, Mode mode) noexcept
+    {
+        const auto target = approachTargetAt (chords, step, bassRoot);
+        const auto direction = target >= bassRoot ? -1 : 1;
+        auto pitch = target + direction;
+        while (! isInScale (pitch, key, mode))
+            pitch += direction;
+        return pitch;
+    }
 
     std::int32_t nextChangeAfter (const std::vector<ChordEvent>& chords, std::int32_t step, std::int32_t total) noexcept
     {
@@ -227,7 +249,10 @@ namespace
                     case 1: pitch = tones.second; break;
                     case 2: pitch = tones.third; break;
                     case 3: pitch = chord.root; break;
-                    case 4: pitch = approachNoteAt (chords, p, tones.root); break;
+                    case 4:
+                        pitch = isPlainMode (range.mode) ? approachNoteAt (chords, p, tones.root)
+                                                         : scaleApproachNoteAt (chords, p, tones.root, range.key, range.mode);
+                        break;
                     default: break;
                 }
 
@@ -318,15 +343,14 @@ BassTones bassTonesOf (const ChordEvent& chord, bool isMinor) noexcept
 
 std::int32_t approachNoteAt (const std::vector<ChordEvent>& chords, std::int32_t step, std::int32_t bassRoot) noexcept
 {
-    const auto* next = nextChordAfter (chords, step);
-    const auto target = next != nullptr ? next->root - 12 : bassRoot;
+    const auto target = approachTargetAt (chords, step, bassRoot);
     return target >= bassRoot ? target - 1 : target + 1;
 }
 
 void generateBass (MusicalState& state, juce::Random& random)
 {
     JuceDrawSource draws (random);
-    generateBass (state, draws, lookUpStyleProfile (state.style));
+    generateBass (state, draws, bassProfileAt (lookUpStyleProfile (state.style), state.bassDensity));
 }
 
 void generateBass (MusicalState& state, DrawSource& draws, const StyleProfile& style)
@@ -336,7 +360,7 @@ void generateBass (MusicalState& state, DrawSource& draws, const StyleProfile& s
     if (state.chords.empty())
         return;
 
-    const BassRange range { style.bassLow, style.bassHigh };
+    const BassRange range { style.bassLow, style.bassHigh, state.key, modeOf (state) };
 
     const bool sustained = draws.nextFloat() < style.sustainedBassChance
                         && draws.nextFloat() < style.sustainedBassWeight + 0.15f;

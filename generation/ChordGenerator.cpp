@@ -1,4 +1,5 @@
 #include "generation/ChordGenerator.h"
+#include "generation/ModeProgressions.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -38,6 +39,13 @@ namespace chords
         { 7, { 4, 5, 7, 8, 9, 10, 11 } },
     } };
 
+    const std::array<ProgressionTemplate, 14>& progressionTemplatesFor (Mode mode) noexcept
+    {
+        if (isPlainMode (mode))
+            return progressionTemplates.forMode (mode == Mode::Minor);
+        return modeProgressionTemplates (mode);
+    }
+
     const RhythmPatternSet& rhythmPatternSetFor (std::int32_t harmonicRhythm) noexcept
     {
         return rhythmPatternSets[(size_t) (harmonicRhythm >= 0 && harmonicRhythm <= 3 ? harmonicRhythm : 1)];
@@ -58,9 +66,9 @@ namespace chords
         }
     }
 
-    Voicing chordTones (std::int32_t key, bool isMinor, std::int32_t degree, std::int32_t extensionLevel) noexcept
+    Voicing chordTones (std::int32_t key, Mode mode, std::int32_t degree, std::int32_t extensionLevel) noexcept
     {
-        const auto& scale = scaleFor (isMinor);
+        const auto& scale = scaleOf (mode);
         const auto root = key + scale[(size_t) degree];
         const auto fourth = extensionLevel == 0 ? root + 12 : root + intervalAbove (scale, degree, 6);
         return { root, root + intervalAbove (scale, degree, 2), root + intervalAbove (scale, degree, 4), fourth };
@@ -148,9 +156,9 @@ namespace chords
         return best;
     }
 
-    std::int32_t ninthAbove (std::int32_t key, bool isMinor, std::int32_t degree, std::int32_t highest) noexcept
+    std::int32_t ninthAbove (std::int32_t key, Mode mode, std::int32_t degree, std::int32_t highest) noexcept
     {
-        const auto& scale = scaleFor (isMinor);
+        const auto& scale = scaleOf (mode);
         const auto root = key + scale[(size_t) degree];
         auto ninth = root + scale[(size_t) ((degree + 1) % 7)] - scale[(size_t) degree] + 12;
 
@@ -160,18 +168,18 @@ namespace chords
         return ninth <= ninthCeiling ? ninth : -1;
     }
 
-    std::vector<std::int32_t> voiceChord (std::int32_t key, bool isMinor, std::int32_t degree,
+    std::vector<std::int32_t> voiceChord (std::int32_t key, Mode mode, std::int32_t degree,
                                           const HarmonyProfile& harmony, bool withNinth,
                                           const std::vector<std::int32_t>& previous)
     {
-        const auto tones = chordTones (key, isMinor, degree, harmony.extensionLevel);
+        const auto tones = chordTones (key, mode, degree, harmony.extensionLevel);
         const auto voicing = chooseVoicing (tones, previous);
 
         std::vector<std::int32_t> pitches (voicing.begin(), voicing.end());
 
         if (withNinth)
         {
-            const auto ninth = ninthAbove (key, isMinor, degree, voicing.back());
+            const auto ninth = ninthAbove (key, mode, degree, voicing.back());
             if (ninth >= 0)
                 pitches.push_back (ninth);
         }
@@ -181,7 +189,7 @@ namespace chords
         return pitches;
     }
 
-    std::vector<ChordEvent> buildProgression (std::int32_t key, bool isMinor, std::int32_t bars,
+    std::vector<ChordEvent> buildProgression (std::int32_t key, Mode mode, std::int32_t bars,
                                               const HarmonyProfile& harmony,
                                               const ProgressionTemplate& degrees,
                                               const RhythmPattern& pattern,
@@ -193,7 +201,7 @@ namespace chords
         if (total <= 0 || pattern.count <= 0)
             return result;
 
-        const auto& scale = scaleFor (isMinor);
+        const auto& scale = scaleOf (mode);
         result.reserve ((size_t) (total / 8 + 1));
 
         std::vector<std::int32_t> previous;
@@ -206,7 +214,7 @@ namespace chords
             const auto root = key + scale[(size_t) degree];
 
             const bool withNinth = random.nextFloat() < harmony.ninthChance;
-            auto pitches = voiceChord (key, isMinor, degree, harmony, withNinth, previous);
+            auto pitches = voiceChord (key, mode, degree, harmony, withNinth, previous);
             previous = pitches;
 
             ChordEvent chord;
@@ -231,7 +239,8 @@ void generateChords (MusicalState& state, juce::Random& random)
     if (total <= 0)
         return;
 
-    const auto& templates = chords::progressionTemplates.forMode (state.isMinor);
+    const auto mode = modeOf (state);
+    const auto& templates = chords::progressionTemplatesFor (mode);
     const auto& chosen = templates[(size_t) random.nextInt ((int) templates.size())];
     const auto rotation = random.nextInt (4);
 
@@ -243,5 +252,5 @@ void generateChords (MusicalState& state, juce::Random& random)
     const auto& set = chords::rhythmPatternSetFor (harmony.harmonicRhythm);
     const auto& pattern = chords::rhythmPatterns[(size_t) set.patterns[(size_t) random.nextInt (set.count)]];
 
-    state.chords = chords::buildProgression (state.key, state.isMinor, state.bars, harmony, degrees, pattern, random);
+    state.chords = chords::buildProgression (state.key, mode, state.bars, harmony, degrees, pattern, random);
 }

@@ -12,7 +12,7 @@
 // Replaces state.chords with a newly generated progression that tiles steps
 // 0 .. bars * 16, drawing from random in a fixed order:
 // template nextInt (14), rotation nextInt (4), pattern nextInt (set size), then
-// one nextFloat per chord. Reads key, isMinor, bars and style; touches nothing else.
+// one nextFloat per chord. Reads key, the mode (modeOf), bars and style; touches nothing else.
 void generateChords (MusicalState& state, juce::Random& random);
 
 // The generator's constant tables and its deterministic core, exposed so that
@@ -31,6 +31,10 @@ namespace chords
     };
 
     extern const ProgressionTemplateLists progressionTemplates;
+
+    // The fourteen templates a mode draws from: the lists above for Minor and Major, the
+    // mode's own list (ModeProgressions) for the others.
+    const std::array<ProgressionTemplate, 14>& progressionTemplatesFor (Mode mode) noexcept;
 
     // A harmonic-rhythm pattern: 3 to 5 chord lengths in steps, summing to 64.
     struct RhythmPattern
@@ -65,7 +69,11 @@ namespace chords
     using Voicing = std::array<std::int32_t, 4>;
 
     // Root, third, fifth and (extensionLevel 0) the octave or (1, 2) the seventh of a degree.
-    Voicing chordTones (std::int32_t key, bool isMinor, std::int32_t degree, std::int32_t extensionLevel) noexcept;
+    Voicing chordTones (std::int32_t key, Mode mode, std::int32_t degree, std::int32_t extensionLevel) noexcept;
+    inline Voicing chordTones (std::int32_t key, bool isMinor, std::int32_t degree, std::int32_t extensionLevel) noexcept
+    {
+        return chordTones (key, plainMode (isMinor), degree, extensionLevel);
+    }
 
     // The four inversions of the tones, each fitted to the register 55..88.
     std::array<Voicing, 4> fittedCandidates (const Voicing& tones) noexcept;
@@ -80,20 +88,32 @@ namespace chords
 
     // The ninth of step 8 above a voicing whose highest note is given, or -1 when it
     // would lie above the ceiling of 100.
-    std::int32_t ninthAbove (std::int32_t key, bool isMinor, std::int32_t degree, std::int32_t highest) noexcept;
+    std::int32_t ninthAbove (std::int32_t key, Mode mode, std::int32_t degree, std::int32_t highest) noexcept;
+    inline std::int32_t ninthAbove (std::int32_t key, bool isMinor, std::int32_t degree, std::int32_t highest) noexcept
+    {
+        return ninthAbove (key, plainMode (isMinor), degree, highest);
+    }
 
     // The pitches of a chord on a degree, voiced against the previous chord's pitches (empty
     // for the first chord) by the voicing search, with the ninth above when withNinth and it
     // fits under the ceiling; ascending and without repeats.
-    std::vector<std::int32_t> voiceChord (std::int32_t key, bool isMinor, std::int32_t degree,
+    std::vector<std::int32_t> voiceChord (std::int32_t key, Mode mode, std::int32_t degree,
                                           const HarmonyProfile& harmony, bool withNinth,
                                           const std::vector<std::int32_t>& previous);
 
     // The run after the three choices: degrees d[0..3] (the template already rotated),
     // the pattern, and one nextFloat per chord from random for the ninth.
-    std::vector<ChordEvent> buildProgression (std::int32_t key, bool isMinor, std::int32_t bars,
+    std::vector<ChordEvent> buildProgression (std::int32_t key, Mode mode, std::int32_t bars,
                                               const HarmonyProfile& harmony,
                                               const ProgressionTemplate& degrees,
                                               const RhythmPattern& pattern,
                                               juce::Random& random);
+    inline std::vector<ChordEvent> buildProgression (std::int32_t key, bool isMinor, std::int32_t bars,
+                                                     const HarmonyProfile& harmony,
+                                                     const ProgressionTemplate& degrees,
+                                                     const RhythmPattern& pattern,
+                                                     juce::Random& random)
+    {
+        return buildProgression (key, plainMode (isMinor), bars, harmony, degrees, pattern, random);
+    }
 }

@@ -1,6 +1,7 @@
 #include "generation/MelodyGenerator.h"
 
 #include "generation/ChordLookup.h"
+#include "generation/DensityProfiles.h"
 #include "generation/MelodyMotifs.h"
 #include "generation/MelodyScale.h"
 
@@ -63,7 +64,8 @@ namespace
 void generateMelody (MusicalState& state, juce::Random& random)
 {
     JuceDrawSource draws (random);
-    generateMelody (state, draws, lookUpStyleProfile (state.style), lookUpHarmonyProfile (state.style));
+    generateMelody (state, draws, melodyProfileAt (lookUpStyleProfile (state.style), state.melodyDensity),
+                    lookUpHarmonyProfile (state.style));
 }
 
 void generateMelody (MusicalState& state, DrawSource& draws,
@@ -79,7 +81,7 @@ void generateMelody (MusicalState& state, DrawSource& draws,
     const auto total = state.totalSteps();
     const auto low = harmony.melodyLow;
     const auto high = harmony.melodyHigh;
-    const auto ladder = buildMelodyScale (state.key, state.isMinor);
+    const auto ladder = buildMelodyScale (state.key, modeOf (state));
     const auto& family = motifFamilyFor (style.melodyMode);
     const auto traits = traitsOf (style.melodyMode);
 

@@ -14,9 +14,9 @@ namespace
     }
 }
 
-MelodyLadder buildMelodyScale (std::int32_t key, bool isMinor) noexcept
+MelodyLadder buildMelodyScale (std::int32_t key, Mode mode) noexcept
 {
-    const auto& intervals = scaleFor (isMinor);
+    const auto& intervals = scaleOf (mode);
     MelodyLadder ladder {};
 
     for (std::size_t octave = 0; octave < 5; ++octave)

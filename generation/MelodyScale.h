@@ -11,7 +11,11 @@
 // key + 12 * octave + interval[degree], clamped into 24..108.
 using MelodyLadder = std::array<std::int32_t, 35>;
 
-MelodyLadder buildMelodyScale (std::int32_t key, bool isMinor) noexcept;
+MelodyLadder buildMelodyScale (std::int32_t key, Mode mode) noexcept;
+inline MelodyLadder buildMelodyScale (std::int32_t key, bool isMinor) noexcept
+{
+    return buildMelodyScale (key, plainMode (isMinor));
+}
 
 // The pitch among the chord's pitches and their octaves (-24, -12, 0, +12, +24, each clamped
 // into 24..108) that lies within low..high and nearest to pitch; the first found wins a tie.

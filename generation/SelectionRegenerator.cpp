@@ -40,9 +40,9 @@ namespace selection
         return valid;
     }
 
-    std::int32_t degreeOf (std::int32_t root, std::int32_t key, bool isMinor) noexcept
+    std::int32_t degreeOf (std::int32_t root, std::int32_t key, Mode mode) noexcept
     {
-        const auto& scale = scaleFor (isMinor);
+        const auto& scale = scaleOf (mode);
 
         for (std::size_t degree = 0; degree < scale.size(); ++degree)
             if (root - key == scale[degree])
@@ -258,13 +258,14 @@ namespace
             return {};
 
         const auto harmony = lookUpHarmonyProfile (state.style);
-        const auto& scale = scaleFor (state.isMinor);
+        const auto mode = modeOf (state);
+        const auto& scale = scaleOf (mode);
 
         for (const auto index : chosen)
         {
             auto& chord = state.chords[static_cast<std::size_t> (index)];
 
-            const auto current = selection::degreeOf (chord.root, state.key, state.isMinor);
+            const auto current = selection::degreeOf (chord.root, state.key, mode);
             std::int32_t degree = 0;
             if (current >= 0)
             {
@@ -283,7 +284,7 @@ namespace
                                                                  : std::vector<std::int32_t> {};
 
             chord.root = state.key + scale[static_cast<std::size_t> (degree)];
-            chord.pitches = chords::voiceChord (state.key, state.isMinor, degree, harmony, withNinth, previous);
+            chord.pitches = chords::voiceChord (state.key, mode, degree, harmony, withNinth, previous);
         }
 
         return { chosen, static_cast<int> (chosen.size()) };

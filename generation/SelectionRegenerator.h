@@ -73,7 +73,11 @@ namespace selection
     std::vector<int> validSelection (const std::vector<int>& selected, std::size_t itemCount);
 
     // The scale degree (0..6) whose interval above key equals root - key, or -1 when none does.
-    std::int32_t degreeOf (std::int32_t root, std::int32_t key, bool isMinor) noexcept;
+    std::int32_t degreeOf (std::int32_t root, std::int32_t key, Mode mode) noexcept;
+    inline std::int32_t degreeOf (std::int32_t root, std::int32_t key, bool isMinor) noexcept
+    {
+        return degreeOf (root, key, plainMode (isMinor));
+    }
 
     struct ReplacedNotes
     {

@@ -21,6 +21,7 @@ namespace quillfold
 
         const bool minorThird = present[3] && ! present[4];
         const bool diminishedFifth = present[6] && ! present[7];
+        const bool augmentedFifth = ! minorThird && present[8] && ! present[7];   // harmonic minor's bIII
         const bool majorSeventh = present[11];
         const bool minorSeventh = present[10];
         const bool ninth = present[2];
@@ -32,12 +33,14 @@ namespace quillfold
         {
             if (minorThird && diminishedFifth)  quality = majorSeventh ? "m(maj7)b5" : (ninth ? "m9b5" : "m7b5");
             else if (minorThird)                quality = majorSeventh ? (ninth ? "m(maj9)" : "m(maj7)") : (ninth ? "m9" : "m7");
+            else if (augmentedFifth)            quality = majorSeventh ? (ninth ? "maj9#5" : "maj7#5") : (ninth ? "9#5" : "7#5");
             else                                quality = majorSeventh ? (ninth ? "maj9" : "maj7") : (ninth ? "9" : "7");
         }
         else
         {
             if (minorThird && diminishedFifth)  quality = ninth ? "dim(add9)" : "dim";
             else if (minorThird)                quality = ninth ? "madd9" : "m";
+            else if (augmentedFifth)            quality = ninth ? "aug(add9)" : "aug";
             else                                quality = ninth ? "add9" : "";
         }
 

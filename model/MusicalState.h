@@ -1,12 +1,16 @@
 #pragma once
 
+#include "model/Mode.h"
+#include "model/PartDensity.h"
+#include "model/Swing.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-// The musical state: the four settings the producer chooses and the four parts
+// The musical state: the settings the producer chooses and the four parts
 // generated from them. Pitches are MIDI note numbers, time is counted in steps
 // (sixteenth notes, 16 to the bar) from step 0, velocities are 1..127.
 
@@ -62,9 +66,16 @@ struct MusicalState
     static constexpr std::int32_t clampBars (std::int32_t value) noexcept  { return value < fewestBars ? fewestBars : (value > mostBars ? mostBars : value); }
 
     std::int32_t key = defaultKey;  // tonic, degree 0 of the scale
-    bool isMinor = true;
+    bool isMinor = true;            // for Minor and Major the one that decides; see modeOf
     std::int32_t bars = defaultBars;
     juce::String style { defaultStyle };
+    Mode mode = Mode::Minor;        // any of the seven; set both with setMode
+
+    // How busy each part is generated, and the swing of preview and export (0..75 %).
+    PartDensity melodyDensity = PartDensity::Normal;
+    PartDensity bassDensity = PartDensity::Normal;
+    PartDensity arpDensity = PartDensity::Normal;
+    std::int32_t swing = 0;
 
     std::vector<ChordEvent> chords;  // ascending start, tiling 0 .. bars * 16
     std::vector<NoteEvent> melody;
@@ -73,25 +84,29 @@ struct MusicalState
 
     std::int32_t totalSteps() const noexcept { return bars * stepsPerBar; }
 
-    // A state with these settings and no parts yet.
-    static MusicalState withSettings (std::int32_t key, bool isMinor, std::int32_t bars, juce::String style)
+    // A state with this one's settings (everything but the four parts) and no parts yet.
+    MusicalState withSettingsOnly() const
     {
         MusicalState fresh;
         fresh.key = key;
         fresh.isMinor = isMinor;
         fresh.bars = bars;
-        fresh.style = std::move (style);
+        fresh.style = style;
+        fresh.mode = mode;
+        fresh.melodyDensity = melodyDensity;
+        fresh.bassDensity = bassDensity;
+        fresh.arpDensity = arpDensity;
+        fresh.swing = swing;
         return fresh;
     }
-
-    // A state with this one's settings (key, mode, bars, style) and no parts yet.
-    MusicalState withSettingsOnly() const { return withSettings (key, isMinor, bars, style); }
 
     static constexpr std::int32_t stepsPerBar = 16;
 
     bool operator== (const MusicalState& other) const
     {
         return key == other.key && isMinor == other.isMinor && bars == other.bars && style == other.style
+            && mode == other.mode && melodyDensity == other.melodyDensity && bassDensity == other.bassDensity
+            && arpDensity == other.arpDensity && swing == other.swing
             && chords == other.chords && melody == other.melody && bass == other.bass && arp == other.arp;
     }
     bool operator!= (const MusicalState& other) const { return ! (*this == other); }
@@ -103,13 +118,27 @@ struct HistoryEntry
     juce::String label;
 };
 
-// Semitones above the key for scale degrees 0..6.
-using ScaleIntervals = std::array<std::int32_t, 7>;
-
-inline constexpr ScaleIntervals minorScale { 0, 2, 3, 5, 7, 8, 10 };
-inline constexpr ScaleIntervals majorScale { 0, 2, 4, 5, 7, 9, 11 };
-
-inline constexpr const ScaleIntervals& scaleFor (bool isMinor) noexcept
+// The mode a state is written in. isMinor has always chosen between Minor and Major and
+// still does when mode is one of those two, so a state whose isMinor alone was set keeps
+// its meaning; any other mode stands on its own, and isMinor then only tells whether its
+// third is minor.
+inline Mode modeOf (const MusicalState& state) noexcept
 {
-    return isMinor ? minorScale : majorScale;
+    if (isPlainMode (state.mode))
+        return plainMode (state.isMinor);
+    return state.mode;
 }
+
+// Sets the mode and keeps isMinor in step with it.
+inline void setMode (MusicalState& state, Mode mode) noexcept
+{
+    state.mode = mode;
+    state.isMinor = hasMinorThird (mode);
+}
+
+// Sets Minor or Major.
+inline void setMinor (MusicalState& state, bool isMinor) noexcept
+{
+    setMode (state, plainMode (isMinor));
+}
+

@@ -80,3 +80,23 @@ inline const std::vector<NoteEvent>* noteListFor (const MusicalState& state, Par
 {
     return noteListFor (const_cast<MusicalState&> (state), part);
 }
+
+// The density setting of Melody, Bass or Arp; nullptr for Chords, which have none.
+inline PartDensity* densityFor (MusicalState& state, Part part) noexcept
+{
+    switch (part)
+    {
+        case Part::Melody: return &state.melodyDensity;
+        case Part::Bass:   return &state.bassDensity;
+        case Part::Arp:    return &state.arpDensity;
+        case Part::Chords: return nullptr;
+    }
+    return nullptr;
+}
+
+// The density of a part; Normal for Chords.
+inline PartDensity densityOf (const MusicalState& state, Part part) noexcept
+{
+    const auto* density = densityFor (const_cast<MusicalState&> (state), part);
+    return density != nullptr ? *density : PartDensity::Normal;
+}

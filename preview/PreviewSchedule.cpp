@@ -16,6 +16,11 @@ namespace PreviewTiming
         return (std::int64_t) std::llround ((double) step * samplesPerStep);
     }
 
+    std::int64_t sampleAtStep (std::int64_t step, double delay, double samplesPerStep) noexcept
+    {
+        return (std::int64_t) std::llround (((double) step + delay) * samplesPerStep);
+    }
+
     std::int64_t passEndSample (std::int32_t bars, double samplesPerStep) noexcept
     {
         return sampleAtStep ((std::int64_t) bars * MusicalState::stepsPerBar, samplesPerStep);
@@ -38,22 +43,31 @@ namespace
         return ! a.isNoteOn && b.isNoteOn;
     }
 
+    // The delay, in steps, of an event on a step: swungStep less the step itself.
+    double swingDelayAt (std::int64_t step, std::int32_t swing) noexcept
+    {
+        return swungStep (step, swing) - (double) step;
+    }
+
     void addNote (std::vector<ScheduledNote>& events, Part part, std::int32_t pitch, std::int32_t start,
-                  std::int32_t length, std::int32_t velocity, double sps)
+                  std::int32_t length, std::int32_t velocity, double sps, std::int32_t swing)
     {
         using namespace PreviewTiming;
         const auto clampedPitch = std::clamp (pitch, lowestPitch, highestPitch);
         const auto onStep = (std::int64_t) start;
         const auto offStep = onStep + length;
+        const auto onDelay = swingDelayAt (onStep, swing);
+        const auto offDelay = swingDelayAt (offStep, swing);
 
-        events.push_back ({ sampleAtStep (onStep, sps), clampedPitch, true, velocity, part, onStep });
-        events.push_back ({ sampleAtStep (offStep, sps), clampedPitch, false, 0, part, offStep });
+        events.push_back ({ sampleAtStep (onStep, onDelay, sps), clampedPitch, true, velocity, part, onStep, onDelay });
+        events.push_back ({ sampleAtStep (offStep, offDelay, sps), clampedPitch, false, 0, part, offStep, offDelay });
     }
 
-    void addNotes (std::vector<ScheduledNote>& events, Part part, const std::vector<NoteEvent>& notes, double sps)
+    void addNotes (std::vector<ScheduledNote>& events, Part part, const std::vector<NoteEvent>& notes, double sps,
+                   std::int32_t swing)
     {
         for (const auto& note : notes)
-            addNote (events, part, note.pitch, note.start, note.length, note.velocity, sps);
+            addNote (events, part, note.pitch, note.start, note.length, note.velocity, sps, swing);
     }
 }
 
@@ -76,14 +90,14 @@ void buildSchedule (const MusicalState& state, TrackKind kind, double samplesPer
         for (const auto& chord : state.chords)
             for (const auto pitch : chord.pitches)
                 addNote (events, Part::Chords, pitch, chord.start, chord.length, PreviewTiming::chordVelocity,
-                         samplesPerStep);
+                         samplesPerStep, state.swing);
 
     if (wants (Part::Bass))
-        addNotes (events, Part::Bass, state.bass, samplesPerStep);
+        addNotes (events, Part::Bass, state.bass, samplesPerStep, state.swing);
     if (wants (Part::Melody))
-        addNotes (events, Part::Melody, state.melody, samplesPerStep);
+        addNotes (events, Part::Melody, state.melody, samplesPerStep, state.swing);
     if (wants (Part::Arp))
-        addNotes (events, Part::Arp, state.arp, samplesPerStep);
+        addNotes (events, Part::Arp, state.arp, samplesPerStep, state.swing);
 
     std::stable_sort (events.begin(), events.end(), comesBefore);
 }
@@ -91,7 +105,7 @@ void buildSchedule (const MusicalState& state, TrackKind kind, double samplesPer
 void retimeSchedule (std::vector<ScheduledNote>& events, double samplesPerStep) noexcept
 {
     for (auto& event : events)
-        event.sampleTime = PreviewTiming::sampleAtStep (event.step, samplesPerStep);
+        event.sampleTime = PreviewTiming::sampleAtStep (event.step, event.swingDelay, samplesPerStep);
 
     // Insertion sort: stable and allocation-free. Times stay in step order at any
     // rate; only the note-off-first order among events that now share a sample

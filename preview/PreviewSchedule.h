@@ -18,6 +18,7 @@ struct ScheduledNote
     std::int32_t velocity = 0;              // the note's velocity before the part volume; 0 for note-offs
     Part part = Part::Chords;
     std::int64_t step = 0;                  // the step the event sits on, so sampleTime can follow a new rate
+    double swingDelay = 0.0;                // share of a step the swing delays it by (off-beat steps only)
 };
 
 namespace PreviewTiming
@@ -33,6 +34,10 @@ namespace PreviewTiming
     // llround(step × samplesPerStep): rounding half away from zero.
     std::int64_t sampleAtStep (std::int64_t step, double samplesPerStep) noexcept;
 
+    // The sample of an event on a step delayed by delay (a share of a step):
+    // llround((step + delay) × samplesPerStep).
+    std::int64_t sampleAtStep (std::int64_t step, double delay, double samplesPerStep) noexcept;
+
     // The sample at which a pass over `bars` bars ends.
     std::int64_t passEndSample (std::int32_t bars, double samplesPerStep) noexcept;
 
@@ -42,7 +47,8 @@ namespace PreviewTiming
 
 // Replaces `events` with the events of `kind` (All or one part; any other value
 // gives none) in `state`: two per note, pitches clamped into 24..108, chord notes
-// at velocity 54, sorted by sample time with note-offs before note-ons at equal times.
+// at velocity 54, events on off-beat steps delayed by the state's swing, sorted by
+// sample time with note-offs before note-ons at equal times.
 void buildSchedule (const MusicalState& state, TrackKind kind, double samplesPerStep, std::vector<ScheduledNote>& events);
 
 // Recomputes every event's sample time for another rate and restores the order,

@@ -71,6 +71,25 @@ MusicalState SorvelAudioProcessor::getState() const { return session.getState();
 // The setters change only their field; the next generation uses it.
 void SorvelAudioProcessor::setKey (int key)                       { session.setKey (key); }
 void SorvelAudioProcessor::setMinor (bool isMinor)                { session.setMinor (isMinor); }
+void SorvelAudioProcessor::setMode (Mode mode)                    { session.setMode (mode); }
+Mode SorvelAudioProcessor::getMode() const                        { return modeOf (session.getState()); }
+
+void SorvelAudioProcessor::setPartDensity (TrackKind part, PartDensity density) { session.setPartDensity (part, density); }
+
+PartDensity SorvelAudioProcessor::getPartDensity (TrackKind part) const
+{
+    const auto chosen = partOf (part);
+    return chosen.has_value() ? densityOf (session.getState(), *chosen) : PartDensity::Normal;
+}
+
+void SorvelAudioProcessor::setSwing (int percent)
+{
+    const auto resumePoint = notePreviewPosition();
+    session.setSwing (percent);
+    resumePreview (resumePoint);
+}
+
+int SorvelAudioProcessor::getSwing() const                         { return session.getState().swing; }
 void SorvelAudioProcessor::setBars (int bars)                     { session.setBars (bars); publishStateLength(); }
 void SorvelAudioProcessor::setStyle (const juce::String& style)   { session.setStyle (style); }
 

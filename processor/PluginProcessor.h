@@ -50,8 +50,20 @@ public:
     // Settings, clamped (key 24..108, bars 2..32); they take effect at the next generation.
     void setKey (int key);
     void setMinor (bool isMinor);
+    void setMode (Mode mode);
     void setBars (int bars);
     void setStyle (const juce::String& style);
+    Mode getMode() const;
+
+    // How busy the melody, bass and arpeggio are generated (Chords and All: Normal, ignored
+    // when set); takes effect at the next generation of the part.
+    void setPartDensity (TrackKind part, PartDensity density);
+    PartDensity getPartDensity (TrackKind part) const;
+
+    // Swing of the preview and of exported files, 0..75 % of a sixteenth; a running preview
+    // continues at its step with the new timing.
+    void setSwing (int percent);
+    int getSwing() const;
 
     // Generators: each replaces its own part of the state, drawing from the one random source.
     void generateChords();

@@ -18,7 +18,16 @@ IdeaSession::IdeaSession (MusicalState initialState, juce::int64 seed)
 }
 
 void IdeaSession::setKey (int key)                        { state.key = MusicalState::clampKey (key); }
-void IdeaSession::setMinor (bool isMinor)                 { state.isMinor = isMinor; }
+void IdeaSession::setMinor (bool isMinor)                 { ::setMinor (state, isMinor); }
+void IdeaSession::setMode (Mode mode)                     { ::setMode (state, mode); }
+void IdeaSession::setSwing (int percent)                  { state.swing = clampSwing (percent); }
+
+void IdeaSession::setPartDensity (TrackKind part, PartDensity density)
+{
+    if (const auto chosen = partOf (part))
+        if (auto* setting = densityFor (state, *chosen))
+            *setting = density;
+}
 void IdeaSession::setBars (int bars)                      { state.bars = MusicalState::clampBars (bars); }
 void IdeaSession::setStyle (const juce::String& style)    { state.style = style; }
 

@@ -20,8 +20,13 @@ public:
     // Settings are clamped (key 24..108, bars 2..32) and take effect at the next generation.
     void setKey (int key);
     void setMinor (bool isMinor);
+    void setMode (Mode mode);
+    void setPartDensity (TrackKind part, PartDensity density);   // Melody, Bass or Arp; others are ignored
     void setBars (int bars);
     void setStyle (const juce::String& style);
+
+    // Swing of preview and export, clamped to 0..75 %; it changes no part.
+    void setSwing (int percent);
 
     // Each generator replaces its own part only.
     void generateChords();

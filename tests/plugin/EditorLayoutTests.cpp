@@ -26,6 +26,7 @@ TEST (EditorLayout, MatchesTheReferenceRectanglesAtTheInitialSize)
     EXPECT_EQ (l.playButtons[0], Rect (199, 177, 78, 24));
     EXPECT_EQ (l.generateAll, Rect (124, 224, 150, 28));
     EXPECT_EQ (l.loop, Rect (124, 257, 68, 27));
+    EXPECT_EQ (l.feel, Rect (200, 257, 74, 24));   // beside LOOP, ending under GENERATE ALL's right edge
     EXPECT_EQ (l.rollCells[0], Rect (122, 332, 718, 194));
 
     const int dragXs[] = { 116, 299, 482, 665 };
@@ -126,6 +127,7 @@ TEST (EditorLayout, TheEditorPlacesItsChildrenByTheLayout)
     EXPECT_EQ (Access::partSelect (editor, 2).getBounds(), l.panels[2]);
     EXPECT_EQ (Access::drag (editor, 1).getBounds(), l.dragButtons[1]);
     EXPECT_EQ (Access::historyBox (editor).getBounds(), l.history);
+    EXPECT_EQ (Access::feel (editor).getBounds(), l.feel);
     EXPECT_EQ (Access::roll (editor, 0).getBounds(), l.rollCells[0]);
     EXPECT_FALSE (Access::partBox (editor).isVisible());
     EXPECT_EQ (Access::partBox (editor).getParentComponent(), nullptr);
@@ -188,7 +190,7 @@ TEST (EditorLayout, NoTwoVisibleControlsOverlapAtAnySize)
             {
                 editor.setSize (w, h);
                 const auto controls = visibleControls (editor);
-                ASSERT_EQ (controls.size(), pass == 0 ? 30u : 33u);
+                ASSERT_EQ (controls.size(), pass == 0 ? 31u : 34u);
 
                 for (size_t a = 0; a < controls.size(); ++a)
                 {

@@ -118,7 +118,7 @@ TEST_F (EditorPaintingTest, FramesAndStripsLieWhereTheLayoutPutsThemAt850By600)
         { "tools left",       117, 250, over (bg (117, 250), barFill, 0.88f) }, { "left of tools",    111, 250, bg (111, 250) },
         { "tools right",      838, 250, over (bg (838, 250), barFill, 0.88f) }, { "right of tools",   843, 250, bg (843, 250) },
         { "tools top",        800, 218, over (bg (800, 218), barFill, 0.88f) }, { "above tools",      800, 213, bg (800, 213) },
-        { "tools bottom",     250, 280, over (bg (250, 280), barFill, 0.88f) }, { "below tools",      250, 284, bg (250, 284) },
+        { "tools bottom",     282, 280, over (bg (282, 280), barFill, 0.88f) }, { "below tools",      282, 284, bg (282, 284) },
         // Piano-roll panel (114, 286, 726, 240).
         { "roll panel left",  116, 400, over (bg (116, 400), Theme::panel, 0.98f) }, { "left of roll panel",  111, 400, bg (111, 400) },
         { "roll panel top",   800, 288, over (bg (800, 288), Theme::panel, 0.98f) }, { "above roll panel",    800, 284, bg (800, 284) },

@@ -22,6 +22,10 @@ STYLES = ["Liquid DnB", "Melodic DnB", "Dancefloor DnB", "Neuro DnB", "Jungle", 
           "UK Garage", "Future Garage", "2-Step", "Trance", "Melodic Techno", "Progressive House", "Synthwave",
           "Neo Soul", "R&B", "Pop", "Ambient", "Breakbeat", "Lo-Fi"]
 
+# The tool's names of the modes, and whether each mode's third is minor.
+MODES = {"minor": True, "major": False, "dorian": True, "phrygian": True, "lydian": False,
+         "mixolydian": False, "harmonic-minor": True}
+
 PART_FILES = {"chords": "Zentrope_chords.mid", "melody": "Zentrope_melody.mid",
               "bass": "Zentrope_bass.mid", "arp": "Zentrope_arp.mid"}
 
@@ -52,13 +56,17 @@ class JsonShape(unittest.TestCase):
         self.assertEqual(json.dumps(state, separators=(",", ":"), ensure_ascii=False), line)
 
         top = [k for k, _ in ordered(line)]
-        self.assertEqual(top, ["key", "isMinor", "bars", "style", "chords", "melody", "bass", "arp"])
+        self.assertEqual(top, ["key", "isMinor", "mode", "bars", "style", "density", "swing",
+                               "chords", "melody", "bass", "arp"])
         self.assertIsInstance(state["key"], int)
         self.assertIsInstance(state["isMinor"], bool)
+        self.assertIn(state["mode"], MODES)
+        self.assertEqual([k for k, _ in ordered(line)[5][1]], ["melody", "bass", "arp"])
+        self.assertIsInstance(state["swing"], int)
         self.assertEqual(state["bars"], bars)
-        for chord in ordered(line)[4][1]:
+        for chord in ordered(line)[7][1]:
             self.assertEqual([k for k, _ in chord], ["root", "pitches", "start", "length"])
-        for part_index in (5, 6, 7):
+        for part_index in (8, 9, 10):
             for note in ordered(line)[part_index][1]:
                 self.assertEqual([k for k, _ in note], ["pitch", "start", "length", "velocity"])
 
@@ -78,7 +86,9 @@ class JsonShape(unittest.TestCase):
         state = self.check_shape(out, 8)
         self.assertEqual((state["key"], state["isMinor"], state["bars"], state["style"]), (54, True, 8, "Liquid DnB"))
         self.assertEqual(err, "", "a given seed is not reported")
-        self.assertTrue(out.startswith('{"key":54,"isMinor":true,"bars":8,"style":"Liquid DnB","chords":[{"root":'))
+        self.assertTrue(out.startswith('{"key":54,"isMinor":true,"mode":"minor","bars":8,"style":"Liquid DnB",'
+                                       '"density":{"melody":"normal","bass":"normal","arp":"normal"},"swing":0,'
+                                       '"chords":[{"root":'))
 
     def test_seed_42_gives_the_same_progression_as_ever(self):
         # Chords draw first from juce::Random (42), so they do not depend on the other
@@ -119,6 +129,27 @@ class JsonShape(unittest.TestCase):
             for chord in state["chords"]:
                 self.assertTrue(int(key) <= chord["root"] <= int(key) + 11)
         self.assertFalse(json.loads(generate_json("--mode", "major", "--seed", "3")[0])["isMinor"])
+        for mode, is_minor in MODES.items():
+            state = self.check_shape(generate_json("--mode", mode, "--seed", "3")[0], 8)
+            self.assertEqual((state["mode"], state["isMinor"]), (mode, is_minor))
+        self.assertEqual(json.loads(generate_json("--mode", "Harmonic-Minor", "--seed", "3")[0])["mode"], "harmonic-minor")
+
+    def test_density_and_swing(self):
+        state = json.loads(generate_json("--density", "busy", "--swing", "50", "--seed", "3")[0])
+        self.assertEqual(state["density"], {"melody": "busy", "bass": "busy", "arp": "busy"})
+        self.assertEqual(state["swing"], 50)
+        state = json.loads(generate_json("--density", "melody=sparse,arp=busy", "--seed", "3")[0])
+        self.assertEqual(state["density"], {"melody": "sparse", "bass": "normal", "arp": "busy"})
+        # Normal density and no swing are the defaults, and the same idea.
+        self.assertEqual(generate_json("--density", "normal", "--swing", "0", "--seed", "3")[0],
+                         generate_json("--seed", "3")[0])
+        # The summary's line reproduces the idea.
+        code, out, err = run("generate", "--mode", "lydian", "--density", "bass=busy", "--swing", "25", "--seed", "4")
+        self.assertEqual(code, 0, err)
+        self.assertIn("lydian", out.splitlines()[0])
+        line = [l for l in out.splitlines() if l.startswith("reproduce with: quillfold ")][0]
+        self.assertIn("--mode lydian", line)
+        self.assertIn("--density melody=normal,bass=busy,arp=normal --swing 25", line)
         for bars in (2, 5, 32):
             self.check_shape(generate_json("--bars", str(bars), "--seed", "9")[0], bars)
         for style in STYLES:
@@ -205,7 +236,12 @@ class BadInput(unittest.TestCase):
     def test_malformed_seed_and_mode(self):
         for seed in ("abc", "1.5", "", "99999999999999999999", "12 ", "1e5"):
             self.assert_refused("generate", "--seed", seed, code_expected=2)
-        self.assert_refused("generate", "--mode", "dorian", code_expected=2)
+        for mode in ("aeolian", "", "harmonic minor"):
+            self.assert_refused("generate", "--mode", mode, code_expected=2)
+        for density in ("loud", "", "melody", "melody=loud", "drums=busy"):
+            self.assert_refused("generate", "--density", density, code_expected=2)
+        for swing in ("76", "-1", "x", "", "50.5"):
+            self.assert_refused("generate", "--swing", swing, code_expected=2)
 
     def test_missing_values_unknown_options_and_commands(self):
         self.assert_refused("generate", "--key", expect="--key", code_expected=2)
@@ -289,13 +325,20 @@ class MidiFiles(unittest.TestCase):
             state = json.loads(out)
             self.assertEqual(sorted(os.listdir(folder)), sorted(PART_FILES.values()))
 
-            expected_chords = sorted((min(108, max(24, p)), c["start"] * 120, c["length"] * 120, 60)
+            # 120 ticks a step; swing delays the odd (off-beat) steps by its share of a step.
+            def tick(step):
+                return step * 120 + (state["swing"] * 120 // 100 if step % 2 else 0)
+
+            def timing(start, length):
+                return tick(start), tick(start + length) - tick(start)
+
+            expected_chords = sorted((min(108, max(24, p)), *timing(c["start"], c["length"]), 60)
                                      for c in state["chords"] for p in c["pitches"])
             self.assertEqual(notes_from_midi(os.path.join(folder, PART_FILES["chords"])), expected_chords)
             self.assertTrue(expected_chords)
 
             for part in ("melody", "bass", "arp"):
-                expected = sorted((n["pitch"], n["start"] * 120, n["length"] * 120, min(127, max(1, n["velocity"])))
+                expected = sorted((n["pitch"], *timing(n["start"], n["length"]), min(127, max(1, n["velocity"])))
                                   for n in state[part])
                 self.assertEqual(notes_from_midi(os.path.join(folder, PART_FILES[part])), expected, part)
             return state
@@ -305,6 +348,8 @@ class MidiFiles(unittest.TestCase):
         self.check_idea("--seed", "7", "--style", "Trance", "--key", "60", "--mode", "major", "--bars", "5")
         self.check_idea("--seed", "8", "--style", "Ambient", "--key", "108", "--bars", "32")
         self.check_idea("--seed", "9", "--style", "Jungle", "--key", "24", "--bars", "2")
+        self.check_idea("--seed", "10", "--style", "UK Garage", "--mode", "phrygian", "--swing", "50")
+        self.check_idea("--seed", "11", "--style", "Lo-Fi", "--mode", "dorian", "--swing", "75", "--density", "busy")
         for index, style in enumerate(STYLES):
             self.check_idea("--seed", str(1000 + index), "--style", style, "--bars", "3")
 

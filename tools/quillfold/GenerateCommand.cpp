@@ -99,11 +99,10 @@ namespace quillfold
         juce::String summary (const MusicalState& state, juce::int64 seed, bool seedWasChosen, const juce::StringArray& written)
         {
             juce::String text;
-            text << "Zentrope Quillfold idea: " << keyName (state.key) << (state.isMinor ? " minor" : " major") << ", "
+            text << "Zentrope Quillfold idea: " << keyName (state.key) << " " << modeName (modeOf (state)).toLowerCase() << ", "
                  << state.bars << " bars, " << state.style << "\n";
             text << "seed " << juce::String (seed) << (seedWasChosen ? " (chosen at random)" : "") << "\n";
-            text << "reproduce with: quillfold generate --key " << state.key << " --mode " << (state.isMinor ? "minor" : "major")
-                 << " --bars " << state.bars << " --style " << quoted (state.style) << " --seed " << juce::String (seed) << "\n";
+            text << "reproduce with: quillfold generate " << settingsArguments (state) << " --seed " << juce::String (seed) << "\n";
 
             text << "chords (" << (int) state.chords.size() << "):\n";
             for (const auto& chord : state.chords)

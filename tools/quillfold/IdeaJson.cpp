@@ -62,8 +62,13 @@ namespace quillfold
     {
         return "{\"key\":" + juce::String (state.key)
              + ",\"isMinor\":" + (state.isMinor ? "true" : "false")
+             + ",\"mode\":" + jsonString (modeId (modeOf (state)))
              + ",\"bars\":" + juce::String (state.bars)
              + ",\"style\":" + jsonString (state.style)
+             + ",\"density\":{\"melody\":" + jsonString (partDensityId (state.melodyDensity))
+             + ",\"bass\":" + jsonString (partDensityId (state.bassDensity))
+             + ",\"arp\":" + jsonString (partDensityId (state.arpDensity)) + "}"
+             + ",\"swing\":" + juce::String (state.swing)
              + ",\"chords\":" + chordList (state.chords)
              + ",\"melody\":" + noteList (state.melody)
              + ",\"bass\":" + noteList (state.bass)

@@ -3,9 +3,12 @@
 #include "model/MusicalState.h"
 
 // The state as one line of JSON, with no spaces, lists in the generators' order:
-// {"key":54,"isMinor":true,"bars":8,"style":"Liquid DnB","chords":[{"root":54,
+// {"key":54,"isMinor":true,"mode":"minor","bars":8,"style":"Liquid DnB",
+// "density":{"melody":"normal","bass":"normal","arp":"normal"},"swing":0,"chords":[{"root":54,
 // "pitches":[66,69,73,76,80],"start":0,"length":16}],"melody":[{"pitch":71,
 // "start":0,"length":6,"velocity":100}],"bass":[],"arp":[]}
+// "mode" is the tool's name of the mode ("dorian", "harmonic-minor"); "isMinor" tells, as it
+// always has, minor from major, and for the other modes whether the mode's third is minor.
 namespace quillfold
 {
     juce::String stateToJson (const MusicalState& state);

@@ -42,15 +42,93 @@ namespace quillfold
         return (std::int32_t) *number;
     }
 
-    std::optional<bool> parseMode (const juce::String& text, juce::String& error)
+    std::optional<Mode> parseMode (const juce::String& text, juce::String& error)
     {
-        if (text.equalsIgnoreCase ("minor"))
-            return true;
-        if (text.equalsIgnoreCase ("major"))
-            return false;
+        juce::StringArray ids;
+        for (std::int32_t i = 0; i < modeCount; ++i)
+        {
+            const auto mode = modeFromIndex (i);
+            if (text.equalsIgnoreCase (modeId (mode)))
+                return mode;
+            ids.add (modeId (mode));
+        }
 
-        error = "--mode " + quoted (text) + " is not a mode: use minor or major";
+        error = "--mode " + quoted (text) + " is not a mode: use one of " + ids.joinIntoString (", ");
         return std::nullopt;
+    }
+
+    namespace
+    {
+        std::optional<PartDensity> densityNamed (const juce::String& text)
+        {
+            for (std::int32_t i = 0; i < partDensityCount; ++i)
+                if (text.equalsIgnoreCase (partDensityNames()[i]))
+                    return partDensityFromIndex (i);
+            return std::nullopt;
+        }
+    }
+
+    std::optional<PartDensities> parseDensity (const juce::String& text, juce::String& error)
+    {
+        const auto fail = [&]
+        {
+            error = "--density " + quoted (text) + " is not a density: give sparse, normal or busy for every part, "
+                    "or parts such as melody=busy,bass=sparse (parts: melody, bass, arp)";
+            return std::nullopt;
+        };
+
+        if (const auto all = densityNamed (text))
+            return PartDensities { *all, *all, *all };
+
+        PartDensities densities;
+        const auto items = juce::StringArray::fromTokens (text, ",", "");
+        if (items.isEmpty())
+            return fail();
+
+        for (const auto& item : items)
+        {
+            const auto part = item.upToFirstOccurrenceOf ("=", false, false).trim();
+            const auto value = densityNamed (item.fromFirstOccurrenceOf ("=", false, false).trim());
+            if (! item.contains ("=") || ! value.has_value())
+                return fail();
+
+            if (part.equalsIgnoreCase ("melody"))    densities.melody = *value;
+            else if (part.equalsIgnoreCase ("bass")) densities.bass = *value;
+            else if (part.equalsIgnoreCase ("arp"))  densities.arp = *value;
+            else return fail();
+        }
+
+        return densities;
+    }
+
+    std::optional<std::int32_t> parseSwing (const juce::String& text, juce::String& error)
+    {
+        const auto number = parseWholeNumber (text.trimCharactersAtEnd ("%"));
+        if (! number.has_value() || *number < minSwing || *number > maxSwing)
+        {
+            error = "--swing " + quoted (text) + " is not a swing amount: give a whole percentage from 0 to 75";
+            return std::nullopt;
+        }
+
+        return (std::int32_t) *number;
+    }
+
+    juce::String settingsArguments (const MusicalState& state)
+    {
+        juce::String text;
+        text << "--key " << state.key << " --mode " << modeId (modeOf (state)) << " --bars " << state.bars
+             << " --style " << quoted (state.style);
+
+        const bool allNormal = state.melodyDensity == PartDensity::Normal && state.bassDensity == PartDensity::Normal
+                            && state.arpDensity == PartDensity::Normal;
+        if (! allNormal)
+            text << " --density melody=" << partDensityId (state.melodyDensity) << ",bass=" << partDensityId (state.bassDensity)
+                 << ",arp=" << partDensityId (state.arpDensity);
+
+        if (state.swing != 0)
+            text << " --swing " << state.swing;
+
+        return text;
     }
 
     std::optional<std::int32_t> parseBars (const juce::String& text, juce::String& error)
@@ -111,7 +189,9 @@ namespace quillfold
         };
 
         if (name == "--key")   return read (parseKey, settings.key);
-        if (name == "--mode")  return read (parseMode, settings.isMinor);
+        if (name == "--mode")  return read (parseMode, settings.mode);
+        if (name == "--density") return read (parseDensity, settings.density);
+        if (name == "--swing") return read (parseSwing, settings.swing);
         if (name == "--bars")  return read (parseBars, settings.bars);
         if (name == "--style") return read (parseStyle, settings.style);
         if (name == "--seed")  return read (parseSeed, settings.seed);
@@ -182,11 +262,15 @@ namespace quillfold
         return "  --key KEY       pitch class " + pitchClassNames().joinIntoString (", ") + " (as MIDI notes 48..59)\n"
                "                  or a MIDI note number " + juce::String (lowestKey) + ".." + juce::String (highestKey)
                    + " (default F#, " + juce::String (MusicalState::defaultKey) + ")\n"
-               "  --mode MODE     minor or major (default minor)\n"
+               "  --mode MODE     minor, major, dorian, phrygian, lydian, mixolydian or harmonic-minor\n"
+               "                  (default minor)\n"
                "  --bars N        length in bars, " + juce::String (fewestBars) + ".." + juce::String (mostBars)
                    + " (default " + juce::String (MusicalState::defaultBars) + ")\n"
                "  --style NAME    one of the twenty style names (default \"Liquid DnB\"):\n"
                "                  " + styleNames().joinIntoString (", ") + "\n"
+               "  --density D     how busy melody, bass and arpeggio are: sparse, normal or busy for all\n"
+               "                  three, or per part, e.g. melody=busy,bass=sparse (default normal)\n"
+               "  --swing N       delay of every off-beat sixteenth, 0..75 % of a sixteenth (default 0)\n"
                "  --seed N        seed of the random source; the same settings and seed give the same idea\n"
                "                  (default: a random seed, which is printed)\n";
     }
@@ -198,7 +282,15 @@ namespace quillfold
 
     MusicalState generateIdea (const IdeaSettings& settings, juce::int64 seed)
     {
-        auto state = MusicalState::withSettings (settings.key, settings.isMinor, settings.bars, settings.style);
+        MusicalState state;
+        state.key = settings.key;
+        setMode (state, settings.mode);
+        state.melodyDensity = settings.density.melody;
+        state.bassDensity = settings.density.bass;
+        state.arpDensity = settings.density.arp;
+        state.swing = clampSwing (settings.swing);
+        state.bars = settings.bars;
+        state.style = settings.style;
 
         juce::Random random (seed);
         generateAllParts (state, random);

@@ -12,12 +12,22 @@
 
 namespace quillfold
 {
+    // The density of the melody, the bass line and the arpeggio.
+    struct PartDensities
+    {
+        PartDensity melody = PartDensity::Normal;
+        PartDensity bass = PartDensity::Normal;
+        PartDensity arp = PartDensity::Normal;
+    };
+
     struct IdeaSettings
     {
         std::int32_t key = MusicalState::defaultKey;
-        bool isMinor = true;
+        Mode mode = Mode::Minor;
         std::int32_t bars = MusicalState::defaultBars;
         juce::String style { MusicalState::defaultStyle };
+        PartDensities density;
+        std::int32_t swing = 0;
         std::optional<juce::int64> seed;  // none: chooseSeed picks one
     };
 
@@ -28,7 +38,7 @@ namespace quillfold
         failed          // consumed; error holds a one-line message
     };
 
-    // Reads --key, --mode, --bars, --style or --seed (either "--name value" or
+    // Reads --key, --mode, --bars, --style, --density, --swing or --seed (either "--name value" or
     // "--name=value") at the cursor into settings.
     OptionParse parseIdeaOption (ArgumentCursor& cursor, IdeaSettings& settings, juce::String& error);
 
@@ -56,7 +66,13 @@ namespace quillfold
 
     // The pieces of parseIdeaOption, for other uses.
     std::optional<std::int32_t> parseKey (const juce::String& text, juce::String& error);
-    std::optional<bool> parseMode (const juce::String& text, juce::String& error);
+    std::optional<Mode> parseMode (const juce::String& text, juce::String& error);
+    std::optional<PartDensities> parseDensity (const juce::String& text, juce::String& error);
+    std::optional<std::int32_t> parseSwing (const juce::String& text, juce::String& error);
+
+    // The options that reproduce the settings: "--key 54 --mode dorian --bars 8 --style "Trance"",
+    // with --density and --swing only when they differ from the defaults.
+    juce::String settingsArguments (const MusicalState& state);
     std::optional<std::int32_t> parseBars (const juce::String& text, juce::String& error);
     std::optional<juce::String> parseStyle (const juce::String& text, juce::String& error);
     std::optional<juce::int64> parseSeed (const juce::String& text, juce::String& error);

@@ -195,7 +195,7 @@ namespace quillfold
 
         juce::String text;
         text << "rendered " << partName (options->part) << " of " << keyName (state.key)
-             << (state.isMinor ? " minor" : " major") << ", " << state.bars << " bars, " << state.style
+             << " " << modeName (modeOf (state)).toLowerCase() << ", " << state.bars << " bars, " << state.style
              << " (seed " << juce::String (seed) << (seedWasChosen ? ", chosen at random" : "") << "): "
              << juce::String (audio.getNumSamples() / renderSampleRate, 2) << " s, " << options->bitsPerSample
              << "-bit WAV\n"
