@@ -5,6 +5,7 @@
 
 #include "export/PrivateExportFolder.h"
 #include "generation/SelectionRegenerator.h"
+#include "model/ChordNames.h"
 #include "model/Parts.h"
 #include "processor/PluginProcessor.h"
 
@@ -27,6 +28,17 @@ namespace
                 notes.push_back ({ pitch, chord.start, chord.length, chordNoteVelocity });
 
         return notes;
+    }
+
+    // The chords' names over the steps they last, as the tool prints them.
+    std::vector<PianoRollComponent::ChordLabel> chordLabels (const std::vector<ChordEvent>& chords)
+    {
+        std::vector<PianoRollComponent::ChordLabel> labels;
+
+        for (const auto& chord : chords)
+            labels.push_back ({ chord.start, chord.length, quillfold::chordName (chord) });
+
+        return labels;
     }
 
     // Where each chord's notes begin in the Chords roll, plus the total at the end.
@@ -60,34 +72,35 @@ void SorvelAudioProcessorEditor::generateAllClicked()
 
 void SorvelAudioProcessorEditor::generateCurrentClicked()
 {
-    processorRef.generateCurrent (static_cast<TrackKind> (partBox.getSelectedId()));
-    activePianoRoll().clearSelection();
-    setStatus ("Generated new " + partBox.getText());
+    const auto part = currentPart();
+    processorRef.generateCurrent (trackKindOf (part));
+    currentPianoRoll().clearSelection();
+    setStatus ("Generated new " + juce::String (partInfo (part).name));
     refreshFromProcessor();
 }
 
 void SorvelAudioProcessorEditor::regenerateSelectionClicked()
 {
-    const auto items = selectedItemsOfActivePart();
+    const auto items = selectedItemsOfCurrentPart();
     if (items.empty())
         return;
 
-    const auto part = activePart();
-    const auto result = processorRef.regenerateSelection (part, items);
+    const auto part = currentPart();
+    const auto result = processorRef.regenerateSelection (trackKindOf (part), items);
 
     refreshFromProcessor();
     selectRegeneratedItems (result.indexes);
-    setStatus (regeneratedStatus (result.count, part == TrackKind::Chords));
+    setStatus (regeneratedStatus (result.count, part == Part::Chords));
 }
 
-// The active roll's selection as indexes into its part's own list: for the
+// The current roll's selection as indexes into its part's own list: for the
 // Chords roll, whose notes are the chords' pitches in chord order, the chords
 // that have at least one selected note.
-std::vector<int> SorvelAudioProcessorEditor::selectedItemsOfActivePart()
+std::vector<int> SorvelAudioProcessorEditor::selectedItemsOfCurrentPart()
 {
-    const auto& selection = activePianoRoll().getSelection();
+    const auto& selection = currentPianoRoll().getSelection();
 
-    if (activePart() != TrackKind::Chords)
+    if (currentPart() != Part::Chords)
         return selection;
 
     const auto offsets = chordNoteOffsets (processorRef.getState().chords);
@@ -107,13 +120,13 @@ std::vector<int> SorvelAudioProcessorEditor::selectedItemsOfActivePart()
     return chords;
 }
 
-// Selects the regenerated items in the active roll, so that another press
+// Selects the regenerated items in the current roll, so that another press
 // re-rolls them again: for Chords every note of each new chord.
 void SorvelAudioProcessorEditor::selectRegeneratedItems (const std::vector<int>& items)
 {
     std::vector<int> notes;
 
-    if (activePart() == TrackKind::Chords)
+    if (currentPart() == Part::Chords)
     {
         const auto offsets = chordNoteOffsets (processorRef.getState().chords);
 
@@ -127,14 +140,14 @@ void SorvelAudioProcessorEditor::selectRegeneratedItems (const std::vector<int>&
         notes = items;
     }
 
-    activePianoRoll().setSelection (notes);
+    currentPianoRoll().setSelection (notes);
     updateRegenerateSelectionButton();
 }
 
 void SorvelAudioProcessorEditor::previousClicked()
 {
     processorRef.previousState();
-    activePianoRoll().clearSelection();
+    currentPianoRoll().clearSelection();
     refreshFromProcessor();
     setStatus ("Previous musical state");
 }
@@ -142,7 +155,7 @@ void SorvelAudioProcessorEditor::previousClicked()
 void SorvelAudioProcessorEditor::nextClicked()
 {
     processorRef.nextState();
-    activePianoRoll().clearSelection();
+    currentPianoRoll().clearSelection();
     refreshFromProcessor();
     setStatus ("Next musical state");
 }
@@ -152,7 +165,7 @@ void SorvelAudioProcessorEditor::historyChosen()
     if (! processorRef.restoreHistory (historyBox.getSelectedId() - 1))
         return;
 
-    activePianoRoll().clearSelection();
+    currentPianoRoll().clearSelection();
     refreshFromProcessor();
     setStatus ("Restored history state");
 }
@@ -190,7 +203,14 @@ void SorvelAudioProcessorEditor::selectPart (int index)
         selectedParts[i] = true;
     }
 
-    partBox.setSelectedId (index + 1, juce::dontSendNotification);
+    // A part clicked into the selection becomes current; one clicked out of it
+    // hands "current" on to the lowest part that stays selected.
+    if (selectedParts[i])
+        makeCurrent (allParts[i]);
+    else if (! selectedParts[(size_t) partIndex (current)])
+        makeCurrent (allParts[(size_t) std::distance (selectedParts.begin(),
+                                                      std::find (selectedParts.begin(), selectedParts.end(), true))]);
+
     clearAllPianoRollSelections();
     updatePartSelectButtons();
     repaint();
@@ -203,9 +223,9 @@ void SorvelAudioProcessorEditor::playPart (int part)
     if (isPlayingAll())
         processorRef.stopPlayback();
 
-    partBox.setSelectedId (part, juce::dontSendNotification);
     selectedParts = { false, false, false, false };
     selectedParts[(size_t) (part - 1)] = true;
+    makeCurrent (allParts[(size_t) (part - 1)]);
 
     clearAllPianoRollSelections();
     refreshFromProcessor();
@@ -244,6 +264,7 @@ void SorvelAudioProcessorEditor::dragPartOut (Part part)
 void SorvelAudioProcessorEditor::refreshFromProcessor()
 {
     const auto state = processorRef.getState();
+    showSettings (state);
 
     pianoRolls[0].setTitle (partTable[0].name);
     pianoRolls[0].setNotes (chordNotes (state.chords), state.bars, true);
@@ -254,6 +275,11 @@ void SorvelAudioProcessorEditor::refreshFromProcessor()
         pianoRolls[i].setTitle (partTable[i].name);
         pianoRolls[i].setNotes (*lists[i - 1], state.bars, false);
     }
+
+    // Every roll names the chords, so each part reads against the harmony; the Chords roll most clearly.
+    const auto labels = chordLabels (state.chords);
+    for (size_t i = 0; i < pianoRolls.size(); ++i)
+        pianoRolls[i].setChordLabels (labels, allParts[i] == Part::Chords);
 
     updateRegenerateSelectionButton();
     updatePartSelectButtons();
@@ -297,7 +323,7 @@ void SorvelAudioProcessorEditor::updatePlayButtons()
 
 void SorvelAudioProcessorEditor::updateRegenerateSelectionButton()
 {
-    regenerateSelectionButton.setEnabled (! activePianoRoll().getSelection().empty());
+    regenerateSelectionButton.setEnabled (! currentPianoRoll().getSelection().empty());
 }
 
 void SorvelAudioProcessorEditor::updatePartSelectButtons()
@@ -317,18 +343,15 @@ bool SorvelAudioProcessorEditor::isPlayingAll() const
     return processorRef.isPlaying() && processorRef.getPlayTrack() == TrackKind::All;
 }
 
-PianoRollComponent& SorvelAudioProcessorEditor::activePianoRoll()
+void SorvelAudioProcessorEditor::makeCurrent (Part part)
 {
-    return pianoRolls[(size_t) static_cast<int> (activePart()) - 1];
+    jassert (selectedParts[(size_t) partIndex (part)]);
+    current = part;
 }
 
-TrackKind SorvelAudioProcessorEditor::activePart() const
+PianoRollComponent& SorvelAudioProcessorEditor::currentPianoRoll()
 {
-    for (size_t i = 0; i < selectedParts.size(); ++i)
-        if (selectedParts[i])
-            return partKind ((int) i);
-
-    return TrackKind::Chords;
+    return pianoRolls[(size_t) partIndex (currentPart())];
 }
 
 void SorvelAudioProcessorEditor::clearAllPianoRollSelections()
