@@ -5,7 +5,6 @@
 
 #include "export/PrivateExportFolder.h"
 #include "generation/SelectionRegenerator.h"
-#include "model/ChordNames.h"
 #include "model/Parts.h"
 #include "processor/PluginProcessor.h"
 
@@ -28,17 +27,6 @@ namespace
                 notes.push_back ({ pitch, chord.start, chord.length, chordNoteVelocity });
 
         return notes;
-    }
-
-    // The chords' names over the steps they last, as the tool prints them.
-    std::vector<PianoRollComponent::ChordLabel> chordLabels (const std::vector<ChordEvent>& chords)
-    {
-        std::vector<PianoRollComponent::ChordLabel> labels;
-
-        for (const auto& chord : chords)
-            labels.push_back ({ chord.start, chord.length, quillfold::chordName (chord) });
-
-        return labels;
     }
 
     // Where each chord's notes begin in the Chords roll, plus the total at the end.
@@ -277,7 +265,7 @@ void SorvelAudioProcessorEditor::refreshFromProcessor()
     }
 
     // Every roll names the chords, so each part reads against the harmony; the Chords roll most clearly.
-    const auto labels = chordLabels (state.chords);
+    const auto labels = PianoRollComponent::chordLabelsFor (state.chords);
     for (size_t i = 0; i < pianoRolls.size(); ++i)
         pianoRolls[i].setChordLabels (labels, allParts[i] == Part::Chords);
 

@@ -1,5 +1,7 @@
 #include "editor/PianoRollComponent.h"
 
+#include "model/ChordNames.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -40,6 +42,16 @@ namespace
             && a.getX() < b.getRight() && b.getX() < a.getRight()
             && a.getY() < b.getBottom() && b.getY() < a.getBottom();
     }
+}
+
+std::vector<PianoRollComponent::ChordLabel> PianoRollComponent::chordLabelsFor (const std::vector<ChordEvent>& chords)
+{
+    std::vector<ChordLabel> labels;
+
+    for (const auto& chord : chords)
+        labels.push_back ({ chord.start, chord.length, quillfold::chordName (chord) });
+
+    return labels;
 }
 
 PianoRollComponent::PitchRange PianoRollComponent::pitchRangeFor (const std::vector<NoteEvent>& notes)

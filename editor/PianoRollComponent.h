@@ -28,7 +28,12 @@ public:
         int start = 0;
         int length = 0;
         juce::String name;
+
+        bool operator== (const ChordLabel& other) const { return start == other.start && length == other.length && name == other.name; }
     };
+
+    // Each chord's lead-sheet name ("F#m9", "Amaj9", "E9", as the tool prints them) over its steps.
+    static std::vector<ChordLabel> chordLabelsFor (const std::vector<ChordEvent>& chords);
 
     // The lowest and highest pitch the grid shows.
     struct PitchRange

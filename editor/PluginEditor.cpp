@@ -86,6 +86,7 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
         dragButtons[i].onDragStart = [this, part = allParts[i]] { dragPartOut (part); };
 
     setUpPianoRolls();
+    bufferControls();
 
     startTimer (1000 / timerHz);
     refreshFromProcessor();
@@ -136,6 +137,7 @@ void SorvelAudioProcessorEditor::setUpHeader()
     barsSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 58, 24);
     barsSlider.setColour (juce::Slider::trackColourId, Theme::withAlpha (Theme::purple, 0.55f));
     barsSlider.setColour (juce::Slider::thumbColourId, Theme::purple);
+    barsSlider.setColour (juce::Slider::backgroundColourId, Theme::withAlpha (Theme::purple, 0.18f));   // the track's whole length shows
     barsSlider.onValueChange = [this] { processorRef.setBars ((int) barsSlider.getValue()); };
     addAndMakeVisible (barsSlider);
 }
@@ -259,6 +261,20 @@ void SorvelAudioProcessorEditor::setUpPianoRolls()
             updateRegenerateSelectionButton();
         };
         addChildComponent (pianoRolls[i]);
+    }
+}
+
+// The controls change far less often than the window repaints (the play heads
+// move 30 times a second): each keeps its drawing as an image, renewed when it
+// repaints, so its texts are not laid out again on every paint of the window.
+// The piano rolls keep their own.
+void SorvelAudioProcessorEditor::bufferControls()
+{
+    for (auto* child : getChildren())
+    {
+        const auto isRoll = std::any_of (pianoRolls.begin(), pianoRolls.end(), [child] (auto& roll) { return child == &roll; });
+        if (! isRoll)
+            child->setBufferedToImage (true);
     }
 }
 

@@ -48,6 +48,7 @@ private:
     void setUpTools();
     void setUpDragButtons();
     void setUpPianoRolls();
+    void bufferControls();
 
     // Commands (EditorCommands.cpp).
     void generateAllClicked();

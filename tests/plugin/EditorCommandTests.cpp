@@ -220,6 +220,25 @@ TEST_F (EditorTest, ChordRollShowsOneNotePerChordPitch)
     EXPECT_EQ (Access::roll (e(), arp).getTitle(), "Arp");
 }
 
+TEST_F (EditorTest, EveryRollNamesTheIdeasChords)
+{
+    click (Access::generateAll (e()));
+    const auto state = processor.getState();
+    ASSERT_FALSE (state.chords.empty());
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& labels = Access::roll (e(), i).getChordLabels();
+        ASSERT_EQ (labels.size(), state.chords.size()) << i;
+        for (size_t c = 0; c < labels.size(); ++c)
+        {
+            EXPECT_EQ (labels[c].name, quillfold::chordName (state.chords[c]));
+            EXPECT_EQ (labels[c].start, state.chords[c].start);
+            EXPECT_EQ (labels[c].length, state.chords[c].length);
+        }
+    }
+}
+
 TEST_F (EditorTest, GenerateCurrentRegeneratesOnlyTheCurrentPart)
 {
     click (Access::generateAll (e()));
@@ -404,7 +423,7 @@ TEST (EditorLifetime, OpeningAndClosingWhileAPreviewPlaysLeavesItRunning)
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         static_cast<SorvelAudioProcessorEditor&> (*editor).timerCallback();
         if (i % 10 == 0)
-            pumpMessages();   // let some of them announce their settings
+            pumpMessages();   // deliver what some of them posted
     }
 
     pumpMessages();

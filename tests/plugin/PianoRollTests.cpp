@@ -140,6 +140,19 @@ TEST_F (PianoRollTest, TheRangeWaitsWhileTheMouseIsDown)
     EXPECT_EQ (roll.getPitchRange(), PianoRollComponent::pitchRangeFor (roll.getNotes()));
 }
 
+TEST (PianoRollChordNames, NameAFixedIdeaAsTheToolDoes)
+{
+    const std::vector<ChordEvent> idea {
+        { 54, { 54, 57, 61, 64, 68 }, 0, 32 },    // F# A C# E G#
+        { 57, { 57, 61, 64, 68, 71 }, 32, 32 },   // A C# E G# B
+        { 52, { 52, 56, 59, 62, 66 }, 64, 64 },   // E G# B D F#
+    };
+
+    using Label = PianoRollComponent::ChordLabel;
+    EXPECT_EQ (PianoRollComponent::chordLabelsFor (idea),
+               (std::vector<Label> { { 0, 32, "F#m9" }, { 32, 32, "Amaj9" }, { 64, 64, "E9" } }));
+}
+
 TEST_F (PianoRollTest, ChordNamesAlongTheTopAndTheSoundingOneHighlighted)
 {
     roll.setNotes ({ { 60, 0, 64, 70 }, { 64, 0, 64, 70 }, { 62, 64, 64, 70 } }, 8, true);
