@@ -265,6 +265,7 @@ TEST (EditorLayout, NothingOverlapsAndEveryTextFitsAtAnySize)
     SorvelAudioProcessorEditor editor (processor);
     for (int i = 0; i < 30; ++i)
         click (Access::generateCurrent (editor));   // a full history chooser
+    Access::status (editor).setText ("Nothing in the selection could be regenerated", juce::dontSendNotification);   // the longest status
 
     std::vector<int> widths { 779, 780, 899, 900, 935, 936, 953, 954, 1031, 1032, 1046, 1047 };
     for (int w = 700; w <= 1600; w += 50)
