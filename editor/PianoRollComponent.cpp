@@ -401,8 +401,8 @@ float PianoRollComponent::titleRight() const
     return 6.0f + juce::Font (titleFontHeight).getStringWidthFloat (title);
 }
 
-// A chord's name at the top of its column, left of nothing it could cover: it
-// starts right of the title and is left out where its column is too narrow.
+// A chord's name at the top of its column: it starts right of the title and is
+// left out where its column is too narrow to hold it, so names never overlap.
 void PianoRollComponent::paintChordLabel (juce::Graphics& g, const ChordLabel& label, float left,
                                           const Grid& geometry, bool sounding) const
 {
