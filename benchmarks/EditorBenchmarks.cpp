@@ -1,5 +1,6 @@
-// Editor costs on the message thread: a full paint of the window, one timer
-// tick while a preview plays, a piano roll's repaint, and GENERATE ALL.
+// Editor costs on the message thread: a full paint of the window (and the first
+// paint after a resize, which draws the kept layers anew), one timer tick while
+// a preview plays, a piano roll's repaint, and GENERATE ALL.
 
 #include "EditorTestSupport.h"
 
@@ -31,6 +32,23 @@ namespace
 
         for (auto _ : state)
         {
+            juce::Graphics g (image);
+            f.editor.paintEntireComponent (g, true);
+            benchmark::DoNotOptimize (image.getPixelAt (400, 400));
+        }
+    }
+
+    // Every paint at a new size: the window's static layer, the controls' and the rolls' images are drawn anew.
+    void fullPaintAfterResize (benchmark::State& state)
+    {
+        EditorFixture f;
+        juce::Image image (juce::Image::ARGB, 851, 600, true);
+        int width = 850;
+
+        for (auto _ : state)
+        {
+            width = width == 850 ? 851 : 850;
+            f.editor.setSize (width, 600);
             juce::Graphics g (image);
             f.editor.paintEntireComponent (g, true);
             benchmark::DoNotOptimize (image.getPixelAt (400, 400));
@@ -81,6 +99,7 @@ namespace
 }
 
 BENCHMARK (fullPaint)->Arg (1)->Arg (4)->ArgName ("rolls")->Unit (benchmark::kMillisecond);
+BENCHMARK (fullPaintAfterResize)->Unit (benchmark::kMillisecond);
 BENCHMARK (timerTickWhilePreviewPlays)->Unit (benchmark::kMicrosecond);
 BENCHMARK (pianoRollRepaint)->Unit (benchmark::kMillisecond);
 BENCHMARK (generateAllClickAndPaint)->Unit (benchmark::kMillisecond);

@@ -68,34 +68,35 @@ void SorvelAudioProcessorEditor::generateAllClicked()
 
 void SorvelAudioProcessorEditor::generateCurrentClicked()
 {
-    processorRef.generateCurrent (static_cast<TrackKind> (partBox.getSelectedId()));
-    activePianoRoll().clearSelection();
-    setStatus ("Generated new " + partBox.getText());
+    const auto part = currentPart();
+    processorRef.generateCurrent (trackKindOf (part));
+    currentPianoRoll().clearSelection();
+    setStatus ("Generated new " + juce::String (partInfo (part).name));
     refreshFromProcessor();
 }
 
 void SorvelAudioProcessorEditor::regenerateSelectionClicked()
 {
-    const auto items = selectedItemsOfActivePart();
+    const auto items = selectedItemsOfCurrentPart();
     if (items.empty())
         return;
 
-    const auto part = activePart();
-    const auto result = processorRef.regenerateSelection (part, items);
+    const auto part = currentPart();
+    const auto result = processorRef.regenerateSelection (trackKindOf (part), items);
 
     refreshFromProcessor();
     selectRegeneratedItems (result.indexes);
-    setStatus (regeneratedStatus (result.count, part == TrackKind::Chords));
+    setStatus (regeneratedStatus (result.count, part == Part::Chords));
 }
 
-// The active roll's selection as indexes into its part's own list: for the
+// The current roll's selection as indexes into its part's own list: for the
 // Chords roll, whose notes are the chords' pitches in chord order, the chords
 // that have at least one selected note.
-std::vector<int> SorvelAudioProcessorEditor::selectedItemsOfActivePart()
+std::vector<int> SorvelAudioProcessorEditor::selectedItemsOfCurrentPart()
 {
-    const auto& selection = activePianoRoll().getSelection();
+    const auto& selection = currentPianoRoll().getSelection();
 
-    if (activePart() != TrackKind::Chords)
+    if (currentPart() != Part::Chords)
         return selection;
 
     const auto offsets = chordNoteOffsets (processorRef.getState().chords);
@@ -115,13 +116,13 @@ std::vector<int> SorvelAudioProcessorEditor::selectedItemsOfActivePart()
     return chords;
 }
 
-// Selects the regenerated items in the active roll, so that another press
+// Selects the regenerated items in the current roll, so that another press
 // re-rolls them again: for Chords every note of each new chord.
 void SorvelAudioProcessorEditor::selectRegeneratedItems (const std::vector<int>& items)
 {
     std::vector<int> notes;
 
-    if (activePart() == TrackKind::Chords)
+    if (currentPart() == Part::Chords)
     {
         const auto offsets = chordNoteOffsets (processorRef.getState().chords);
 
@@ -135,14 +136,14 @@ void SorvelAudioProcessorEditor::selectRegeneratedItems (const std::vector<int>&
         notes = items;
     }
 
-    activePianoRoll().setSelection (notes);
+    currentPianoRoll().setSelection (notes);
     updateRegenerateSelectionButton();
 }
 
 void SorvelAudioProcessorEditor::previousClicked()
 {
     processorRef.previousState();
-    activePianoRoll().clearSelection();
+    currentPianoRoll().clearSelection();
     refreshFromProcessor();
     setStatus ("Previous musical state");
 }
@@ -150,7 +151,7 @@ void SorvelAudioProcessorEditor::previousClicked()
 void SorvelAudioProcessorEditor::nextClicked()
 {
     processorRef.nextState();
-    activePianoRoll().clearSelection();
+    currentPianoRoll().clearSelection();
     refreshFromProcessor();
     setStatus ("Next musical state");
 }
@@ -160,7 +161,7 @@ void SorvelAudioProcessorEditor::historyChosen()
     if (! processorRef.restoreHistory (historyBox.getSelectedId() - 1))
         return;
 
-    activePianoRoll().clearSelection();
+    currentPianoRoll().clearSelection();
     refreshFromProcessor();
     setStatus ("Restored history state");
 }
@@ -198,7 +199,14 @@ void SorvelAudioProcessorEditor::selectPart (int index)
         selectedParts[i] = true;
     }
 
-    partBox.setSelectedId (index + 1, juce::dontSendNotification);
+    // A part clicked into the selection becomes current; one clicked out of it
+    // hands "current" on to the lowest part that stays selected.
+    if (selectedParts[i])
+        makeCurrent (allParts[i]);
+    else if (! selectedParts[(size_t) partIndex (current)])
+        makeCurrent (allParts[(size_t) std::distance (selectedParts.begin(),
+                                                      std::find (selectedParts.begin(), selectedParts.end(), true))]);
+
     clearAllPianoRollSelections();
     updatePartSelectButtons();
     repaint();
@@ -211,9 +219,9 @@ void SorvelAudioProcessorEditor::playPart (int part)
     if (isPlayingAll())
         processorRef.stopPlayback();
 
-    partBox.setSelectedId (part, juce::dontSendNotification);
     selectedParts = { false, false, false, false };
     selectedParts[(size_t) (part - 1)] = true;
+    makeCurrent (allParts[(size_t) (part - 1)]);
 
     clearAllPianoRollSelections();
     refreshFromProcessor();
@@ -309,6 +317,7 @@ void SorvelAudioProcessorEditor::feelChosen (int itemId)
 void SorvelAudioProcessorEditor::refreshFromProcessor()
 {
     const auto state = processorRef.getState();
+    showSettings (state);
 
     pianoRolls[0].setTitle (partTable[0].name);
     pianoRolls[0].setNotes (chordNotes (state.chords), state.bars, true);
@@ -319,6 +328,11 @@ void SorvelAudioProcessorEditor::refreshFromProcessor()
         pianoRolls[i].setTitle (partTable[i].name);
         pianoRolls[i].setNotes (*lists[i - 1], state.bars, false);
     }
+
+    // Every roll names the chords, so each part reads against the harmony; the Chords roll most clearly.
+    const auto labels = PianoRollComponent::chordLabelsFor (state.chords);
+    for (size_t i = 0; i < pianoRolls.size(); ++i)
+        pianoRolls[i].setChordLabels (labels, allParts[i] == Part::Chords);
 
     updateRegenerateSelectionButton();
     updatePartSelectButtons();
@@ -362,7 +376,7 @@ void SorvelAudioProcessorEditor::updatePlayButtons()
 
 void SorvelAudioProcessorEditor::updateRegenerateSelectionButton()
 {
-    regenerateSelectionButton.setEnabled (! activePianoRoll().getSelection().empty());
+    regenerateSelectionButton.setEnabled (! currentPianoRoll().getSelection().empty());
 }
 
 void SorvelAudioProcessorEditor::updatePartSelectButtons()
@@ -382,18 +396,15 @@ bool SorvelAudioProcessorEditor::isPlayingAll() const
     return processorRef.isPlaying() && processorRef.getPlayTrack() == TrackKind::All;
 }
 
-PianoRollComponent& SorvelAudioProcessorEditor::activePianoRoll()
+void SorvelAudioProcessorEditor::makeCurrent (Part part)
 {
-    return pianoRolls[(size_t) static_cast<int> (activePart()) - 1];
+    jassert (selectedParts[(size_t) partIndex (part)]);
+    current = part;
 }
 
-TrackKind SorvelAudioProcessorEditor::activePart() const
+PianoRollComponent& SorvelAudioProcessorEditor::currentPianoRoll()
 {
-    for (size_t i = 0; i < selectedParts.size(); ++i)
-        if (selectedParts[i])
-            return partKind ((int) i);
-
-    return TrackKind::Chords;
+    return pianoRolls[(size_t) partIndex (currentPart())];
 }
 
 void SorvelAudioProcessorEditor::clearAllPianoRollSelections()

@@ -5,109 +5,183 @@
 namespace
 {
     using Rect = juce::Rectangle<int>;
+    using Role = PaintedText::Role;
 
-    // The free width of the tools strip, right of GENERATE ALL and LOOP, holds
-    // two rows: generation beside GENERATE ALL, preview and history beside LOOP.
-    // Widths fit each text in one line at the default button font.
+    constexpr int sideStripMinimumWidth = 780;
+    constexpr int wideHeaderWidth = 900;          // from here the header has room for the subtitle
+    constexpr int hintMinimumPanelHeight = 191;   // the hint needs a piano-roll panel taller than 190
+
+    // The banner picture's pixels: its drawn width follows from its height.
+    constexpr int bannerPixelsW = 620;
+    constexpr int bannerPixelsH = 170;
+
+    // Header bands: picture and status line on top, captions and choosers below.
+    constexpr int headerTop = 8;
+    constexpr int headerH = 92;
+    constexpr int bannerY = 14;
+    constexpr int statusY = 18;
+    constexpr int statusH = 24;
+    constexpr int captionY = 51;
+    constexpr int captionH = 12;
+    constexpr int chooserY = 66;
+    constexpr int chooserH = 24;
+    constexpr int subtitleY = 62;
+    constexpr int subtitleH = 30;   // the 23-point subtitle with the label's border
+
+    // The length slider keeps a track beside its 58-pixel text box.
+    constexpr int barsTextBoxW = 58;
+
+    // The tools strip: its title, then two rows of controls.
+    constexpr int toolsH = 74;
+    constexpr int toolsRow1 = 17;   // below the strip's top
+    constexpr int toolsRow2 = 45;
+    constexpr int toolsRowH = 24;
     constexpr int toolsGap = 8;
+    // Widths fit each text in one line at the default button font.
+    constexpr int generateAllW = 150;
     constexpr int generateCurrentW = 190;
     constexpr int regenerateSelectionW = 226;
+    constexpr int loopW = 68;
     constexpr int playAllW = 92;
     constexpr int previousW = 96;
     constexpr int nextW = 62;
     constexpr int historyMaxW = 260;
-    constexpr int toolsRowH = 24;   // the lower row: LOOP's top, inside the strip
 
-    constexpr int websiteRaisedY = 20;
+    constexpr int exportH = 66;
+    constexpr int resizeCorner = 18;   // the framework's resize corner, bottom right
+
+    const juce::String hintText { juce::CharPointer_UTF8 ("Click or drag notes to select  \xe2\x80\xa2  regenerate in musical context") };
+    const juce::StringArray panelNames { "CHORDS", "MELODY", "BASS", "ARP" };
+
+    void add (EditorLayout& l, juce::String text, Rect area, float fontHeight, Role role = Role::caption, int panel = -1,
+              juce::Justification justification = juce::Justification::topLeft)
+    {
+        l.texts.push_back ({ std::move (text), area, fontHeight, role, panel, justification });
+    }
+
+    void layOutSideStrip (EditorLayout& l, int W, int H)
+    {
+        l.sideStrip = W >= sideStripMinimumWidth;
+        if (! l.sideStrip)
+            return;
+
+        l.sideFrame = { 6, 8, 96, H - 16 };
+        // Ends above the two texts at the strip's foot.
+        l.sidePicture = { 4, 84, 132, H - 136 };
+        add (l, "ZENTROPE", { 16, H - 43, 74, 12 }, 9.0f, Role::sideName, -1, juce::Justification::centredLeft);
+        add (l, "IDEAS IN KEY", { 16, H - 28, 74, 12 }, 8.0f, Role::sideTagline, -1, juce::Justification::centredLeft);
+    }
 
     void layOutHeader (EditorLayout& l, int W)
     {
         const auto side = l.side;
-        const auto contentW = l.contentW;
+        const bool wide = W >= wideHeaderWidth;
+        const int headerRight = W - 18;   // inside the frame
 
-        l.subtitle = { side + 12, 56, std::min (contentW - 24, 220), 16 };
-        l.status = { side + 235, 57, std::max (contentW - 250, 120), 16 };
+        l.headerFrame = { side, headerTop, W - side - 10, headerH };
 
-        const bool wide = W >= 900;
-        const int keyX = wide ? side + std::min (W / 3, 318) : side + 8;
-        const int keyW = wide ? 58 : 50;
-        const int modeW = wide ? 78 : 68;
+        const int bannerH = wide ? 44 : 34;
+        l.banner = { side + 8, bannerY, bannerH * bannerPixelsW / bannerPixelsH, bannerH };
+
+        const int keyW = wide ? 58 : 54;
+        const int modeW = wide ? 130 : 128;   // "Harmonic Minor" fits
         const int styleW = wide ? 205 : 150;
-        const int barsW = wide ? 125 : 105;
-        const int styleX = keyX + keyW + modeW + 16;
+        const int barsW = barsTextBoxW + (wide ? 82 : 72);
+        const int rowW = keyW + modeW + styleW + barsW + 24;
+        // Wide windows start the choosers a third of the way across, or earlier
+        // where the row would otherwise leave the header; the subtitle sits left of them.
+        const int keyX = wide ? std::min (side + std::min (W / 3, 318), headerRight - rowW) : side + 8;
 
-        l.keyW = keyW;
-        l.modeW = modeW;
-        l.styleW = styleW;
-        l.barsW = barsW;
-        // Between 900 and 953 pixels the choosers start at a third of the width
-        // while their captions stay at side + 318.
-        l.captionX = wide ? side + 318 : side + 8;
+        l.keyBox = { keyX, chooserY, keyW, chooserH };
+        l.modeBox = l.keyBox.withX (l.keyBox.getRight() + 8).withWidth (modeW);
+        l.styleBox = l.modeBox.withX (l.modeBox.getRight() + 8).withWidth (styleW);
+        l.barsSlider = l.styleBox.withX (l.styleBox.getRight() + 8).withWidth (barsW);
 
-        l.keyBox = { keyX, 66, keyW, 24 };
-        l.modeBox = { keyX + keyW + 8, 66, modeW, 24 };
-        l.styleBox = { styleX, 66, styleW, 24 };
+        // WEBSITE sits at the right of the chooser row, or in the top band where the row reaches it.
         l.website = { W - 102, 65, 84, 25 };
-
-        // From 900 pixels the wide chooser row starts a third of the way across,
-        // and up to a width of 1023 it reaches WEBSITE; there the button moves up
-        // into the free top-right corner of the header, and the length slider
-        // gives up width (125 down to 111 pixels, below 936) to end inside the
-        // header frame.
-        const int barsX = styleX + styleW + 8;
-        const int headerRight = W - 10;
-        l.barsSlider = { barsX, 66, std::min (barsW, headerRight - barsX), 24 };
-
         if (l.barsSlider.getRight() + 8 > l.website.getX())
-            l.website.setY (websiteRaisedY);
+            l.website.setY (statusY);
+
+        l.subtitleShown = wide;
+        if (wide)
+            l.subtitle = { side + 8, subtitleY, keyX - side - 16, subtitleH };
+
+        const int statusX = wide ? keyX : l.banner.getRight() + 16;
+        const int statusRight = (l.website.getY() == statusY ? l.website.getX() : W - 10) - 8;
+        l.status = { statusX, statusY, statusRight - statusX, statusH };
+
+        const auto caption = [&l] (const char* text, Rect control)
+        {
+            add (l, text, { control.getX(), captionY, control.getWidth(), captionH }, 9.0f);
+        };
+        caption ("KEY", l.keyBox);
+        caption ("SCALE", l.modeBox);
+        caption ("STYLE", l.styleBox);
+        caption ("LENGTH", l.barsSlider);
     }
 
     void layOutPanels (EditorLayout& l)
-    {
+    {        // The framework leaves a slider's track 30 pixels; "100 %" needs 30 more.
+        constexpr int smallestVolumeWithTextBox = 60;
+
         for (int i = 0; i < 4; ++i)
         {
+            const auto k = (size_t) i;
             const int px = l.side + (l.panelW + 8) * (i % l.cols);
             const int py = 108 + (l.panelH + 8) * (i / l.cols);
             const int playW = std::min (96, std::max (78, l.panelW / 3));
+            const int lowerY = py + l.panelH - 29;
 
-            l.panels[(size_t) i] = { px, py, l.panelW, l.panelH };
-            l.soundBoxes[(size_t) i] = { px + 12, py + 38, l.panelW - 24, 22 };
-            l.volumeSliders[(size_t) i] = { px + 12, py + l.panelH - 31, l.panelW - playW - 30, 24 };
-            l.playButtons[(size_t) i] = { px + l.panelW - playW - 12, py + l.panelH - 31, playW, 24 };
+            // Top to bottom: the name, the sound caption and chooser, the volume caption, volume and PLAY.
+            l.panels[k] = { px, py, l.panelW, l.panelH };
+            add (l, panelNames[i], { px + 13, py + 6, l.panelW - 26, 18 }, 15.0f, Role::panelName, i);
+            add (l, "PREVIEW SOUND", { px + 13, py + 24, 100, 11 }, 9.0f, Role::caption, i);
+            l.soundBoxes[k] = { px + 12, py + 35, l.panelW - 24, 22 };
+            add (l, "VOLUME", { px + 13, lowerY - 11, 60, 11 }, 9.0f, Role::caption, i);
+            l.volumeSliders[k] = { px + 12, lowerY, l.panelW - playW - 30, 24 };
+            l.playButtons[k] = { px + l.panelW - playW - 12, lowerY, playW, 24 };
         }
+
+        l.volumeTextBoxes = l.volumeSliders[0].getWidth() >= smallestVolumeWithTextBox;
     }
 
     void layOutTools (EditorLayout& l, int W)
     {
-        const int side = l.side;
-        const int rowsH = l.rowsH;
+        const int x = l.side + 10;
+        l.toolsStrip = { l.side, l.rowsH + 108, W - l.side - 10, toolsH };
+        add (l, "TOOLS / PREVIEW", { x, l.toolsStrip.getY() + 4, 190, 12 }, 9.0f);
 
-        l.toolsStrip = { side, rowsH + 108, W - side - 10, 66 };
-        l.generateAll = { side + 10, rowsH + 116, 150, 28 };
-        l.loop = { side + 10, rowsH + 149, 68, 27 };
-
-        const int freeX = l.generateAll.getRight() + 2 * toolsGap;
+        const int row1 = l.toolsStrip.getY() + toolsRow1;
+        const int row2 = l.toolsStrip.getY() + toolsRow2;
+        const int freeX = x + generateAllW + 2 * toolsGap;
         const int freeRight = l.toolsStrip.getRight() - toolsGap;
 
-        l.generateCurrent = { freeX, l.generateAll.getY(), generateCurrentW, l.generateAll.getHeight() };
-        l.regenerateSelection = { l.generateCurrent.getRight() + toolsGap, l.generateAll.getY(),
-                                  regenerateSelectionW, l.generateAll.getHeight() };
+        l.generateAll = { x, row1, generateAllW, toolsRowH };
+        l.generateCurrent = { freeX, row1, generateCurrentW, toolsRowH };
+        l.regenerateSelection = { l.generateCurrent.getRight() + toolsGap, row1, regenerateSelectionW, toolsRowH };
 
-        const int lowerY = l.loop.getY();
-        l.feel = { l.loop.getRight() + toolsGap, lowerY, l.generateAll.getRight() - l.loop.getRight() - toolsGap, toolsRowH };
-        l.playAll = { freeX, lowerY, playAllW, toolsRowH };
-        l.previous = { l.playAll.getRight() + toolsGap, lowerY, previousW, toolsRowH };
-        l.next = { l.previous.getRight() + toolsGap, lowerY, nextW, toolsRowH };
+        l.loop = { x, row2, loopW, toolsRowH };
+        l.playAll = { freeX, row2, playAllW, toolsRowH };
+        l.previous = { l.playAll.getRight() + toolsGap, row2, previousW, toolsRowH };
+        l.next = { l.previous.getRight() + toolsGap, row2, nextW, toolsRowH };
+        l.feel = { l.loop.getRight() + toolsGap, row2, l.generateAll.getRight() - l.loop.getRight() - toolsGap, toolsRowH };
 
         const int historyX = l.next.getRight() + toolsGap;
-        l.history = { historyX, lowerY, std::min (historyMaxW, freeRight - historyX), toolsRowH };
+        l.history = { historyX, row2, std::min (historyMaxW, freeRight - historyX), toolsRowH };
     }
 
-    void layOutRolls (EditorLayout& l, int H, int numRolls)
+    void layOutRolls (EditorLayout& l, int W, int H, int numRolls)
     {
-        const int top = l.rowsH + 224;
+        const int pY = l.toolsStrip.getBottom() + 4;
+        const int pH = std::max (120, H - exportH - pY - 8);
+        l.pianoRollPanel = { l.side, pY, W - l.side - 10, pH };
+        add (l, "PIANO ROLL", { l.side + 10, pY + 8, 110, 20 }, 14.0f, Role::title);
+        if (pH >= hintMinimumPanelHeight)
+            add (l, hintText, { l.side + 92, pY + 25, std::min (l.contentW - 120, 560), 15 }, 9.0f);
+
+        const int top = pY + 46;
         const int areaW = l.contentW - 18;
-        const int areaH = std::max (80, H - l.rowsH - 298);
+        const int areaH = std::max (80, H - exportH - 8 - top);
         const int halfW = (areaW - 6) / 2;
         const int halfH = (areaH - 6) / 2;
         const int left = l.side + 8;
@@ -130,12 +204,18 @@ namespace
         }
     }
 
-    void layOutExport (EditorLayout& l, int H)
+    void layOutExport (EditorLayout& l, int W, int H)
     {
-        const int dragW = (l.contentW - 28) / 4;
+        l.exportStrip = { l.side, H - exportH, W - l.side - 10, exportH };
+        add (l, "MIDI EXPORT", { l.side + 8, H - 60, 110, 12 }, 9.0f);
+
+        // The row ends left of the window's resize corner.
+        const int left = l.side + 8;
+        const int right = W - resizeCorner - 2;
+        const int dragW = (right - left - 3 * 6) / 4;
 
         for (int k = 0; k < 4; ++k)
-            l.dragButtons[(size_t) k] = { l.side + 2 + k * (dragW + 6), H - 39, dragW, 28 };
+            l.dragButtons[(size_t) k] = { left + k * (dragW + 6), H - 39, dragW, 28 };
     }
 }
 
@@ -144,7 +224,7 @@ EditorLayout computeEditorLayout (int width, int height, int numRolls)
     EditorLayout l;
     const int W = width;
 
-    l.side = W >= 780 ? 114 : 10;
+    l.side = W >= sideStripMinimumWidth ? 114 : 10;
     l.contentW = W - l.side;
     l.cols = l.contentW < 650 ? 2 : 4;
     l.rows = 4 / l.cols;
@@ -152,10 +232,18 @@ EditorLayout computeEditorLayout (int width, int height, int numRolls)
     l.panelH = l.contentW < 650 ? 94 : 100;
     l.rowsH = (l.panelH + 8) * l.rows;
 
+    layOutSideStrip (l, W, height);
     layOutHeader (l, W);
     layOutPanels (l);
     layOutTools (l, W);
-    layOutRolls (l, height, numRolls);
-    layOutExport (l, height);
+    layOutRolls (l, W, height, numRolls);
+    layOutExport (l, W, height);
     return l;
+}
+
+juce::Rectangle<float> paintedTextBounds (const PaintedText& text)
+{
+    const juce::Font font (text.fontHeight);
+    const auto size = juce::Rectangle<float> (font.getStringWidthFloat (text.text), font.getHeight());
+    return text.justification.appliedToRectangle (size, text.area.toFloat());
 }

@@ -3,9 +3,27 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
+#include <vector>
 
-// Where every child of the editor goes, computed from the window size alone so
-// that it can be checked without a window. Rectangles are (x, y, width, height).
+// A text the editor paints itself (captions, panel names, the strips' titles):
+// what, where, and at which height of the default typeface.
+struct PaintedText
+{
+    enum class Role { caption, panelName, title, sideName, sideTagline };
+
+    juce::String text;
+    juce::Rectangle<int> area;
+    float fontHeight = 9.0f;
+    Role role = Role::caption;
+    int panel = -1;                                          // the part panel it belongs to, if any
+    juce::Justification justification = juce::Justification::topLeft;
+};
+
+// Where every child of the editor and every painted text goes, computed from
+// the window size alone so that it can be checked without a window. Rectangles
+// are (x, y, width, height). The header has two bands: the picture, the status
+// line (and, between 900 and 1031 pixels, WEBSITE) on top; the captions and
+// choosers below. Each strip keeps its title above its controls.
 struct EditorLayout
 {
     // Quantities the painted frames share with the controls.
@@ -17,22 +35,26 @@ struct EditorLayout
     int panelH = 0;
     int rowsH = 0;      // height taken by the rows of part panels, gaps included
 
-    // The header choosers' nominal widths, which their painted captions share.
-    int keyW = 0, modeW = 0, styleW = 0, barsW = 0;
-    int captionX = 0;   // x of the "KEY" caption
+    // Frames painted behind the controls.
+    juce::Rectangle<int> headerFrame, toolsStrip, pianoRollPanel, exportStrip;
+    bool sideStrip = false;                       // the left strip with its picture
+    juce::Rectangle<int> sideFrame, sidePicture;  // the picture is fitted into sidePicture, clipped to sideFrame
+    juce::Rectangle<int> banner;                  // exactly the banner picture's drawn size
 
     // Header.
+    bool subtitleShown = false;
     juce::Rectangle<int> subtitle, status, keyBox, modeBox, styleBox, barsSlider, website;
 
     // Part panels, index 0..3 = Chords, Melody, Bass, Arp.
     std::array<juce::Rectangle<int>, 4> panels, soundBoxes, volumeSliders, playButtons;
+    // Whether the volume sliders are wide enough for their percentage text box
+    // beside the track; narrower ones show the value in a bubble while dragged.
+    bool volumeTextBoxes = false;
 
-    // TOOLS / PREVIEW strip.
-    juce::Rectangle<int> toolsStrip;
-    juce::Rectangle<int> generateAll, loop;
+    // TOOLS / PREVIEW strip: generation on the upper row, preview and history on the lower.
+    juce::Rectangle<int> generateAll, generateCurrent, regenerateSelection;
+    juce::Rectangle<int> loop, playAll, previous, next, history;
     juce::Rectangle<int> feel;                                       // right of LOOP, under GENERATE ALL
-    juce::Rectangle<int> generateCurrent, regenerateSelection;      // right of GENERATE ALL
-    juce::Rectangle<int> playAll, previous, next, history;          // right of LOOP
 
     // Piano rolls: the first numRolls cells hold the shown rolls in part order.
     int numRolls = 0;
@@ -40,7 +62,14 @@ struct EditorLayout
 
     // MIDI EXPORT strip, index 0..3 = Chords, Melody, Bass, Arp.
     std::array<juce::Rectangle<int>, 4> dragButtons;
+
+    // Every text the editor paints itself, in painting order.
+    std::vector<PaintedText> texts;
 };
 
 // The layout of a window of width x height showing numRolls piano rolls (clamped to 0..4).
 EditorLayout computeEditorLayout (int width, int height, int numRolls);
+
+// The box a painted text's letters take: its width measured with the font, its
+// height the font's, placed in its area by its justification.
+juce::Rectangle<float> paintedTextBounds (const PaintedText& text);

@@ -1,5 +1,7 @@
 #include "editor/PianoRollComponent.h"
 
+#include "model/ChordNames.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,6 +18,17 @@ namespace
     const juce::Colour selectedNoteOutline { 0xffffefb0 };
     const juce::Colour playheadColour { 0xffffc857 };
     const juce::Colour labelColour { 0xffc4c8d0 };
+    const juce::Colour soundingChordColour { 0xffffc857 };
+
+    constexpr float titleFontHeight = 11.0f;
+    constexpr float chordFontHeight = 11.0f;
+    constexpr float faintChordAlpha = 0.5f;
+    constexpr int rangeMargin = 2;        // semitones kept free above and below the notes
+    constexpr int smallestSpan = 18;      // 1.5 octaves
+    constexpr int emptyLow = 48, emptyHigh = 72;
+
+    // The C at or below a pitch.
+    int cBelow (int pitch) { return pitch - ((pitch % 12) + 12) % 12; }
 
     bool isAdditive (const juce::MouseEvent& event)
     {
@@ -29,6 +42,42 @@ namespace
             && a.getX() < b.getRight() && b.getX() < a.getRight()
             && a.getY() < b.getBottom() && b.getY() < a.getBottom();
     }
+}
+
+std::vector<PianoRollComponent::ChordLabel> PianoRollComponent::chordLabelsFor (const std::vector<ChordEvent>& chords)
+{
+    std::vector<ChordLabel> labels;
+
+    for (const auto& chord : chords)
+        labels.push_back ({ chord.start, chord.length, quillfold::chordName (chord) });
+
+    return labels;
+}
+
+PianoRollComponent::PitchRange PianoRollComponent::pitchRangeFor (const std::vector<NoteEvent>& notes)
+{
+    if (notes.empty())
+        return { emptyLow, emptyHigh };
+
+    const auto [lowest, highest] = std::minmax_element (notes.begin(), notes.end(),
+                                                        [] (const NoteEvent& a, const NoteEvent& b) { return a.pitch < b.pitch; });
+    const auto lo = lowest->pitch, hi = highest->pitch;
+    PitchRange r { std::max (0, cBelow (lo - rangeMargin)), std::min (127, cBelow (hi + rangeMargin + 11)) };
+
+    // Widen by whole octaves on the side with less room, keeping the notes centred.
+    while (r.high - r.low < smallestSpan)
+    {
+        const bool canRise = r.high < 127, canFall = r.low > 0;
+
+        if (canRise && (! canFall || r.high - hi <= lo - r.low))
+            r.high = std::min (127, r.high + 12);
+        else if (canFall)
+            r.low = std::max (0, r.low - 12);
+        else
+            break;
+    }
+
+    return r;
 }
 
 PianoRollComponent::PianoRollComponent()
@@ -49,13 +98,40 @@ void PianoRollComponent::setNotes (const std::vector<NoteEvent>& newNotes, int n
     selection.erase (std::remove_if (selection.begin(), selection.end(),
                                      [count] (int i) { return i < 0 || i >= count; }),
                      selection.end());
-    repaint();
+
+    // The grid under a press stays put, so a drag keeps hitting what it shows.
+    const auto newRange = pitchRangeFor (notes);
+    if (mouseIsDown)
+        pendingRange = newRange;
+    else
+        range = newRange;
+
+    contentChanged();
 }
 
 void PianoRollComponent::setTitle (const juce::String& newTitle)
 {
     title = newTitle;
-    repaint();
+    contentChanged();
+}
+
+void PianoRollComponent::setChordLabels (std::vector<ChordLabel> labels, bool prominent)
+{
+    chordLabels = std::move (labels);
+    prominentChordLabels = prominent;
+    contentChanged();
+}
+
+int PianoRollComponent::soundingChordLabel() const noexcept
+{
+    if (playheadStep < 0)
+        return -1;
+
+    for (size_t i = 0; i < chordLabels.size(); ++i)
+        if (playheadStep >= chordLabels[i].start && playheadStep < chordLabels[i].start + chordLabels[i].length)
+            return (int) i;
+
+    return -1;
 }
 
 void PianoRollComponent::setPlayhead (float position)
@@ -89,7 +165,7 @@ void PianoRollComponent::setSelection (const std::vector<int>& indexes)
 
     std::sort (selection.begin(), selection.end());
     selection.erase (std::unique (selection.begin(), selection.end()), selection.end());
-    repaint();
+    contentChanged();
 }
 
 void PianoRollComponent::setInteractive (bool shouldBeInteractive)
@@ -103,14 +179,14 @@ PianoRollComponent::Grid PianoRollComponent::grid() const
     Grid g;
     g.gridW = std::max (10.0f, (float) getWidth() - leftMargin - rightMargin);
     g.gridH = std::max (10.0f, (float) getHeight() - topMargin - bottomMargin);
-    g.rowH = g.gridH / (float) (highestPitch - lowestPitch + 1);
+    g.rowH = g.gridH / (float) (range.high - range.low + 1);
     g.stepW = g.gridW / (float) (bars * MusicalState::stepsPerBar);
     return g;
 }
 
 float PianoRollComponent::rowTop (int pitch, const Grid& g) const
 {
-    return (float) (highestPitch - pitch) * g.rowH + topMargin;
+    return (float) (range.high - pitch) * g.rowH + topMargin;
 }
 
 juce::Rectangle<float> PianoRollComponent::noteBounds (size_t index) const
@@ -127,7 +203,7 @@ juce::Rectangle<float> PianoRollComponent::noteBounds (size_t index) const
 //==============================================================================
 int PianoRollComponent::hitTestNote (juce::Point<float> position) const
 {
-    // The last note drawn lies on top, so it wins. Undrawn pitches take part too.
+    // The last note drawn lies on top, so it wins.
     for (auto i = (int) notes.size() - 1; i >= 0; --i)
         if (noteBounds ((size_t) i).contains (position))
             return i;
@@ -188,7 +264,18 @@ void PianoRollComponent::selectionChanged()
     if (onSelectionChanged)
         onSelectionChanged();
 
+    contentChanged();
+}
+
+void PianoRollComponent::contentChanged()
+{
+    layer = {};
     repaint();
+}
+
+void PianoRollComponent::resized()
+{
+    contentChanged();
 }
 
 //==============================================================================
@@ -263,12 +350,90 @@ void PianoRollComponent::mouseUp (const juce::MouseEvent&)
 {
     mouseIsDown = false;
 
-    if (dragging)
+    if (pendingRange)
+    {
+        range = *pendingRange;
+        pendingRange.reset();
+        contentChanged();
+    }
+    else if (dragging)
+    {
         repaint();
+    }
 }
 
 //==============================================================================
 void PianoRollComponent::paint (juce::Graphics& g)
+{
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto pixelW = juce::jmax (1, juce::roundToInt ((float) getWidth() * scale));
+    const auto pixelH = juce::jmax (1, juce::roundToInt ((float) getHeight() * scale));
+
+    if (! layer.isValid() || layer.getWidth() != pixelW || layer.getHeight() != pixelH)
+    {
+        layer = juce::Image (juce::Image::RGB, pixelW, pixelH, false);
+        juce::Graphics lg (layer);
+        lg.addTransform (juce::AffineTransform::scale ((float) pixelW / (float) juce::jmax (1, getWidth()),
+                                                       (float) pixelH / (float) juce::jmax (1, getHeight())));
+        paintLayer (lg);
+    }
+
+    if (pixelW == getWidth() && pixelH == getHeight())
+        g.drawImageAt (layer, 0, 0);
+    else
+        g.drawImage (layer, getLocalBounds().toFloat());
+
+    const auto geometry = grid();
+
+    if (playheadStep >= 0)
+    {
+        const auto x = (float) playheadStep * geometry.stepW + leftMargin;
+        g.setColour (playheadColour);
+        g.drawLine (x, topMargin, x, geometry.gridH + topMargin, 2.0f);
+    }
+
+    if (const auto sounding = soundingChordLabel(); sounding >= 0)
+        paintChordLabel (g, chordLabels[(size_t) sounding], titleRight(), geometry, true);
+}
+
+float PianoRollComponent::titleRight() const
+{
+    return 6.0f + juce::Font (titleFontHeight).getStringWidthFloat (title);
+}
+
+// A chord's name at the top of its column: it starts right of the title and is
+// left out where its column is too narrow to hold it, so names never overlap.
+void PianoRollComponent::paintChordLabel (juce::Graphics& g, const ChordLabel& label, float left,
+                                          const Grid& geometry, bool sounding) const
+{
+    const juce::Font font (chordFontHeight, prominentChordLabels || sounding ? juce::Font::bold : juce::Font::plain);
+    const auto columnX = (float) label.start * geometry.stepW + leftMargin + 2.0f;
+    const auto columnRight = (float) (label.start + label.length) * geometry.stepW + leftMargin - 2.0f;
+    const auto x = std::max (columnX, left + 6.0f);
+    const auto width = font.getStringWidthFloat (label.name);
+
+    if (x + width > columnRight)
+        return;
+
+    const juce::Rectangle<float> area { x, 3.0f, width, chordFontHeight + 1.0f };
+
+    if (sounding)
+    {
+        // Covers the name as the kept image shows it.
+        g.setColour (rollBackground);
+        g.fillRect (area.expanded (2.0f, 1.0f));
+        g.setColour (soundingChordColour);
+    }
+    else
+    {
+        g.setColour (prominentChordLabels ? labelColour : labelColour.withMultipliedAlpha (faintChordAlpha));
+    }
+
+    g.setFont (font);
+    g.drawText (label.name, area, juce::Justification::centredLeft, false);
+}
+
+void PianoRollComponent::paintLayer (juce::Graphics& g)
 {
     const auto geometry = grid();
     const auto gridLeft = leftMargin;
@@ -279,7 +444,7 @@ void PianoRollComponent::paint (juce::Graphics& g)
 
     g.fillAll (rollBackground);
 
-    for (int p = lowestPitch; p <= highestPitch; ++p)
+    for (int p = range.low; p <= range.high; ++p)
     {
         const auto pitchClass = p % 12;
         g.setColour (pitchClass == 1 || pitchClass == 6 ? rowLineDark : rowLine);
@@ -298,10 +463,6 @@ void PianoRollComponent::paint (juce::Graphics& g)
 
     for (size_t i = 0; i < notes.size(); ++i)
     {
-        const auto pitch = notes[i].pitch;
-        if (pitch < lowestPitch || pitch > highestPitch)
-            continue;
-
         const auto bounds = noteBounds (i);
         const auto selected = isSelected ((int) i);
 
@@ -315,21 +476,19 @@ void PianoRollComponent::paint (juce::Graphics& g)
         }
     }
 
-    if (playheadStep >= 0)
-    {
-        const auto x = (float) playheadStep * geometry.stepW + leftMargin;
-        g.setColour (playheadColour);
-        g.drawLine (x, gridTop, x, gridBottom, 2.0f);
-    }
-
     g.setColour (labelColour);
-    g.setFont (11.0f);
+    g.setFont (titleFontHeight);
     g.drawText (title, juce::Rectangle<int> (6, 2, 120, 16), juce::Justification::topLeft, true);
 
-    for (int p = lowestPitch; p <= highestPitch; p += 12)
+    // An octave label beside each C's row, below the title.
+    for (int p = cBelow (range.high); p >= range.low; p -= 12)
     {
-        const auto y = (int) rowTop (p, geometry);
+        const auto y = std::max (topMargin + 6.0f, rowTop (p, geometry) + geometry.rowH * 0.5f);
         g.drawText (juce::MidiMessage::getMidiNoteName (p, true, true, 4),
-                    juce::Rectangle<int> (2, y - 6, 38, 12), juce::Justification::centredRight, true);
+                    juce::Rectangle<float> (2.0f, y - 6.0f, 38.0f, 12.0f), juce::Justification::centredRight, true);
     }
+
+    const auto left = titleRight();
+    for (const auto& label : chordLabels)
+        paintChordLabel (g, label, left, geometry, false);
 }

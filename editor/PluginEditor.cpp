@@ -17,18 +17,10 @@ namespace
     constexpr int maximumWidth = 1600;
     constexpr int maximumHeight = 1200;
 
+    constexpr int volumeTextBoxW = 48;
+    constexpr int volumeTextBoxH = 24;
     constexpr int keyIdOffset = 47;        // id 1 ("C") is MIDI note 48
-    constexpr int initialKeyId = 7;        // F#
     constexpr int minorId = 1;             // item id = Mode + 1
-    constexpr double initialBars = 8.0;
-
-    juce::StringArray partNames()
-    {
-        juce::StringArray names;
-        for (const auto& info : partTable)
-            names.add (info.name);
-        return names;
-    }
     const juce::StringArray panelNames { "CHORDS", "MELODY", "BASS", "ARP" };
 
     // Accents of the play and drag buttons, Chords, Melody, Bass, Arp.
@@ -77,7 +69,6 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
     setLookAndFeel (&lookAndFeel);
 
     setUpHeader();
-    setUpPartBox();
     setUpPartControls();
     setUpTools();
 
@@ -94,6 +85,7 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
         dragButtons[i].onDragStart = [this, part = allParts[i]] { dragPartOut (part); };
 
     setUpPianoRolls();
+    bufferControls();
 
     startTimer (1000 / timerHz);
     refreshFromProcessor();
@@ -115,27 +107,26 @@ void SorvelAudioProcessorEditor::setUpHeader()
 
     statusLabel.setText (taglineText, juce::dontSendNotification);
     statusLabel.setColour (juce::Label::textColourId, Theme::textMuted);
+    statusLabel.setMinimumHorizontalScale (1.0f);   // a text too long for the line ends in an ellipsis, never squashed
     addAndMakeVisible (statusLabel);
 
     setStandardColours (websiteButton, Theme::cyan);
     websiteButton.onClick = [] { juce::URL (websiteAddress).launchInDefaultBrowser(); };
     addAndMakeVisible (websiteButton);
 
-    // The header's initial choices reach the processor asynchronously, as if the
-    // user had made them: a new window always starts at F# minor, "Liquid DnB", 8 bars.
+    // The choosers show the processor's settings (showSettings, at the end of
+    // construction) and speak only when the user changes them: opening the
+    // window never changes what the processor holds.
     keyBox.addItemList (quillfold::pitchClassNames(), 1);
     keyBox.onChange = [this] { processorRef.setKey (keyBox.getSelectedId() + keyIdOffset); };
-    keyBox.setSelectedId (initialKeyId, juce::sendNotificationAsync);
     addAndMakeVisible (keyBox);
 
     modeBox.addItemList (modeNames(), minorId);
     modeBox.onChange = [this] { processorRef.setMode (modeFromIndex (modeBox.getSelectedId() - 1)); };
-    modeBox.setSelectedId (minorId, juce::sendNotificationAsync);
     addAndMakeVisible (modeBox);
 
     styleBox.addItemList (processorRef.getStyleNames(), 1);
     styleBox.onChange = [this] { processorRef.setStyle (styleBox.getText()); };
-    styleBox.setSelectedItemIndex (0, juce::sendNotificationAsync);
     addAndMakeVisible (styleBox);
 
     barsSlider.setSliderStyle (juce::Slider::LinearHorizontal);
@@ -144,16 +135,19 @@ void SorvelAudioProcessorEditor::setUpHeader()
     barsSlider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 58, 24);
     barsSlider.setColour (juce::Slider::trackColourId, Theme::withAlpha (Theme::purple, 0.55f));
     barsSlider.setColour (juce::Slider::thumbColourId, Theme::purple);
+    barsSlider.setColour (juce::Slider::backgroundColourId, Theme::withAlpha (Theme::purple, 0.18f));   // the track's whole length shows
     barsSlider.onValueChange = [this] { processorRef.setBars ((int) barsSlider.getValue()); };
-    barsSlider.setValue (initialBars, juce::sendNotificationAsync);
     addAndMakeVisible (barsSlider);
 }
 
-void SorvelAudioProcessorEditor::setUpPartBox()
+void SorvelAudioProcessorEditor::showSettings (const MusicalState& state)
 {
-    partBox.addItemList (partNames(), 1);
-    partBox.setSelectedId (1, juce::dontSendNotification);
-    partBox.setVisible (false);
+    // The key chooser names pitch classes; a key in another octave shows its pitch class.
+    keyBox.setSelectedId (((state.key % 12) + 12) % 12 + 1, juce::dontSendNotification);
+    modeBox.setSelectedId (static_cast<int> (modeOf (state)) + minorId, juce::dontSendNotification);
+    // An unknown style name is shown as it is, with no item selected.
+    styleBox.setText (state.style, juce::dontSendNotification);
+    barsSlider.setValue (state.bars, juce::dontSendNotification);
 }
 
 void SorvelAudioProcessorEditor::setUpPartControls()
@@ -199,7 +193,7 @@ void SorvelAudioProcessorEditor::setUpPartControls()
         slider.textFromValueFunction = [] (double value) { return juce::String (juce::roundToInt (value * 100.0)); };
         slider.valueFromTextFunction = [] (const juce::String& text) { return text.getDoubleValue() / 100.0; };
         slider.setTextValueSuffix (" %");
-        slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 48, 24);
+        slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, volumeTextBoxW, volumeTextBoxH);   // resized may take it away
         slider.setColour (juce::Slider::trackColourId, juce::Colour (0xff36415e));
         slider.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff0d1220));
         slider.setColour (juce::Slider::thumbColourId, juce::Colour (0xffb7c5ff));
@@ -259,10 +253,31 @@ void SorvelAudioProcessorEditor::setUpDragButtons()
 
 void SorvelAudioProcessorEditor::setUpPianoRolls()
 {
-    for (auto& roll : pianoRolls)
+    for (size_t i = 0; i < pianoRolls.size(); ++i)
     {
-        roll.onSelectionChanged = [this] { updateRegenerateSelectionButton(); };
-        addChildComponent (roll);
+        // Picking notes in a selected part's roll is a click on that part: it becomes current.
+        pianoRolls[i].onSelectionChanged = [this, i]
+        {
+            if (selectedParts[i] && ! pianoRolls[i].getSelection().empty())
+                makeCurrent (allParts[i]);
+
+            updateRegenerateSelectionButton();
+        };
+        addChildComponent (pianoRolls[i]);
+    }
+}
+
+// The controls change far less often than the window repaints (the play heads
+// move 30 times a second): each keeps its drawing as an image, renewed when it
+// repaints, so its texts are not laid out again on every paint of the window.
+// The piano rolls keep their own.
+void SorvelAudioProcessorEditor::bufferControls()
+{
+    for (auto* child : getChildren())
+    {
+        const auto isRoll = std::any_of (pianoRolls.begin(), pianoRolls.end(), [child] (auto& roll) { return child == &roll; });
+        if (! isRoll)
+            child->setBufferedToImage (true);
     }
 }
 
@@ -287,21 +302,27 @@ void SorvelAudioProcessorEditor::resized()
     const auto layout = computeEditorLayout (getWidth(), getHeight(), numShown);
 
     subtitleLabel.setBounds (layout.subtitle);
-    // Below 900 pixels the choosers start at the left edge, right where the subtitle
-    // would be; the banner already names the product there.
-    subtitleLabel.setVisible (layout.subtitle.getRight() <= layout.keyBox.getX());
+    // Narrow headers have no room for it; the banner already names the product there.
+    subtitleLabel.setVisible (layout.subtitleShown);
     statusLabel.setBounds (layout.status);
     keyBox.setBounds (layout.keyBox);
     modeBox.setBounds (layout.modeBox);
     styleBox.setBounds (layout.styleBox);
     barsSlider.setBounds (layout.barsSlider);
     websiteButton.setBounds (layout.website);
-    partBox.setBounds ({});
+
+    const auto volumeTextBox = layout.volumeTextBoxes ? juce::Slider::TextBoxRight : juce::Slider::NoTextBox;
 
     for (size_t i = 0; i < 4; ++i)
     {
         partSelectButtons[i].setBounds (layout.panels[i]);
         soundBoxes[i].setBounds (layout.soundBoxes[i]);
+
+        if (volumeSliders[i].getTextBoxPosition() != volumeTextBox)
+        {
+            volumeSliders[i].setTextBoxStyle (volumeTextBox, false, volumeTextBoxW, volumeTextBoxH);
+            volumeSliders[i].setPopupDisplayEnabled (! layout.volumeTextBoxes, false, this);
+        }
         volumeSliders[i].setBounds (layout.volumeSliders[i]);
         playButtons[i].setBounds (layout.playButtons[i]);
         dragButtons[i].setBounds (layout.dragButtons[i]);

@@ -44,11 +44,11 @@ private:
 
     // Construction steps.
     void setUpHeader();
-    void setUpPartBox();
     void setUpPartControls();
     void setUpTools();
     void setUpDragButtons();
     void setUpPianoRolls();
+    void bufferControls();
 
     // Commands (EditorCommands.cpp).
     void generateAllClicked();
@@ -64,7 +64,7 @@ private:
     void selectPart (int index);
     void playPart (int part);
     void dragPartOut (Part part);
-    std::vector<int> selectedItemsOfActivePart();
+    std::vector<int> selectedItemsOfCurrentPart();
     void selectRegeneratedItems (const std::vector<int>& items);
 
     // Refreshing the view from the processor.
@@ -73,12 +73,20 @@ private:
     void updatePlayButtons();
     void updateRegenerateSelectionButton();
     void updatePartSelectButtons();
+    // Shows the settings of the state in the header, announcing nothing.
+    void showSettings (const MusicalState& state);
     void setStatus (const juce::String& text);
 
+    // EditorPainting.cpp: the background, frames, pictures and captions, kept as an image.
+    void paintStaticLayer (juce::Graphics& g);
+    void invalidateStaticLayer();
+
     bool isPlayingAll() const;
-    // The lowest selected part and its piano roll.
-    TrackKind activePart() const;
-    PianoRollComponent& activePianoRoll();
+    // The part every command acts on: the part last clicked or played while it
+    // is selected, so always a selected one. Ctrl+click on it hands it on.
+    Part currentPart() const noexcept { return current; }
+    void makeCurrent (Part part);
+    PianoRollComponent& currentPianoRoll();
     void clearAllPianoRollSelections();
     std::array<bool, 4> shownPianoRolls (bool playingAll) const;
 
@@ -90,17 +98,20 @@ private:
     juce::Image bannerImage;   // invalid when it does not decode; painting then skips it
     juce::Image sideImage;     // invalid when it does not decode; the left strip is then left out
 
+    juce::Image staticLayer;                    // paintStaticLayer's result for the current size; invalid when stale
+    std::array<bool, 4> staticLayerSelection {};   // the selected panels it shows
+
     juce::Label subtitleLabel;
     juce::Label statusLabel;
 
     juce::ComboBox keyBox;
     juce::ComboBox modeBox;
     juce::ComboBox styleBox;
-    juce::ComboBox partBox;       // the current part; never shown
     juce::ComboBox historyBox;
 
     std::array<juce::TextButton, 4> partSelectButtons;
     std::array<bool, 4> selectedParts { true, false, false, false };   // at least one is always true
+    Part current = Part::Chords;                                        // always a selected part
 
     juce::Slider barsSlider;
 

@@ -39,9 +39,26 @@ QuillfoldLookAndFeel::QuillfoldLookAndFeel()
     setColour (juce::TooltipWindow::outlineColourId, Theme::withAlpha (Theme::cyan, 0.4f));
 }
 
-juce::Font QuillfoldLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
+juce::Font QuillfoldLookAndFeel::getTextButtonFont (juce::TextButton& button, int buttonHeight)
 {
-    return juce::Font (juce::jmin (14.0f, (float) buttonHeight * 0.5f), juce::Font::bold);
+    juce::Font font (juce::jmin (14.0f, (float) buttonHeight * 0.5f), juce::Font::bold);
+
+    // A text too wide for its button ("STOP MELODY" in the narrow part panels)
+    // gets a smaller font rather than squashed letters.
+    const auto fits = [&button] (const juce::Font& f)
+    {
+        return f.getStringWidthFloat (button.getButtonText()) + textButtonIndents (f) <= (float) button.getWidth();
+    };
+
+    while (font.getHeight() > smallestButtonFont && ! fits (font))
+        font.setHeight (juce::jmax (smallestButtonFont, font.getHeight() - 0.5f));
+
+    return font;
+}
+
+float QuillfoldLookAndFeel::textButtonIndents (const juce::Font& font)
+{
+    return (float) (2 * juce::roundToInt (font.getHeight() * 0.6f));
 }
 
 juce::Font QuillfoldLookAndFeel::getComboBoxFont (juce::ComboBox& box)

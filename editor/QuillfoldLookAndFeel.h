@@ -4,8 +4,8 @@
 
 // The framework's own control drawing in the window's palette, with text
 // sized for the compact controls of the header, the part panels and the tools
-// strip: a 50-pixel key chooser still shows "F#" and a 48-pixel volume box
-// "100 %". Colours the editor sets on a control explicitly still win.
+// strip: a 54-pixel key chooser still shows "C#", a 48-pixel volume box
+// "100 %" and a 78-pixel play button "STOP MELODY". Colours the editor sets on a control explicitly still win.
 class QuillfoldLookAndFeel final : public juce::LookAndFeel_V4
 {
 public:
@@ -22,6 +22,10 @@ public:
     juce::BorderSize<int> getLabelBorderSize (juce::Label&) override;
 
     juce::Font getPopupMenuFont() override;
+
+    // The space the framework's button drawing leaves on both sides of the text, at most.
+    static float textButtonIndents (const juce::Font& font);
+    static constexpr float smallestButtonFont = 9.0f;
 
     // Width of a chooser's arrow zone at its right edge.
     static constexpr int comboArrowWidth = 20;

@@ -1,7 +1,10 @@
 #include "EditorTestSupport.h"
 
+#include "model/ChordNames.h"
+
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -51,32 +54,52 @@ namespace
     };
 }
 
-TEST_F (EditorTest, ANewEditorSendsItsHeaderDefaultsWithoutRegenerating)
+TEST_F (EditorTest, ReopeningTheEditorShowsTheProcessorsSettingsAndSendsNone)
 {
+    // Chosen in one window, which then closes.
+    choose (Access::keyBox (e()), 3);                                              // D
+    choose (Access::modeBox (e()), 2);                                             // Major
+    choose (Access::styleBox (e()), processor.getStyleNames().indexOf ("Deep House") + 1);
+    Access::barsSlider (e()).setValue (16.0, juce::sendNotificationSync);
+    click (Access::generateAll (e()));
     editor.reset();
-    processor.setKey (50);
-    processor.setMinor (false);
-    processor.setStyle ("House");
-    processor.setBars (4);
     const auto before = processor.getState();
+    const auto lines = processor.getHistoryLabels();
 
     editor = std::make_unique<SorvelAudioProcessorEditor> (processor);
-    EXPECT_EQ (processor.getState().key, 50);   // announced asynchronously
     pumpMessages();
 
-    const auto after = processor.getState();
-    EXPECT_EQ (after.key, 54);
-    EXPECT_TRUE (after.isMinor);
-    EXPECT_EQ (after.style, "Liquid DnB");
-    EXPECT_EQ (after.bars, 8);
-    EXPECT_EQ (after.chords, before.chords);
-    EXPECT_EQ (after.melody, before.melody);
-    EXPECT_EQ (processor.getHistoryLabels().size(), 1);
+    EXPECT_EQ (processor.getState(), before);
+    EXPECT_EQ (processor.getState().key, 50);
+    EXPECT_FALSE (processor.getState().isMinor);
+    EXPECT_EQ (processor.getState().style, "Deep House");
+    EXPECT_EQ (processor.getState().bars, 16);
+    EXPECT_EQ (processor.getHistoryLabels(), lines);
 
+    EXPECT_EQ (Access::keyBox (e()).getText(), "D");
+    EXPECT_EQ (Access::modeBox (e()).getText(), "Major");
+    EXPECT_EQ (Access::styleBox (e()).getText(), "Deep House");
+    EXPECT_EQ (Access::barsSlider (e()).getValue(), 16.0);
+
+    // A key outside the chooser's octave shows its pitch class and is left alone.
+    editor.reset();
+    processor.setKey (66);
+    editor = std::make_unique<SorvelAudioProcessorEditor> (processor);
+    pumpMessages();
     EXPECT_EQ (Access::keyBox (e()).getText(), "F#");
-    EXPECT_EQ (Access::modeBox (e()).getText(), "Minor");
-    EXPECT_EQ (Access::styleBox (e()).getText(), "Liquid DnB");
-    EXPECT_EQ (Access::barsSlider (e()).getTextFromValue (8.0), "8 bars");
+    EXPECT_EQ (processor.getState().key, 66);
+}
+
+TEST_F (EditorTest, TheHeaderFollowsAStateRestoredFromTheHistory)
+{
+    click (Access::generateAll (e()));
+    choose (Access::keyBox (e()), 10);   // A
+    click (Access::generateAll (e()));
+
+    click (Access::previous (e()));
+    EXPECT_EQ (Access::keyBox (e()).getText(), quillfold::pitchClassName (processor.getState().key));
+    click (Access::next (e()));
+    EXPECT_EQ (Access::keyBox (e()).getText(), "A");
 }
 
 TEST_F (EditorTest, StartsWithTheControlsOfAFreshWindow)
@@ -84,7 +107,7 @@ TEST_F (EditorTest, StartsWithTheControlsOfAFreshWindow)
     EXPECT_EQ (Access::keyBox (e()).getNumItems(), 12);
     EXPECT_EQ (Access::keyBox (e()).getItemText (11), "B");
     EXPECT_EQ (Access::styleBox (e()).getNumItems(), processor.getStyleNames().size());
-    EXPECT_EQ (Access::partBox (e()).getSelectedId(), 1);
+    EXPECT_EQ (Access::currentPart (e()), chords);
     EXPECT_FALSE (Access::regenerateSelection (e()).isEnabled());
     EXPECT_EQ (Access::partSelect (e(), chords).getTooltip(),
                juce::String (juce::CharPointer_UTF8 ("CHORDS \xe2\x80\x94 click to select, Ctrl+click for multi-select")));
@@ -197,6 +220,25 @@ TEST_F (EditorTest, ChordRollShowsOneNotePerChordPitch)
     EXPECT_EQ (Access::roll (e(), arp).getTitle(), "Arp");
 }
 
+TEST_F (EditorTest, EveryRollNamesTheIdeasChords)
+{
+    click (Access::generateAll (e()));
+    const auto state = processor.getState();
+    ASSERT_FALSE (state.chords.empty());
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& labels = Access::roll (e(), i).getChordLabels();
+        ASSERT_EQ (labels.size(), state.chords.size()) << i;
+        for (size_t c = 0; c < labels.size(); ++c)
+        {
+            EXPECT_EQ (labels[c].name, quillfold::chordName (state.chords[c]));
+            EXPECT_EQ (labels[c].start, state.chords[c].start);
+            EXPECT_EQ (labels[c].length, state.chords[c].length);
+        }
+    }
+}
+
 TEST_F (EditorTest, GenerateCurrentRegeneratesOnlyTheCurrentPart)
 {
     click (Access::generateAll (e()));
@@ -227,7 +269,7 @@ TEST_F (EditorTest, PartPanelsSelectOneOrSeveralParts)
 
     click (Access::partSelect (e(), melody));
     EXPECT_EQ (Access::shownRolls (e()), (std::vector<int> { melody }));
-    EXPECT_EQ (Access::partBox (e()).getSelectedId(), 2);
+    EXPECT_EQ (Access::currentPart (e()), melody);
     EXPECT_TRUE (chordRoll.getSelection().empty());
     EXPECT_EQ (reports, 1);
     EXPECT_FALSE (Access::regenerateSelection (e()).isEnabled());
@@ -247,13 +289,73 @@ TEST_F (EditorTest, PartPanelsSelectOneOrSeveralParts)
     EXPECT_TRUE (Access::isSelected (e(), melody));
 }
 
+// GENERATE CURRENT, REGENERATE SELECTION and the status line act on one current
+// part: the part last clicked or played while selected, handed on to a part that
+// stays selected when Ctrl+click takes it out of the selection.
+TEST_F (EditorTest, EveryCommandActsOnTheOneCurrentPart)
+{
+    click (Access::generateAll (e()));
+    const auto partOf = [] (const MusicalState& s, int i)
+    {
+        if (i == chords)
+        {
+            std::vector<NoteEvent> notes;
+            for (const auto& chord : s.chords)
+                notes.push_back ({ chord.root, chord.start, chord.length, (int) chord.pitches.size() });
+            return notes;
+        }
+        return *noteListFor (s, allParts[(size_t) i]);
+    };
+    const auto expectOnlyChanged = [&] (const MusicalState& before, int changed, const char* command)
+    {
+        const auto after = processor.getState();
+        for (int i = 0; i < 4; ++i)
+            if (i != changed)
+                EXPECT_EQ (partOf (after, i), partOf (before, i)) << command << " changed part " << i;
+    };
+
+    struct Step { const char* what; std::function<void()> act; int current; std::vector<int> shown; };
+    const Step steps[] = {
+        { "click MELODY",                 [&] { click (Access::partSelect (e(), melody)); },       melody, { melody } },
+        { "Ctrl+click CHORDS",            [&] { click (Access::partSelect (e(), chords), ctrl); }, chords, { chords, melody } },
+        { "Ctrl+click CHORDS out",        [&] { click (Access::partSelect (e(), chords), ctrl); }, melody, { melody } },
+        { "Ctrl+click BASS, then ARP",    [&] { click (Access::partSelect (e(), bass), ctrl);
+                                                click (Access::partSelect (e(), arp), ctrl); },    arp,    { melody, bass, arp } },
+        { "Ctrl+click MELODY out",        [&] { click (Access::partSelect (e(), melody), ctrl); }, arp,    { bass, arp } },
+        { "Ctrl+click ARP out",           [&] { click (Access::partSelect (e(), arp), ctrl); },    bass,   { bass } },
+        { "Ctrl+click MELODY, PLAY CHORDS", [&] { click (Access::partSelect (e(), melody), ctrl);
+                                                  click (Access::play (e(), chords)); },           chords, { chords } },
+        { "Ctrl+click the only part",     [&] { click (Access::partSelect (e(), chords), ctrl); }, chords, { chords } },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        step.act();
+        EXPECT_EQ (Access::currentPart (e()), step.current);
+        EXPECT_EQ (Access::shownRolls (e()), step.shown);
+
+        auto before = processor.getState();
+        click (Access::generateCurrent (e()));
+        EXPECT_EQ (status(), "Generated new " + juce::String (partTable[(size_t) step.current].name));
+        expectOnlyChanged (before, step.current, "GENERATE CURRENT");
+
+        before = processor.getState();
+        clickNote (step.current, 0);
+        ASSERT_TRUE (Access::regenerateSelection (e()).isEnabled());
+        click (Access::regenerateSelection (e()));
+        EXPECT_TRUE (status().startsWith ("Regenerated 1 selected") || status() == "Nothing in the selection could be regenerated");
+        expectOnlyChanged (before, step.current, "REGENERATE SELECTION");
+    }
+}
+
 TEST_F (EditorTest, PlayButtonsSelectTheirPartAndToggleStop)
 {
     click (Access::partSelect (e(), arp), ctrl);   // CHORDS and ARP selected
 
     click (Access::play (e(), bass));
     EXPECT_EQ (Access::shownRolls (e()), (std::vector<int> { bass }));
-    EXPECT_EQ (Access::partBox (e()).getSelectedId(), 3);
+    EXPECT_EQ (Access::currentPart (e()), bass);
     EXPECT_TRUE (processor.isPlaying());
     EXPECT_EQ (processor.getPlayTrack(), TrackKind::Bass);
     EXPECT_EQ (Access::play (e(), bass).getButtonText(), "STOP BASS");
@@ -321,7 +423,7 @@ TEST (EditorLifetime, OpeningAndClosingWhileAPreviewPlaysLeavesItRunning)
         std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
         static_cast<SorvelAudioProcessorEditor&> (*editor).timerCallback();
         if (i % 10 == 0)
-            pumpMessages();   // let some of them announce their settings
+            pumpMessages();   // deliver what some of them posted
     }
 
     pumpMessages();
@@ -347,10 +449,11 @@ TEST_F (EditorTest, RegenerateSelectionIsEnabledExactlyWhileTheActiveRollHasASel
     roll.mouseUp (mouseEvent (roll, empty, empty));
     EXPECT_FALSE (button.isEnabled());
 
-    // A selection in a roll that is not the active one does not count.
-    click (Access::partSelect (e(), melody), ctrl);   // Chords stays the active roll
-    clickNote (melody, 0);
-    EXPECT_FALSE (button.isEnabled());
+    // Picking notes in a shown roll makes its part current, so the button follows that roll.
+    click (Access::partSelect (e(), melody), ctrl);   // Chords and Melody shown, Melody current
+    clickNote (chords, 0);
+    EXPECT_EQ (Access::currentPart (e()), chords);
+    EXPECT_TRUE (button.isEnabled());
 
     click (Access::partSelect (e(), melody));
     clickNote (melody, 0);

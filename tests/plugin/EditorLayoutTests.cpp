@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 namespace
 {
     using Rect = juce::Rectangle<int>;
@@ -21,54 +23,58 @@ TEST (EditorLayout, MatchesTheReferenceRectanglesAtTheInitialSize)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ (l.panels[(size_t) i], Rect (panelXs[i], 108, 175, 100)) << i;
 
-    EXPECT_EQ (l.soundBoxes[0], Rect (126, 146, 151, 22));
-    EXPECT_EQ (l.volumeSliders[0], Rect (126, 177, 67, 24));
-    EXPECT_EQ (l.playButtons[0], Rect (199, 177, 78, 24));
-    EXPECT_EQ (l.generateAll, Rect (124, 224, 150, 28));
-    EXPECT_EQ (l.loop, Rect (124, 257, 68, 27));
-    EXPECT_EQ (l.feel, Rect (200, 257, 74, 24));   // beside LOOP, ending under GENERATE ALL's right edge
-    EXPECT_EQ (l.rollCells[0], Rect (122, 332, 718, 194));
+    EXPECT_EQ (l.soundBoxes[0], Rect (126, 143, 151, 22));
+    EXPECT_EQ (l.volumeSliders[0], Rect (126, 179, 67, 24));
+    EXPECT_EQ (l.playButtons[0], Rect (199, 179, 78, 24));
+    EXPECT_EQ (l.toolsStrip, Rect (114, 216, 726, 74));
+    EXPECT_EQ (l.generateAll, Rect (124, 233, 150, 24));
+    EXPECT_EQ (l.loop, Rect (124, 261, 68, 24));
+    EXPECT_EQ (l.feel, Rect (200, 261, 74, 24));   // beside LOOP, ending under GENERATE ALL's right edge
+    EXPECT_EQ (l.pianoRollPanel, Rect (114, 294, 726, 232));
+    EXPECT_EQ (l.rollCells[0], Rect (122, 340, 718, 186));
 
-    const int dragXs[] = { 116, 299, 482, 665 };
+    // The export row ends left of the window's resize corner.
+    const int dragXs[] = { 122, 300, 478, 656 };
     for (int k = 0; k < 4; ++k)
-        EXPECT_EQ (l.dragButtons[(size_t) k], Rect (dragXs[k], 561, 177, 28)) << k;
+        EXPECT_EQ (l.dragButtons[(size_t) k], Rect (dragXs[k], 561, 172, 28)) << k;
 
-    EXPECT_EQ (l.keyBox, Rect (122, 66, 50, 24));
-    EXPECT_EQ (l.modeBox, Rect (180, 66, 68, 24));
-    EXPECT_EQ (l.styleBox, Rect (256, 66, 150, 24));
-    EXPECT_EQ (l.barsSlider, Rect (414, 66, 105, 24));
+    EXPECT_EQ (l.banner, Rect (122, 14, 124, 34));
+    EXPECT_EQ (l.status, Rect (262, 18, 570, 24));
+    EXPECT_EQ (l.keyBox, Rect (122, 66, 54, 24));
+    EXPECT_EQ (l.modeBox, Rect (184, 66, 128, 24));
+    EXPECT_EQ (l.styleBox, Rect (320, 66, 150, 24));
+    EXPECT_EQ (l.barsSlider, Rect (478, 66, 130, 24));
     EXPECT_EQ (l.website, Rect (748, 65, 84, 25));
-    EXPECT_EQ (l.subtitle, Rect (126, 56, 220, 16));
-    EXPECT_EQ (l.status, Rect (349, 57, 486, 16));
+    EXPECT_FALSE (l.subtitleShown);
 }
 
 TEST (EditorLayout, SplitsThePianoRollAreaForTwoAndThreeRolls)
 {
     const auto two = computeEditorLayout (850, 600, 2);
-    EXPECT_EQ (two.rollCells[0], Rect (122, 332, 356, 194));
-    EXPECT_EQ (two.rollCells[1], Rect (484, 332, 356, 194));
+    EXPECT_EQ (two.rollCells[0], Rect (122, 340, 356, 186));
+    EXPECT_EQ (two.rollCells[1], Rect (484, 340, 356, 186));
 
     const auto three = computeEditorLayout (850, 600, 3);
-    EXPECT_EQ (three.rollCells[0], Rect (122, 332, 356, 94));
-    EXPECT_EQ (three.rollCells[1], Rect (484, 332, 356, 94));
-    EXPECT_EQ (three.rollCells[2], Rect (122, 432, 356, 94));
+    EXPECT_EQ (three.rollCells[0], Rect (122, 340, 356, 90));
+    EXPECT_EQ (three.rollCells[1], Rect (484, 340, 356, 90));
+    EXPECT_EQ (three.rollCells[2], Rect (122, 436, 356, 90));
 
     const auto four = computeEditorLayout (850, 600, 4);
-    EXPECT_EQ (four.rollCells[3], Rect (484, 432, 356, 94));
+    EXPECT_EQ (four.rollCells[3], Rect (484, 436, 356, 90));
 }
 
 TEST (EditorLayout, EdgeSizes)
 {
     struct Case { int w, h, side, keyX, panelW; Rect oneRoll; };
     const Case cases[] = {
-        { 700,  500,  10,  18,        164, Rect (18, 332, 672, 94) },     // minimum
-        { 779,  600,  10,  18,        183, Rect (18, 332, 751, 194) },    // no left strip yet
-        { 780,  600,  114, 122,       158, Rect (122, 332, 648, 194) },   // left strip
-        { 899,  600,  114, 122,       187, Rect (122, 332, 767, 194) },
-        { 900,  600,  114, 114 + 300, 188, Rect (122, 332, 768, 194) },   // key at side + W / 3
-        { 953,  600,  114, 114 + 317, 201, Rect (122, 332, 821, 194) },
-        { 954,  600,  114, 114 + 318, 201, Rect (122, 332, 822, 194) },   // key at side + 318 from here on
-        { 1600, 1200, 114, 114 + 318, 363, Rect (122, 332, 1468, 794) },  // maximum
+        { 700,  500,  10,  18,  164, Rect (18, 340, 672, 86) },     // minimum
+        { 779,  600,  10,  18,  183, Rect (18, 340, 751, 186) },    // no left strip yet
+        { 780,  600,  114, 122, 158, Rect (122, 340, 648, 186) },   // left strip
+        { 899,  600,  114, 122, 187, Rect (122, 340, 767, 186) },
+        { 900,  600,  114, 325, 188, Rect (122, 340, 768, 186) },   // the wide row, ending inside the header
+        { 954,  600,  114, 379, 201, Rect (122, 340, 822, 186) },
+        { 1023, 600,  114, 432, 218, Rect (122, 340, 891, 186) },   // key at side + 318 from here on
+        { 1600, 1200, 114, 432, 363, Rect (122, 340, 1468, 786) },  // maximum
     };
 
     for (const auto& c : cases)
@@ -92,18 +98,17 @@ TEST (EditorLayout, EdgeSizes)
     }
 }
 
-// From 900 to 1031 pixels the wide chooser row would run into WEBSITE (and,
-// below 936, out of the header): the button moves up and the length slider narrows.
+// Where the chooser row would reach WEBSITE, the button moves up into the top
+// band and the status line ends before it.
 TEST (EditorLayout, WideChooserRowNeverCoversTheWebsiteButton)
 {
-    struct Case { int w; Rect bars, website; };
+    struct Case { int w; Rect bars, website; int statusRight; };
     const Case cases[] = {
-        { 899,  Rect (414, 66, 105, 24), Rect (797, 65, 84, 25) },
-        { 900,  Rect (779, 66, 111, 24), Rect (798, 20, 84, 25) },
-        { 936,  Rect (791, 66, 125, 24), Rect (834, 20, 84, 25) },
-        { 1031, Rect (797, 66, 125, 24), Rect (929, 20, 84, 25) },
-        { 1032, Rect (797, 66, 125, 24), Rect (930, 65, 84, 25) },
-        { 1600, Rect (797, 66, 125, 24), Rect (1498, 65, 84, 25) },
+        { 899,  Rect (478, 66, 130, 24), Rect (797, 65, 84, 25), 881 },
+        { 900,  Rect (742, 66, 140, 24), Rect (798, 18, 84, 25), 790 },
+        { 1098, Rect (849, 66, 140, 24), Rect (996, 18, 84, 25), 988 },
+        { 1099, Rect (849, 66, 140, 24), Rect (997, 65, 84, 25), 1081 },
+        { 1600, Rect (849, 66, 140, 24), Rect (1498, 65, 84, 25), 1582 },
     };
 
     for (const auto& c : cases)
@@ -111,6 +116,7 @@ TEST (EditorLayout, WideChooserRowNeverCoversTheWebsiteButton)
         const auto l = computeEditorLayout (c.w, 600, 1);
         EXPECT_EQ (l.barsSlider, c.bars) << c.w;
         EXPECT_EQ (l.website, c.website) << c.w;
+        EXPECT_EQ (l.status.getRight(), c.statusRight) << c.w;
     }
 }
 
@@ -129,8 +135,6 @@ TEST (EditorLayout, TheEditorPlacesItsChildrenByTheLayout)
     EXPECT_EQ (Access::historyBox (editor).getBounds(), l.history);
     EXPECT_EQ (Access::feel (editor).getBounds(), l.feel);
     EXPECT_EQ (Access::roll (editor, 0).getBounds(), l.rollCells[0]);
-    EXPECT_FALSE (Access::partBox (editor).isVisible());
-    EXPECT_EQ (Access::partBox (editor).getParentComponent(), nullptr);
 }
 
 TEST (EditorLayout, TheSubtitleShowsOnlyWhereTheChoosersLeaveItRoom)
@@ -147,37 +151,128 @@ TEST (EditorLayout, TheSubtitleShowsOnlyWhereTheChoosersLeaveItRoom)
     }
 }
 
-// Every visible control, the transparent part-select buttons, the two header
-// labels and the framework's own resize corner and tooltip window aside.
-static std::vector<juce::Component*> visibleControls (SorvelAudioProcessorEditor& editor)
+namespace
 {
-    std::vector<juce::Component*> controls;
-
-    for (auto* child : editor.getChildren())
+    // Something with a place in the window: a child control or a text the editor paints.
+    struct Box
     {
-        bool isPartSelect = false;
-        for (int i = 0; i < 4; ++i)
-            isPartSelect = isPartSelect || child == &Access::partSelect (editor, i);
+        juce::String what;
+        juce::Rectangle<float> bounds;
+    };
 
-        if (child->isVisible() && ! isPartSelect && dynamic_cast<juce::Label*> (child) == nullptr
-            && dynamic_cast<juce::ResizableCornerComponent*> (child) == nullptr
-            && dynamic_cast<juce::TooltipWindow*> (child) == nullptr)
-            controls.push_back (child);
+    // The width a text needs in a control, with the framework's own indents.
+    float neededWidth (juce::Component& c, const juce::String& text)
+    {
+        auto& lf = c.getLookAndFeel();
+
+        if (auto* toggle = dynamic_cast<juce::ToggleButton*> (&c))
+        {
+            // The default look: a tick of 1.1 font heights, 10 pixels, then the text.
+            const auto font = juce::Font (juce::jmin (15.0f, (float) toggle->getHeight() * 0.75f));
+            return font.getHeight() * 1.1f + 10.0f + font.getStringWidthFloat (text) + 2.0f;
+        }
+        if (auto* button = dynamic_cast<juce::TextButton*> (&c))
+        {
+            // The default look indents the text by up to 60 % of the font height on each side.
+            const auto font = lf.getTextButtonFont (*button, button->getHeight());
+            return font.getStringWidthFloat (text) + (float) (2 * juce::roundToInt (font.getHeight() * 0.6f));
+        }
+        if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
+            return lf.getComboBoxFont (*box).getStringWidthFloat (text) + 10.0f + 21.0f;   // label border, arrow
+        if (auto* label = dynamic_cast<juce::Label*> (&c))
+        {
+            const auto border = lf.getLabelBorderSize (*label);
+            return lf.getLabelFont (*label).getStringWidthFloat (text) + (float) border.getLeftAndRight();
+        }
+        return 0.0f;
     }
 
-    return controls;
+    // Every text a control can show: a button's text (and the STOP text of a PLAY
+    // button), every item of a chooser, a label's text, a slider's longest value.
+    void expectTextsFit (juce::Component& c, const juce::String& where)
+    {
+        std::vector<std::pair<juce::Component*, juce::String>> texts;
+
+        if (auto* button = dynamic_cast<juce::Button*> (&c))
+        {
+            // A PLAY button also as it reads while its part plays.
+            const auto text = button->getButtonText();
+            if (text.startsWith ("PLAY "))
+            {
+                button->setButtonText ("STOP " + text.substring (5));
+                EXPECT_LE (neededWidth (c, button->getButtonText()), (float) c.getWidth()) << where << ": " << button->getButtonText();
+                button->setButtonText (text);
+            }
+            texts.push_back ({ &c, text });
+        }
+        else if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
+        {
+            for (int i = 0; i < box->getNumItems(); ++i)
+                texts.push_back ({ &c, box->getItemText (i) });
+        }
+        else if (auto* label = dynamic_cast<juce::Label*> (&c))
+        {
+            texts.push_back ({ &c, label->getText() });
+            const auto font = label->getLookAndFeel().getLabelFont (*label);
+            EXPECT_LE (font.getHeight() + (float) label->getBorderSize().getTopAndBottom(), (float) label->getHeight()) << where;
+        }
+        else if (auto* slider = dynamic_cast<juce::Slider*> (&c))
+        {
+            for (auto* child : slider->getChildren())
+                if (auto* textBox = dynamic_cast<juce::Label*> (child))
+                    texts.push_back ({ textBox, slider->getTextFromValue (slider->getMaximum()) });
+
+        }
+
+        for (const auto& [component, text] : texts)
+            EXPECT_LE (neededWidth (*component, text), (float) component->getWidth()) << where << ": \"" << text << "\"";
+    }
+
+    // The visible controls and the painted texts (as the letters' box) and pictures.
+    // The part-select buttons are left out: they are the transparent panels that
+    // the panel's own controls lie on.
+    std::vector<Box> placedBoxes (SorvelAudioProcessorEditor& editor)
+    {
+        std::vector<Box> boxes;
+
+        for (auto* child : editor.getChildren())
+        {
+            bool isPartSelect = false;
+            for (int i = 0; i < 4; ++i)
+                isPartSelect = isPartSelect || child == &Access::partSelect (editor, i);
+
+            if (child->isVisible() && ! isPartSelect && dynamic_cast<juce::TooltipWindow*> (child) == nullptr)
+            {
+                juce::String name = child->getName().isNotEmpty() ? child->getName() : juce::String (typeid (*child).name());
+                if (auto* button = dynamic_cast<juce::Button*> (child))
+                    name = button->getButtonText();
+                boxes.push_back ({ name, child->getBounds().toFloat() });
+            }
+        }
+
+        const auto layout = computeEditorLayout (editor.getWidth(), editor.getHeight(), (int) Access::shownRolls (editor).size());
+        for (const auto& text : layout.texts)
+            boxes.push_back ({ text.text, paintedTextBounds (text) });
+
+        boxes.push_back ({ "banner", layout.banner.toFloat() });
+        return boxes;
+    }
 }
 
-TEST (EditorLayout, NoTwoVisibleControlsOverlapAtAnySize)
+// At every size, nothing overlaps: no control another control, no text a control
+// or another text, and every text fits its box. Both ways of showing rolls are tried.
+TEST (EditorLayout, NothingOverlapsAndEveryTextFitsAtAnySize)
 {
     SorvelAudioProcessor processor;
     SorvelAudioProcessorEditor editor (processor);
+    for (int i = 0; i < 30; ++i)
+        click (Access::generateCurrent (editor));   // a full history chooser
+    Access::status (editor).setText ("Nothing in the selection could be regenerated", juce::dontSendNotification);   // the longest status
 
-    std::vector<int> widths { 779, 780, 899, 900, 935, 936, 953, 954, 1031, 1032 };
+    std::vector<int> widths { 779, 780, 899, 900, 935, 936, 953, 954, 1031, 1032, 1046, 1047 };
     for (int w = 700; w <= 1600; w += 50)
         widths.push_back (w);
 
-    // One roll shown, then all four.
     for (int pass = 0; pass < 2; ++pass)
     {
         if (pass == 1)
@@ -189,18 +284,32 @@ TEST (EditorLayout, NoTwoVisibleControlsOverlapAtAnySize)
             for (int h = 500; h <= 1200; h += 100)
             {
                 editor.setSize (w, h);
-                const auto controls = visibleControls (editor);
-                ASSERT_EQ (controls.size(), pass == 0 ? 31u : 34u);
+                const auto where = juce::String (w) + " x " + juce::String (h);
+                const auto boxes = placedBoxes (editor);
 
-                for (size_t a = 0; a < controls.size(); ++a)
+                for (size_t a = 0; a < boxes.size(); ++a)
                 {
-                    EXPECT_TRUE (editor.getLocalBounds().contains (controls[a]->getBounds()))
-                        << w << " x " << h << ": " << controls[a]->getBounds().toString();
+                    EXPECT_TRUE (editor.getLocalBounds().toFloat().contains (boxes[a].bounds)) << where << ": " << boxes[a].what;
 
-                    for (size_t b = a + 1; b < controls.size(); ++b)
-                        EXPECT_FALSE (controls[a]->getBounds().intersects (controls[b]->getBounds()))
-                            << w << " x " << h << ": " << controls[a]->getBounds().toString()
-                            << " and " << controls[b]->getBounds().toString();
+                    for (size_t b = a + 1; b < boxes.size(); ++b)
+                        EXPECT_FALSE (boxes[a].bounds.intersects (boxes[b].bounds))
+                            << where << ": " << boxes[a].what << " " << boxes[a].bounds.toString()
+                            << " and " << boxes[b].what << " " << boxes[b].bounds.toString();
+                }
+
+                for (auto* child : editor.getChildren())
+                    if (child->isVisible())
+                        expectTextsFit (*child, where);
+
+                // LENGTH keeps a usable track beside its text box.
+                auto& bars = Access::barsSlider (editor);
+                EXPECT_GE (bars.getWidth() - bars.getTextBoxWidth(), 70) << where;
+
+                for (const auto& text : computeEditorLayout (w, h, 1).texts)
+                {
+                    const auto letters = paintedTextBounds (text);
+                    EXPECT_LE (letters.getWidth(), (float) text.area.getWidth()) << where << ": " << text.text;
+                    EXPECT_LE (letters.getHeight(), (float) text.area.getHeight()) << where << ": " << text.text;
                 }
             }
         }

@@ -114,14 +114,14 @@ TEST_F (EditorPaintingTest, FramesAndStripsLieWhereTheLayoutPutsThemAt850By600)
         { "header right",     838,  50, p.header (838, 50) }, { "right of header",  843,  50, bg (843, 50) },
         { "header top",       400,  10, p.header (400, 10) }, { "above header",     400,   5, bg (400, 5) },
         { "header bottom",    400,  98, p.header (400, 98) }, { "below header",     400, 103, bg (400, 103) },
-        // Tools strip (114, 216, 726, 66).
+        // Tools strip (114, 216, 726, 74).
         { "tools left",       117, 250, over (bg (117, 250), barFill, 0.88f) }, { "left of tools",    111, 250, bg (111, 250) },
         { "tools right",      838, 250, over (bg (838, 250), barFill, 0.88f) }, { "right of tools",   843, 250, bg (843, 250) },
         { "tools top",        800, 218, over (bg (800, 218), barFill, 0.88f) }, { "above tools",      800, 213, bg (800, 213) },
-        { "tools bottom",     282, 280, over (bg (282, 280), barFill, 0.88f) }, { "below tools",      282, 284, bg (282, 284) },
-        // Piano-roll panel (114, 286, 726, 240).
+        { "tools bottom",     250, 288, over (bg (250, 288), barFill, 0.88f) }, { "below tools",      250, 292, bg (250, 292) },
+        // Piano-roll panel (114, 294, 726, 232).
         { "roll panel left",  116, 400, over (bg (116, 400), Theme::panel, 0.98f) }, { "left of roll panel",  111, 400, bg (111, 400) },
-        { "roll panel top",   800, 288, over (bg (800, 288), Theme::panel, 0.98f) }, { "above roll panel",    800, 284, bg (800, 284) },
+        { "roll panel top",   800, 296, over (bg (800, 296), Theme::panel, 0.98f) }, { "above roll panel",    800, 292, bg (800, 292) },
         { "roll panel bottom",118, 520, over (bg (118, 520), Theme::panel, 0.98f) }, { "below roll panel",    118, 529, bg (118, 529) },
         // Export strip (114, 534, 726, 66).
         { "export left",      117, 545, over (bg (117, 545), barFill, 0.94f) }, { "left of export",   111, 545, bg (111, 545) },
@@ -146,19 +146,19 @@ TEST_F (EditorPaintingTest, PicturesAreScaledIntoTheirAreasAndSkippedWhenTheyDoN
     Access::setPictures (*editor, solid (620, 170, red), solid (288, 845, green));
     auto p = paintAt (850, 600);
 
-    // The banner in (122, 15, 283, 48), scaled down to about 175 x 48 at its left edge.
-    EXPECT_COLOUR_NEAR (p.at (123, 16), red);
-    EXPECT_COLOUR_NEAR (p.at (295, 61), red);
-    EXPECT_NE (p.at (299, 40), red);
-    EXPECT_NE (p.at (124, 13), red);
-    EXPECT_NE (p.at (124, 64), red);
+    // The banner scaled down into (122, 14, 124, 34).
+    EXPECT_COLOUR_NEAR (p.at (123, 15), red);
+    EXPECT_COLOUR_NEAR (p.at (244, 46), red);
+    EXPECT_NE (p.at (248, 30), red);
+    EXPECT_NE (p.at (124, 12), red);
+    EXPECT_NE (p.at (124, 49), red);
 
-    // The side picture, 132 x 387 centred in (4, 84, 132, 504) at opacity 0.82, clipped to the strip.
+    // The side picture, 132 x 387 centred in (4, 84, 132, 464) at opacity 0.82, clipped to the strip.
     const auto tinted = over (juce::Colour (0xff0b1020), green, 0.82f);
-    EXPECT_COLOUR_NEAR (p.at (8, 145), tinted);
-    EXPECT_COLOUR_NEAR (p.at (100, 527), tinted);
-    EXPECT_COLOUR_NEAR (p.at (50, 138), juce::Colour (0xff0b1020));
-    EXPECT_COLOUR_NEAR (p.at (50, 533), juce::Colour (0xff0b1020));
+    EXPECT_COLOUR_NEAR (p.at (8, 126), tinted);
+    EXPECT_COLOUR_NEAR (p.at (100, 505), tinted);
+    EXPECT_COLOUR_NEAR (p.at (50, 119), juce::Colour (0xff0b1020));
+    EXPECT_COLOUR_NEAR (p.at (50, 514), juce::Colour (0xff0b1020));
     EXPECT_COLOUR_NEAR (p.at (105, 300), p.background (105, 300));
 
     // A side picture that failed to decode leaves out the whole strip; a banner, only itself.
@@ -166,7 +166,7 @@ TEST_F (EditorPaintingTest, PicturesAreScaledIntoTheirAreasAndSkippedWhenTheyDoN
     p = paintAt (850, 600);
     for (auto [x, y] : { std::pair { 8, 30 }, { 50, 300 }, { 50, 589 } })
         EXPECT_COLOUR_NEAR (p.at (x, y), p.background (x, y));
-    EXPECT_COLOUR_NEAR (p.at (123, 16), p.header (123, 16));
+    EXPECT_COLOUR_NEAR (p.at (123, 15), p.header (123, 15));
     EXPECT_COLOUR_NEAR (p.at (116, 50), p.header (116, 50));
 }
 
@@ -198,9 +198,9 @@ TEST_F (EditorPaintingTest, HeaderCaptionsStartAboveTheirChoosers)
 
     struct Case { int width; std::vector<int> captionXs; int emptyX; };
     const Case cases[] = {
-        { 850, { 122, 180, 256, 414 }, 116 },   // at the choosers below 900
-        { 900, { 432, 498, 584, 797 }, 416 },   // at side + 318 while the choosers start at side + 300
-        { 954, { 432, 498, 584, 797 }, 416 },   // from 954 on, choosers and captions agree again
+        { 850, { 122, 184, 320, 478 }, 116 },
+        { 900, { 325, 391, 529, 742 }, 319 },   // the wide row, ending inside the header
+        { 954, { 379, 445, 583, 796 }, 373 },
     };
 
     for (const auto& c : cases)
@@ -253,13 +253,13 @@ TEST_F (EditorPaintingTest, SelectedPanelHasAFullAccentOutlineAndATint)
 
 TEST_F (EditorPaintingTest, HintTextNeedsAPianoRollPanelTallerThan190Pixels)
 {
-    // The panel is H - 360 pixels high at these sizes: 190 at 550, 191 at 551.
-    for (auto [height, shown] : { std::pair { 550, false }, { 551, true }, { 600, true }, { 500, false } })
+    // The panel is H - 368 pixels high at these sizes: 190 at 558, 191 at 559.
+    for (auto [height, shown] : { std::pair { 558, false }, { 559, true }, { 600, true }, { 500, false } })
     {
         SCOPED_TRACE (height);
         const auto p = paintAt (850, height);
         const auto panel = [&p] (int x, int y) { return over (p.background (x, y), Theme::panel, 0.98f); };
-        EXPECT_EQ (p.hasInk ({ 206, 311, 300, 15 }, panel), shown);
-        EXPECT_TRUE (p.hasInk ({ 124, 294, 100, 20 }, panel));   // "PIANO ROLL" always
+        EXPECT_EQ (p.hasInk ({ 206, 319, 300, 15 }, panel), shown);
+        EXPECT_TRUE (p.hasInk ({ 124, 302, 100, 20 }, panel));   // "PIANO ROLL" always
     }
 }

@@ -1,5 +1,6 @@
 // Writes PNG pictures of the editor next to the test executable, for review:
-// the initial size, the minimum and the maximum.
+// the minimum, the initial size, a middle size and the maximum, and one with
+// every roll shown while the preview plays.
 
 #include "EditorTestSupport.h"
 
@@ -23,7 +24,7 @@ namespace
     }
 }
 
-TEST (EditorSnapshot, WritesPicturesAtTheInitialMinimumAndMaximumSizes)
+TEST (EditorSnapshot, WritesPicturesFromTheMinimumToTheMaximumSize)
 {
     SorvelAudioProcessor processor;
     SorvelAudioProcessorEditor editor (processor);
@@ -39,7 +40,7 @@ TEST (EditorSnapshot, WritesPicturesAtTheInitialMinimumAndMaximumSizes)
 
     struct Size { int w, h; const char* name; };
     for (const auto& size : { Size { 850, 600, "editor-850x600.png" }, Size { 700, 500, "editor-700x500.png" },
-                              Size { 1600, 1200, "editor-1600x1200.png" } })
+                              Size { 1100, 800, "editor-1100x800.png" }, Size { 1600, 1200, "editor-1600x1200.png" } })
     {
         SCOPED_TRACE (size.name);
         editor.setSize (size.w, size.h);
@@ -62,4 +63,17 @@ TEST (EditorSnapshot, WritesPicturesAtTheInitialMinimumAndMaximumSizes)
         const auto file = snapshotFile (size.name);
         EXPECT_TRUE (writePng (image, file)) << file.getFullPathName();
     }
+}
+
+TEST (EditorSnapshot, WritesAPictureOfEveryRollWhileThePreviewPlays)
+{
+    SorvelAudioProcessor processor;
+    SorvelAudioProcessorEditor editor (processor);
+    click (EditorTestAccess::generateAll (editor));
+    click (EditorTestAccess::playAll (editor));
+    editor.timerCallback();
+    editor.setSize (1100, 800);
+
+    EXPECT_TRUE (writePng (editor.createComponentSnapshot (editor.getLocalBounds()), snapshotFile ("editor-1100x800-playing.png")));
+    processor.stopPlayback();
 }

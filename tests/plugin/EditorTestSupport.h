@@ -52,7 +52,6 @@ struct EditorTestAccess
     static juce::ComboBox& keyBox (Editor& e)                     { return e.keyBox; }
     static juce::ComboBox& modeBox (Editor& e)                    { return e.modeBox; }
     static juce::ComboBox& styleBox (Editor& e)                   { return e.styleBox; }
-    static juce::ComboBox& partBox (Editor& e)                    { return e.partBox; }
     static juce::ComboBox& historyBox (Editor& e)                 { return e.historyBox; }
     static juce::Slider& barsSlider (Editor& e)                   { return e.barsSlider; }
     static juce::TextButton& website (Editor& e)                  { return e.websiteButton; }
@@ -73,6 +72,7 @@ struct EditorTestAccess
     static MidiDragButton& drag (Editor& e, int i)                { return e.dragButtons[(size_t) i]; }
     static PianoRollComponent& roll (Editor& e, int i)            { return e.pianoRolls[(size_t) i]; }
     static bool isSelected (Editor& e, int i)                     { return e.selectedParts[(size_t) i]; }
+    static int currentPart (Editor& e)                            { return partIndex (e.currentPart()); }
 
     // The decoded pictures, and a way to replace them (an invalid image stands for one that failed to decode).
     static const juce::Image& banner (Editor& e)                  { return e.bannerImage; }
@@ -81,7 +81,7 @@ struct EditorTestAccess
     {
         e.bannerImage = std::move (banner);
         e.sideImage = std::move (side);
-        e.repaint();
+        e.invalidateStaticLayer();
     }
 
     // Replaces the operating system's file drag, e.g. by a recorder.

@@ -55,11 +55,135 @@ TEST_F (PianoRollTest, NoteGeometryAt718By194)
     roll.setNotes ({ { 60, 0, 4, 100 } }, 8, false);
     const auto r = roll.noteBounds (0);
 
-    // gridW 666, gridH 154, rowH 154 / 61, stepW 5.203125.
+    // C3 to C5: gridW 666, gridH 154, rowH 154 / 25, stepW 5.203125.
+    EXPECT_EQ (roll.getPitchRange(), (PianoRollComponent::PitchRange { 48, 72 }));
     EXPECT_FLOAT_EQ (r.getX(), 45.0f);
     EXPECT_FLOAT_EQ (r.getRight(), 45.0f + 4 * 5.203125f - 2.0f);
-    EXPECT_NEAR (r.getY(), 36.0f * 154.0f / 61.0f + 19.0f, 1e-4f);
-    EXPECT_FLOAT_EQ (r.getHeight(), 3.0f);
+    EXPECT_NEAR (r.getY(), 12.0f * 154.0f / 25.0f + 19.0f, 1e-4f);
+    EXPECT_NEAR (r.getHeight(), 154.0f / 25.0f - 2.0f, 1e-4f);
+}
+
+TEST (PianoRollRange, FitsTheNotesWithWholeOctavesAndAtLeastOneAndAHalf)
+{
+    using Range = PianoRollComponent::PitchRange;
+    const auto notesAt = [] (std::vector<int> pitches)
+    {
+        std::vector<NoteEvent> notes;
+        for (auto p : pitches)
+            notes.push_back ({ p, 0, 4, 100 });
+        return notes;
+    };
+
+    struct Case { std::vector<int> pitches; Range expected; };
+    const Case cases[] = {
+        { {},            { 48, 72 } },    // nothing to show: C3 to C5
+        { { 60 },        { 48, 72 } },    // one note: two octaves around it
+        { { 40, 41 },    { 24, 48 } },    // widened below, where the notes had less room
+        { { 57, 58 },    { 48, 72 } },    // widened above
+        { { 38, 57 },    { 36, 60 } },    // two semitones kept free at each edge
+        { { 37, 58 },    { 24, 60 } },
+        { { 36, 96 },    { 24, 108 } },   // the old fixed range needs an octave more on each side
+        { { 0, 2 },      { 0, 24 } },     // kept within MIDI's pitches
+        { { 125, 127 },  { 108, 127 } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (PianoRollComponent::pitchRangeFor (notesAt (c.pitches)), c.expected) << c.pitches.size();
+}
+
+// The rows follow the range: the notes fill the grid's height, the octave
+// labels move with them, and clicks and rectangles hit exactly the notes drawn.
+TEST_F (PianoRollTest, HitTestingFollowsTheFittedRange)
+{
+    roll.setNotes ({ { 64, 0, 16, 100 }, { 76, 16, 16, 100 } }, 8, false);   // E4 and E5: C4 to C6
+    ASSERT_EQ (roll.getPitchRange(), (PianoRollComponent::PitchRange { 60, 84 }));
+
+    const auto rowH = 154.0f / 25.0f;
+    EXPECT_NEAR (roll.noteBounds (0).getY(), 18.0f + 20.0f * rowH + 1.0f, 1e-4f);
+    EXPECT_NEAR (roll.noteBounds (1).getY(), 18.0f + 8.0f * rowH + 1.0f, 1e-4f);
+
+    const auto image = roll.createComponentSnapshot (roll.getLocalBounds());
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto r = roll.noteBounds (i);
+        // Drawn where it is hit: inside the rectangle the note colour, just outside not.
+        EXPECT_EQ (image.getPixelAt ((int) r.getCentreX(), (int) r.getCentreY()), juce::Colour (0xffd7a5ff));
+        EXPECT_NE (image.getPixelAt ((int) r.getCentreX(), (int) r.getBottom() + 2), juce::Colour (0xffd7a5ff));
+
+        clickAt (r.getCentre());
+        EXPECT_EQ (selection(), (std::vector<int> { (int) i }));
+        clickAt ({ r.getCentreX(), r.getBottom() + 1.5f });
+        EXPECT_TRUE (selection().empty());
+    }
+
+    // A rectangle touching only the upper note's bottom edge selects it alone.
+    const auto upper = roll.noteBounds (1);
+    dragFromTo ({ upper.getX() - 4.0f, upper.getBottom() - 0.5f }, { upper.getRight() + 4.0f, upper.getBottom() + 20.0f });
+    EXPECT_EQ (selection(), (std::vector<int> { 1 }));
+}
+
+TEST_F (PianoRollTest, TheRangeWaitsWhileTheMouseIsDown)
+{
+    setSpreadNotes (4);   // pitches 50 to 56
+    const auto before = roll.getPitchRange();
+    const auto start = centreOf (0);
+    roll.mouseDown (mouseEvent (roll, start, start));
+
+    // New notes far higher arrive during the press: the grid keeps its rows.
+    roll.setNotes ({ { 50, 0, 4, 100 }, { 90, 8, 4, 100 } }, 8, false);
+    EXPECT_EQ (roll.getPitchRange(), before);
+    const auto end = start.translated (10.0f, 10.0f);
+    roll.mouseDrag (mouseEvent (roll, end, start));
+    EXPECT_EQ (selection(), (std::vector<int> { 0 }));
+
+    roll.mouseUp (mouseEvent (roll, end, start));
+    EXPECT_EQ (roll.getPitchRange(), PianoRollComponent::pitchRangeFor (roll.getNotes()));
+}
+
+TEST (PianoRollChordNames, NameAFixedIdeaAsTheToolDoes)
+{
+    const std::vector<ChordEvent> idea {
+        { 54, { 54, 57, 61, 64, 68 }, 0, 32 },    // F# A C# E G#
+        { 57, { 57, 61, 64, 68, 71 }, 32, 32 },   // A C# E G# B
+        { 52, { 52, 56, 59, 62, 66 }, 64, 64 },   // E G# B D F#
+    };
+
+    using Label = PianoRollComponent::ChordLabel;
+    EXPECT_EQ (PianoRollComponent::chordLabelsFor (idea),
+               (std::vector<Label> { { 0, 32, "F#m9" }, { 32, 32, "Amaj9" }, { 64, 64, "E9" } }));
+}
+
+TEST_F (PianoRollTest, ChordNamesAlongTheTopAndTheSoundingOneHighlighted)
+{
+    roll.setNotes ({ { 60, 0, 64, 70 }, { 64, 0, 64, 70 }, { 62, 64, 64, 70 } }, 8, true);
+    roll.setChordLabels ({ { 0, 64, "Cmaj7" }, { 64, 64, "Dm9" } }, true);
+    const juce::Rectangle<int> secondName { 44 + 333 + 2, 3, 30, 12 };   // above the second column
+
+    // Pixels of the area close to the colour (text edges are blended).
+    const auto inkIn = [this] (juce::Rectangle<int> area, juce::Colour colour)
+    {
+        const auto image = roll.createComponentSnapshot (roll.getLocalBounds());
+        int count = 0;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto c = image.getPixelAt (x, y);
+                count += std::abs (c.getRed() - colour.getRed()) < 40 && std::abs (c.getGreen() - colour.getGreen()) < 40
+                         && std::abs (c.getBlue() - colour.getBlue()) < 40 ? 1 : 0;
+            }
+        return count;
+    };
+
+    EXPECT_EQ (roll.soundingChordLabel(), -1);
+    EXPECT_EQ (inkIn (secondName, juce::Colour (0xffffc857)), 0);
+    EXPECT_GT (inkIn (secondName, juce::Colour (0xffc4c8d0)), 0);
+
+    roll.setPlayhead (70.0f);
+    EXPECT_EQ (roll.soundingChordLabel(), 1);
+    EXPECT_GT (inkIn (secondName, juce::Colour (0xffffc857)), 0);
+    roll.setPlayhead (20.0f);
+    EXPECT_EQ (roll.soundingChordLabel(), 0);
+    EXPECT_EQ (inkIn (secondName, juce::Colour (0xffffc857)), 0);
 }
 
 TEST_F (PianoRollTest, SetNotesClampsBarsAndDropsVanishedSelection)
@@ -106,16 +230,16 @@ TEST_F (PianoRollTest, ClicksSelectReplaceAndToggle)
     EXPECT_EQ (changes, 6);
 }
 
-TEST_F (PianoRollTest, HitTestingPrefersTheLastNoteAndIncludesUndrawnPitches)
+TEST_F (PianoRollTest, HitTestingPrefersTheLastNoteAndTheRectangleIsHalfOpen)
 {
-    // Notes 0 and 1 lie on top of each other; note 2 is above the drawn range, in the top margin.
+    // Notes 0 and 1 lie on top of each other.
     roll.setNotes ({ { 60, 0, 8, 100 }, { 60, 0, 8, 90 }, { 100, 16, 4, 100 } }, 8, false);
 
     clickAt (centreOf (0));
     EXPECT_EQ (selection(), (std::vector<int> { 1 }));
 
     const auto high = roll.noteBounds (2);
-    EXPECT_LT (high.getBottom(), 18.0f);
+    EXPECT_GT (high.getY(), 18.0f);   // the range covers every note
     clickAt (high.getCentre());
     EXPECT_EQ (selection(), (std::vector<int> { 2 }));
 
@@ -229,7 +353,7 @@ TEST_F (PianoRollTest, PaintsNotesSelectionAndPlayhead)
 
     EXPECT_EQ (colourAt (centreOf (0)), juce::Colour (0xffd7a5ff));
     EXPECT_EQ (colourAt (centreOf (1)), juce::Colour (0xffffc857));
-    EXPECT_EQ (colourAt (centreOf (2)), juce::Colour (0xff101216));   // pitch 100 is not drawn
+    EXPECT_EQ (colourAt (centreOf (2)), juce::Colour (0xffd7a5ff));   // the range reaches pitch 100
 
     const auto playheadX = 37.0f * 666.0f / 128.0f + 44.0f;
     EXPECT_EQ (colourAt ({ playheadX, 150.0f }), juce::Colour (0xffffc857));

@@ -195,8 +195,8 @@ TEST (PreviewHostCalls, DamagedStateDataChangesNothingWhilePlayingFromEitherThre
     restoreEverything();
     EXPECT_TRUE (ProcessorSnapshot (p) == before) << "from the message thread";
 
-    // A new editor announces its initial key, mode, style and length to the
-    // processor, as if the user had chosen them; compare with what they made.
+    // With an editor open (which shows the processor's settings and sends none),
+    // a restore from another thread still changes nothing.
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     hosttest::pumpMessages();
