@@ -108,6 +108,8 @@ double PreviewPlayer::getSampleRate() const noexcept
 //==============================================================================
 void PreviewPlayer::startPlayback (TrackKind kind, const MusicalState& state)
 {
+    QUILLFOLD_ASSERT_OWNER_THREAD (messageThread);
+
     playTrack.store (kind);
     ++startCount;
     playStep.store (publishPass (kind, 0, state));
@@ -118,6 +120,8 @@ void PreviewPlayer::startPlayback (TrackKind kind, const MusicalState& state)
 
 void PreviewPlayer::stopPlayback()
 {
+    QUILLFOLD_ASSERT_OWNER_THREAD (messageThread);
+
     playState.fetch_and (~playingBit);
     playStep.store (-1.0f);
     // A block that was already running may still start notes after the
@@ -131,6 +135,8 @@ void PreviewPlayer::stopPlayback()
 
 void PreviewPlayer::rebuildSchedule (TrackKind kind, int fromStep, const MusicalState& state)
 {
+    QUILLFOLD_ASSERT_OWNER_THREAD (messageThread);
+
     // Stays -1 if the preview is stopped (for instance by the end of a pass just now).
     publishPlayStep (publishPass (kind, fromStep, state));
 }
@@ -227,6 +233,8 @@ int PreviewPlayer::getTrackSound (TrackKind kind) const noexcept
 
 void PreviewPlayer::setTrackSound (TrackKind kind, int soundIndex)
 {
+    QUILLFOLD_ASSERT_OWNER_THREAD (messageThread);
+
     if (kind == TrackKind::All)
         return;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "concurrency/ThreadOwner.h"
 #include "model/MusicalState.h"
 #include "preview/PreviewSchedule.h"
 #include "preview/PreviewSynth.h"
@@ -48,7 +49,8 @@ public:
     double getSampleRate() const noexcept;
 
     //==============================================================================
-    // Message thread.
+    // Message thread. Starting, stopping, rebuilding and changing a sound assert in
+    // debug builds that they come from the thread that did one of them first.
 
     // Plays `kind` (All or one part) of `state` from step 0; switches a running preview.
     void startPlayback (TrackKind kind, const MusicalState& state);
@@ -143,6 +145,8 @@ private:
     std::uint64_t startCount = 0;        // message thread only: number of startPlayback calls
     std::uint32_t audioPass = 0;         // audio thread only
     std::uint32_t stopRequestsSeen = 0;  // audio thread only
+
+    ThreadOwner messageThread;   // for the debug checks of the message-thread operations
 
     JUCE_DECLARE_NON_COPYABLE (PreviewPlayer)
 };

@@ -15,6 +15,10 @@ SorvelAudioProcessor::SorvelAudioProcessor()
 {
     // A new instance holds a complete idea before any window opens.
     session.generateInitialHook();
+
+    // A host may construct the plug-in on a thread of its own; whichever thread
+    // issues the first command (the message thread) owns the session from then on.
+    session.releaseThreadOwner();
 }
 
 SorvelAudioProcessor::~SorvelAudioProcessor() = default;

@@ -18,12 +18,27 @@ IdeaSession::IdeaSession (MusicalState initialState, juce::int64 seed, PreviewPl
 {
 }
 
-void IdeaSession::setKey (int key)                        { state.key = juce::jlimit (24, 108, key); }
-void IdeaSession::setMinor (bool isMinor)                 { state.isMinor = isMinor; }
-void IdeaSession::setStyle (const juce::String& style)    { state.style = style; }
+void IdeaSession::setKey (int key)
+{
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
+    state.key = juce::jlimit (24, 108, key);
+}
+
+void IdeaSession::setMinor (bool isMinor)
+{
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
+    state.isMinor = isMinor;
+}
+
+void IdeaSession::setStyle (const juce::String& style)
+{
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
+    state.style = style;
+}
 
 void IdeaSession::setBars (int bars)
 {
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
     state.bars = juce::jlimit (2, 32, bars);
 
     // A looped preview takes the new length at its next pass.
@@ -34,6 +49,8 @@ void IdeaSession::setBars (int bars)
 template <typename Change>
 bool IdeaSession::changeParts (Change&& change)
 {
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
+
     // Where a playing preview is now, truncated to a whole step and never negative.
     const bool wasPlaying = preview != nullptr && preview->isPlaying();
     const int step = preview != nullptr ? juce::jmax (0, (int) preview->getPlayStep()) : 0;
@@ -122,6 +139,7 @@ void IdeaSession::generateInitialHook()
 
 void IdeaSession::storeHistory (const juce::String& label)
 {
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
     history.store (state, label);
 }
 

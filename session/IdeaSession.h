@@ -1,5 +1,6 @@
 #pragma once
 
+#include "concurrency/ThreadOwner.h"
 #include "model/MusicalState.h"
 #include "session/StateHistory.h"
 #include "generation/SelectionRegenerator.h"
@@ -11,7 +12,10 @@ class PreviewPlayer;
 //
 // It keeps a preview in step when it is given one: every command that replaces
 // the parts lets a playing preview continue at its step with the new material,
-// and the preview always knows the state's length. Message thread only.
+// and the preview always knows the state's length.
+//
+// Message thread only: its commands assert in debug builds that they come from
+// the thread that issued the first command (see releaseThreadOwner).
 class IdeaSession
 {
 public:
@@ -57,6 +61,10 @@ public:
 
     const StateHistory& getHistory() const noexcept { return history; }
 
+    // For a session built on one thread and then used on another: the next
+    // thread that issues a command becomes its owner.
+    void releaseThreadOwner() noexcept { owner.release(); }
+
 private:
     // Every command that may replace the parts runs through here: `change` returns
     // whether it changed them, and then a playing preview continues where it was.
@@ -70,4 +78,5 @@ private:
     juce::Random random;
     StateHistory history;
     PreviewPlayer* const preview;
+    ThreadOwner owner;
 };
