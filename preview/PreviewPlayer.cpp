@@ -151,7 +151,7 @@ float PreviewPlayer::publishPass (TrackKind kind, std::int64_t fromStep, const M
     stateBars.store (state.bars);
 
     const double sps = PreviewTiming::samplesPerStep (sampleRate.load());
-    auto& pass = passes[messagePass];
+    auto& pass = passes.writerSlot();
 
     buildSchedule (state, kind, sps, pass.schedule);
     pass.samplesPerStep = sps;
@@ -168,7 +168,7 @@ float PreviewPlayer::publishPass (TrackKind kind, std::int64_t fromStep, const M
     const float startStep = sps > 0.0 ? (float) ((double) pass.playSample / sps) : 0.0f;
 
     // From here on the pass belongs to the audio thread.
-    messagePass = pendingPass.exchange (messagePass | freshPassFlag, std::memory_order_acq_rel) & passIndexMask;
+    passes.publish();
     return startStep;
 }
 
@@ -264,12 +264,6 @@ juce::Synthesiser& PreviewPlayer::getSynthesiser (int soundIndex) noexcept
 }
 
 //==============================================================================
-void PreviewPlayer::pickUpPublishedPass() noexcept
-{
-    if ((pendingPass.load (std::memory_order_acquire) & freshPassFlag) != 0)
-        audioPass = pendingPass.exchange (audioPass, std::memory_order_acq_rel) & passIndexMask;
-}
-
 void PreviewPlayer::silenceAfterStopRequests() noexcept
 {
     const auto requests = stopRequests.load();
@@ -317,8 +311,8 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer)
     if ((stateAtStart & playingBit) == 0)
         return;
 
-    pickUpPublishedPass();
-    auto& pass = passes[audioPass];
+    passes.pickUp();
+    auto& pass = passes.readerSlot();
 
     // A pass built while the rate was unusable gets its sample times now.
     if (pass.samplesPerStep <= 0.0)
