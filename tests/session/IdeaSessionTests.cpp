@@ -130,39 +130,30 @@ TEST (IdeaSession, RegeneratingOnePartLeavesTheOthers)
     EXPECT_EQ (session.getState().arp, afterChords.arp);
 }
 
-TEST (IdeaSession, RestoringAndSteppingMoveThroughStoredStates)
+// The history's own rules (its ends, positions it refuses, the redo branch) are
+// StateHistory's; here, that the session adopts what the history hands back.
+TEST (IdeaSession, RestoringAndSteppingAdoptTheStoredStates)
 {
     IdeaSession session ({}, seed);
     session.generateInitialHook();
     session.setKey (60);
     session.generateAll();
-    session.setKey (62);
-    session.generateAll();
+    const auto second = session.getState();
 
-    const auto third = session.getState();
+    // A stored state brings back its settings too.
     EXPECT_TRUE (session.restoreHistory (0));
     EXPECT_EQ (session.getState(), session.getHistory()[0].state);
     EXPECT_EQ (session.getState().key, 54);
 
+    EXPECT_TRUE (session.nextState());
+    EXPECT_EQ (session.getState(), second);
+    EXPECT_TRUE (session.previousState());
+    EXPECT_EQ (session.getState().key, 54);
+
+    // What the history refuses leaves the state alone.
     EXPECT_FALSE (session.previousState());
-    EXPECT_EQ (session.getHistory().index(), 0);
-
-    EXPECT_TRUE (session.nextState());
-    EXPECT_TRUE (session.nextState());
-    EXPECT_EQ (session.getState(), third);
-    EXPECT_FALSE (session.nextState());
-
-    EXPECT_FALSE (session.restoreHistory (-1));
-    EXPECT_FALSE (session.restoreHistory (3));
-    EXPECT_FALSE (session.restoreHistory (30));
-    EXPECT_EQ (session.getState(), third);
-    EXPECT_EQ (session.getHistory().index(), 2);
-
-    // Restore the first of three, then generate: the redo branch is gone.
-    EXPECT_TRUE (session.restoreHistory (0));
-    session.generateCurrent (TrackKind::Melody);
-    EXPECT_EQ (session.getHistory().labels(), juce::StringArray ({ "1. Initial hook", "2. Generate Current" }));
-    EXPECT_EQ (session.getHistory().index(), 1);
+    EXPECT_FALSE (session.restoreHistory (2));
+    EXPECT_EQ (session.getState(), session.getHistory()[0].state);
 }
 
 TEST (IdeaSession, RegeneratingASelectionStoresOneEntryOnlyWhenSomethingChanged)
@@ -265,6 +256,7 @@ TEST (IdeaSession, CommandsThatChangeNothingLeaveThePreviewAlone)
     p.session.regenerateSelection (TrackKind::Melody, {});
     p.session.restoreHistory (-1);
     p.session.storeHistory ("Kept");   // stores, but replaces no part
+    EXPECT_FALSE (p.session.nextState());   // at the newest entry
     EXPECT_EQ (p.preview.getPlayStep(), before);
 
     p.session.restoreHistory (0);
