@@ -71,44 +71,29 @@ TEST (IdeaSession, InitialHookLeavesOneEntry)
 
 TEST (IdeaSession, GenerateCurrentWithoutChordsGeneratesChordsFirst)
 {
-    // Melody: chords, then the melody, from the same draws.
+    using Generator = void (*) (MusicalState&, juce::Random&);
+    struct Case { const char* name; TrackKind kind; std::vector<Generator> expectedRuns; };
+    const Case cases[] = {
+        // The chords, then the part, from the same draws.
+        { "melody", TrackKind::Melody, { generateChords, generateMelody } },
+        // The chord generator runs twice and the second result stays.
+        { "chords", TrackKind::Chords, { generateChords, generateChords } },
+        // A kind outside the parts generates only the chords that are needed.
+        { "no part", static_cast<TrackKind> (9), { generateChords } },
+    };
+
+    for (const auto& c : cases)
     {
         IdeaSession session ({}, seed);
-        session.generateCurrent (TrackKind::Melody);
+        session.generateCurrent (c.kind);
 
         MusicalState expected;
         juce::Random random (seed);
-        generateChords (expected, random);
-        generateMelody (expected, random);
+        for (const auto run : c.expectedRuns)
+            run (expected, random);
 
-        EXPECT_EQ (session.getState(), expected);
-        EXPECT_EQ (session.getHistory().labels(), juce::StringArray ({ "1. Generate Current" }));
-    }
-
-    // Chords: the chord generator runs twice and the second result stays.
-    {
-        IdeaSession session ({}, seed);
-        session.generateCurrent (TrackKind::Chords);
-
-        MusicalState expected;
-        juce::Random random (seed);
-        generateChords (expected, random);
-        generateChords (expected, random);
-
-        EXPECT_EQ (session.getState(), expected);
-    }
-
-    // A kind outside the parts generates only the chords that are needed.
-    {
-        IdeaSession session ({}, seed);
-        session.generateCurrent (static_cast<TrackKind> (9));
-
-        MusicalState expected;
-        juce::Random random (seed);
-        generateChords (expected, random);
-
-        EXPECT_EQ (session.getState(), expected);
-        EXPECT_EQ (session.getHistory().size(), 1);
+        EXPECT_EQ (session.getState(), expected) << c.name;
+        EXPECT_EQ (session.getHistory().labels(), juce::StringArray ({ "1. Generate Current" })) << c.name;
     }
 }
 
