@@ -23,7 +23,7 @@ namespace
     // other and aborts on it, so the call is exempted whole. The realtime tests
     // narrow the exemption back to the lock itself (tests/realtime/RealtimeChecks.h),
     // so that the voices' rendering and voice stealing inside the call are checked
-    // too; the allocation and lock counters of tests/core/PreviewRealtimeTests.cpp
+    // too; the allocation and lock counters of tests/preview/PreviewRealtimeTests.cpp
     // cover the same calls in every build.
     class ScopedSynthesiserLockExemption
     {
