@@ -23,7 +23,7 @@ namespace
     // other and aborts on it, so the call is exempted whole. The realtime tests
     // narrow the exemption back to the lock itself (tests/realtime/RealtimeChecks.h),
     // so that the voices' rendering and voice stealing inside the call are checked
-    // too; the allocation and lock counters of tests/core/PreviewRealtimeTests.cpp
+    // too; the allocation and lock counters of tests/preview/PreviewRealtimeTests.cpp
     // cover the same calls in every build.
     class ScopedSynthesiserLockExemption
     {
@@ -94,6 +94,8 @@ double PreviewPlayer::getSampleRate() const noexcept
 //==============================================================================
 void PreviewPlayer::startPlayback (TrackKind kind, const MusicalState& state)
 {
+    QUILLFOLD_ASSERT_OWNER_THREAD (messageThread);
+
     playTrack.store (kind);
     ++startCount;
     playStep.store (publishPass (kind, 0, state));
@@ -104,6 +106,8 @@ void PreviewPlayer::startPlayback (TrackKind kind, const MusicalState& state)
 
 void PreviewPlayer::stopPlayback()
 {
+    QUILLFOLD_ASSERT_OWNER_THREAD (messageThread);
+
     playState.fetch_and (~playingBit);
     playStep.store (-1.0f);
     // A block that was already running may still start notes after the
@@ -117,6 +121,8 @@ void PreviewPlayer::stopPlayback()
 
 void PreviewPlayer::rebuildSchedule (TrackKind kind, int fromStep, const MusicalState& state)
 {
+    QUILLFOLD_ASSERT_OWNER_THREAD (messageThread);
+
     // Stays -1 if the preview is stopped (for instance by the end of a pass just now).
     publishPlayStep (publishPass (kind, fromStep, state));
 }
@@ -131,7 +137,7 @@ float PreviewPlayer::publishPass (TrackKind kind, std::int64_t fromStep, const M
     stateBars.store (state.bars);
 
     const double sps = PreviewTiming::samplesPerStep (sampleRate.load());
-    auto& pass = passes[messagePass];
+    auto& pass = passes.writerSlot();
 
     buildSchedule (state, kind, sps, pass.schedule);
     pass.samplesPerStep = sps;
@@ -148,7 +154,7 @@ float PreviewPlayer::publishPass (TrackKind kind, std::int64_t fromStep, const M
     const float startStep = sps > 0.0 ? (float) ((double) pass.playSample / sps) : 0.0f;
 
     // From here on the pass belongs to the audio thread.
-    messagePass = pendingPass.exchange (messagePass | freshPassFlag, std::memory_order_acq_rel) & passIndexMask;
+    passes.publish();
     return startStep;
 }
 
@@ -199,6 +205,8 @@ int PreviewPlayer::getTrackSound (Part part) const noexcept
 
 void PreviewPlayer::setTrackSound (Part part, int soundIndex)
 {
+    QUILLFOLD_ASSERT_OWNER_THREAD (messageThread);
+
     const auto sound = clampPreviewSound (soundIndex);
     trackSound[(size_t) partIndex (part)].store (sound, std::memory_order_relaxed);
     synths[(size_t) sound].allNotesOff (midiChannel, false);   // takes the synthesiser's own lock
@@ -225,12 +233,6 @@ juce::Synthesiser& PreviewPlayer::getSynthesiser (int soundIndex) noexcept
 }
 
 //==============================================================================
-void PreviewPlayer::pickUpPublishedPass() noexcept
-{
-    if ((pendingPass.load (std::memory_order_acquire) & freshPassFlag) != 0)
-        audioPass = pendingPass.exchange (audioPass, std::memory_order_acq_rel) & passIndexMask;
-}
-
 void PreviewPlayer::silenceAfterStopRequests() noexcept
 {
     const auto requests = stopRequests.load();
@@ -278,8 +280,8 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer)
     if ((stateAtStart & playingBit) == 0)
         return;
 
-    pickUpPublishedPass();
-    auto& pass = passes[audioPass];
+    passes.pickUp();
+    auto& pass = passes.readerSlot();
 
     // A pass built while the rate was unusable gets its sample times now.
     if (pass.samplesPerStep <= 0.0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "concurrency/ThreadOwner.h"
+#include "concurrency/TripleBuffer.h"
 #include "model/Parts.h"
 #include "preview/PreviewSchedule.h"
 #include "preview/PreviewSynth.h"
@@ -17,15 +19,13 @@
 // hands it to the audio thread, which walks it block by block in process().
 //
 // Thread exchange. The player keeps three passes (a schedule with its cursors and
-// the MIDI buffers to feed it to the synthesisers) and passes them around as a
-// triple buffer: at any moment one belongs to the audio thread, one to the
-// message thread, and one sits in `pendingPass` between them. The message thread
-// builds a complete pass in its own slot (allocating there as it likes) and
-// publishes it with one atomic exchange, getting back whichever pass the audio
-// thread last let go of; the audio thread picks up a freshly published pass with
-// one exchange at the start of a block. Neither side ever waits, the audio
-// thread never allocates or frees, and a rebuild can never run while the audio
-// thread walks a schedule, because they never share a pass.
+// the MIDI buffers to feed it to the synthesisers) in a TripleBuffer, the message
+// thread writing and the audio thread reading: the message thread builds a
+// complete pass in its own slot (allocating there as it likes) and publishes it,
+// getting back whichever pass the audio thread last let go of; the audio thread
+// picks up a freshly published pass at the start of a block. Neither side ever
+// waits, the audio thread never allocates or frees, and a rebuild can never run
+// while the audio thread walks a schedule, because they never share a pass.
 //
 // The audio thread takes no lock of its own. The juce::Synthesiser objects guard
 // their voices with their own lock, which their rendering and all-notes-off take;
@@ -47,7 +47,8 @@ public:
     double getSampleRate() const noexcept;
 
     //==============================================================================
-    // Message thread.
+    // Message thread. Starting, stopping, rebuilding and changing a sound assert in
+    // debug builds that they come from the thread that did one of them first.
 
     // Plays `kind` (All or one part) of `state` from step 0; switches a running preview.
     void startPlayback (TrackKind kind, const MusicalState& state);
@@ -98,8 +99,6 @@ private:
         std::array<juce::MidiBuffer, numPreviewSounds> soundMidi;
     };
 
-    static constexpr std::uint32_t freshPassFlag = 4;  // set while pendingPass holds a pass not yet picked up
-    static constexpr std::uint32_t passIndexMask = 3;
     static constexpr std::uint64_t playingBit = 1;     // playState: (start number << 1) | playing
 
     // Builds a pass in the message thread's slot and hands it over; returns its start in steps.
@@ -107,7 +106,6 @@ private:
     static void startPassAt (Pass& pass, std::int64_t fromStep, std::int32_t bars, double samplesPerStep) noexcept;
 
     // Audio thread helpers.
-    void pickUpPublishedPass() noexcept;
     void silenceAfterStopRequests() noexcept;
     void silenceAllSynthesisers() noexcept;
 
@@ -135,14 +133,12 @@ private:
     std::atomic<TrackKind> playTrack { TrackKind::All };
     std::atomic<float> playStep { -1.0f };
 
-    // The triple buffer of passes. The message thread owns passes[messagePass],
-    // the audio thread passes[audioPass]; pendingPass holds the third's index.
-    std::array<Pass, 3> passes;
-    std::atomic<std::uint32_t> pendingPass { 1 };
-    std::uint32_t messagePass = 2;       // message thread only
+    // The passes: the message thread writes, the audio thread reads.
+    TripleBuffer<Pass> passes;
     std::uint64_t startCount = 0;        // message thread only: number of startPlayback calls
-    std::uint32_t audioPass = 0;         // audio thread only
     std::uint32_t stopRequestsSeen = 0;  // audio thread only
+
+    ThreadOwner messageThread;   // for the debug checks of the message-thread operations
 
     JUCE_DECLARE_NON_COPYABLE (PreviewPlayer)
 };

@@ -15,7 +15,10 @@ SorvelAudioProcessor::SorvelAudioProcessor()
 {
     // A new instance holds a complete idea before any window opens.
     session.generateInitialHook();
-    publishStateLength();
+
+    // A host may construct the plug-in on a thread of its own; whichever thread
+    // issues the first command (the message thread) owns the session from then on.
+    session.releaseThreadOwner();
 }
 
 SorvelAudioProcessor::~SorvelAudioProcessor() = default;
@@ -82,15 +85,10 @@ PartDensity SorvelAudioProcessor::getPartDensity (TrackKind part) const
     return chosen.has_value() ? densityOf (session.getState(), *chosen) : PartDensity::Normal;
 }
 
-void SorvelAudioProcessor::setSwing (int percent)
-{
-    const auto resumePoint = notePreviewPosition();
-    session.setSwing (percent);
-    resumePreview (resumePoint);
-}
+void SorvelAudioProcessor::setSwing (int percent)                 { session.setSwing (percent); }
 
 int SorvelAudioProcessor::getSwing() const                         { return session.getState().swing; }
-void SorvelAudioProcessor::setBars (int bars)                     { session.setBars (bars); publishStateLength(); }
+void SorvelAudioProcessor::setBars (int bars)                     { session.setBars (bars); }
 void SorvelAudioProcessor::setStyle (const juce::String& style)   { session.setStyle (style); }
 
 void SorvelAudioProcessor::generateChords()  { session.generateChords(); }
@@ -98,57 +96,19 @@ void SorvelAudioProcessor::generateMelody()  { session.generateMelody(); }
 void SorvelAudioProcessor::generateBass()    { session.generateBass(); }
 void SorvelAudioProcessor::generateArp()     { session.generateArp(); }
 
-void SorvelAudioProcessor::generateAll()
-{
-    const auto resumePoint = notePreviewPosition();
-    session.generateAll();
-    resumePreview (resumePoint);
-}
-
-void SorvelAudioProcessor::generateCurrent (TrackKind kind)
-{
-    const auto resumePoint = notePreviewPosition();
-    session.generateCurrent (kind);
-    resumePreview (resumePoint);
-}
+void SorvelAudioProcessor::generateAll()                             { session.generateAll(); }
+void SorvelAudioProcessor::generateCurrent (TrackKind kind)          { session.generateCurrent (kind); }
 
 RegeneratedSelection SorvelAudioProcessor::regenerateSelection (TrackKind part, const std::vector<int>& selected)
 {
-    const auto resumePoint = notePreviewPosition();
-    auto result = session.regenerateSelection (part, selected);
-
-    if (result.count > 0)
-        resumePreview (resumePoint);
-
-    return result;
+    return session.regenerateSelection (part, selected);
 }
 
 //==============================================================================
 void SorvelAudioProcessor::storeHistory (const juce::String& label) { session.storeHistory (label); }
-
-bool SorvelAudioProcessor::restoreHistory (int index)
-{
-    const auto resumePoint = notePreviewPosition();
-    if (! session.restoreHistory (index))
-        return false;
-
-    resumePreview (resumePoint);
-    return true;
-}
-
-void SorvelAudioProcessor::previousState()
-{
-    const auto resumePoint = notePreviewPosition();
-    if (session.previousState())
-        resumePreview (resumePoint);
-}
-
-void SorvelAudioProcessor::nextState()
-{
-    const auto resumePoint = notePreviewPosition();
-    if (session.nextState())
-        resumePreview (resumePoint);
-}
+bool SorvelAudioProcessor::restoreHistory (int index)               { return session.restoreHistory (index); }
+void SorvelAudioProcessor::previousState()                          { session.previousState(); }
+void SorvelAudioProcessor::nextState()                              { session.nextState(); }
 
 bool SorvelAudioProcessor::canGoBack() const                      { return session.getHistory().canGoBack(); }
 bool SorvelAudioProcessor::canGoForward() const                   { return session.getHistory().canGoForward(); }
@@ -156,28 +116,6 @@ juce::StringArray SorvelAudioProcessor::getHistoryLabels() const  { return sessi
 int SorvelAudioProcessor::getHistoryIndex() const                 { return session.getHistory().index(); }
 
 juce::StringArray SorvelAudioProcessor::getStyleNames() const { return styleNames(); }
-
-//==============================================================================
-SorvelAudioProcessor::PreviewResumePoint SorvelAudioProcessor::notePreviewPosition() const
-{
-    // The step is truncated to a whole step, and never negative.
-    return { isPlaying(), juce::jmax (0, (int) getPlayStep()) };
-}
-
-void SorvelAudioProcessor::resumePreview (const PreviewResumePoint& point)
-{
-    // Restoring may have changed the length.
-    publishStateLength();
-
-    // Continue where the preview was, with the new material, never from step 0.
-    if (point.wasPlaying)
-        preview.rebuildSchedule (preview.getPlayTrack(), point.step, session.getState());
-}
-
-void SorvelAudioProcessor::publishStateLength()
-{
-    preview.setStateBars (session.getState().bars);
-}
 
 //==============================================================================
 void SorvelAudioProcessor::startPlayback (TrackKind kind)          { preview.startPlayback (kind, session.getState()); }

@@ -42,7 +42,9 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     //==============================================================================
-    // Everything below runs on the message thread, unless it says otherwise.
+    // Everything below runs on the message thread, unless it says otherwise. Every
+    // command that changes the parts lets a running preview continue at its step
+    // with the new material.
 
     // A deep copy of the current state.
     MusicalState getState() const;
@@ -71,13 +73,13 @@ public:
     void generateBass();
     void generateArp();
 
-    // Commands that store a history entry; a running preview continues at its step with the new material.
+    // Commands that store a history entry.
     void generateAll();
     void generateCurrent (TrackKind kind);
 
     // Regenerates the selected items of one part (chord indexes for Chords, note indexes
-    // for the others), stored as "Regenerate Selection"; a running preview continues at
-    // its step. The result names the new items, so the user can press again.
+    // for the others), stored as "Regenerate Selection". The result names the new
+    // items, so the user can press again.
     RegeneratedSelection regenerateSelection (TrackKind part, const std::vector<int>& selected);
 
     // History of the newest 30 states.
@@ -112,25 +114,13 @@ public:
     bool writeMidiFile (const juce::String& partName, const juce::File& target) const;
 
 private:
-    // Where a running preview was when a command began, so that it can continue there.
-    struct PreviewResumePoint
-    {
-        bool wasPlaying = false;
-        int step = 0;
-    };
-
-    PreviewResumePoint notePreviewPosition() const;
-    void resumePreview (const PreviewResumePoint&);
-
-    // Tells the preview the state's length after anything that may have changed it.
-    void publishStateLength();
-
-    // Message thread only: the state, the random source and the history.
-    IdeaSession session;
-
     // The preview: playback, synthesisers, sounds and volumes. Shared between the
     // message thread and the audio thread as PreviewPlayer describes.
     PreviewPlayer preview;
+
+    // Message thread only: the state, the random source and the history. It keeps
+    // the preview in step with every command that changes the parts.
+    IdeaSession session { {}, &preview };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvelAudioProcessor)
 };

@@ -5,91 +5,176 @@
 #include "generation/ChordGenerator.h"
 #include "generation/IdeaGenerator.h"
 #include "generation/MelodyGenerator.h"
+#include "preview/PreviewPlayer.h"
 
-IdeaSession::IdeaSession (MusicalState initialState)
-    : state (std::move (initialState))
+IdeaSession::IdeaSession (MusicalState initialState, PreviewPlayer* previewToKeepInStep)
+    : state (std::move (initialState)), preview (previewToKeepInStep)
 {
     random.setSeedRandomly();
 }
 
-IdeaSession::IdeaSession (MusicalState initialState, juce::int64 seed)
-    : state (std::move (initialState)), random (seed)
+IdeaSession::IdeaSession (MusicalState initialState, juce::int64 seed, PreviewPlayer* previewToKeepInStep)
+    : state (std::move (initialState)), random (seed), preview (previewToKeepInStep)
 {
 }
 
-void IdeaSession::setKey (int key)                        { state.key = MusicalState::clampKey (key); }
-void IdeaSession::setMinor (bool isMinor)                 { ::setMinor (state, isMinor); }
-void IdeaSession::setMode (Mode mode)                     { ::setMode (state, mode); }
-void IdeaSession::setSwing (int percent)                  { state.swing = clampSwing (percent); }
+void IdeaSession::setKey (int key)
+{
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
+    state.key = MusicalState::clampKey (key);
+}
+
+void IdeaSession::setMinor (bool isMinor)
+{
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
+    ::setMinor (state, isMinor);
+}
+
+void IdeaSession::setMode (Mode mode)
+{
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
+    ::setMode (state, mode);
+}
 
 void IdeaSession::setPartDensity (TrackKind part, PartDensity density)
 {
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
+
     if (const auto chosen = partOf (part))
         if (auto* setting = densityFor (state, *chosen))
             *setting = density;
 }
-void IdeaSession::setBars (int bars)                      { state.bars = MusicalState::clampBars (bars); }
-void IdeaSession::setStyle (const juce::String& style)    { state.style = style; }
 
-void IdeaSession::generateChords()  { ::generateChords (state, random); }
-void IdeaSession::generateMelody()  { ::generateMelody (state, random); }
-void IdeaSession::generateBass()    { ::generateBass (state, random); }
-void IdeaSession::generateArp()     { ::generateArp (state, random); }
+void IdeaSession::setSwing (int percent)
+{
+    // Swing moves the notes' times, so a playing preview continues with the new timing.
+    changeParts ([this, percent]
+    {
+        state.swing = clampSwing (percent);
+        return true;
+    });
+}
+
+void IdeaSession::setStyle (const juce::String& style)
+{
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
+    state.style = style;
+}
+
+void IdeaSession::setBars (int bars)
+{
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
+    state.bars = MusicalState::clampBars (bars);
+
+    // A looped preview takes the new length at its next pass.
+    if (preview != nullptr)
+        preview->setStateBars (state.bars);
+}
+
+template <typename Change>
+bool IdeaSession::changeParts (Change&& change)
+{
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
+
+    // Where a playing preview is now, truncated to a whole step and never negative.
+    const bool wasPlaying = preview != nullptr && preview->isPlaying();
+    const int step = preview != nullptr ? juce::jmax (0, (int) preview->getPlayStep()) : 0;
+
+    if (! change())
+        return false;
+
+    if (preview != nullptr)
+    {
+        // Restoring may have changed the length.
+        preview->setStateBars (state.bars);
+
+        // Continue where the preview was, with the new material, never from step 0.
+        if (wasPlaying)
+            preview->rebuildSchedule (preview->getPlayTrack(), step, state);
+    }
+
+    return true;
+}
+
+void IdeaSession::generateChords()  { changeParts ([this] { ::generateChords (state, random); return true; }); }
+void IdeaSession::generateMelody()  { changeParts ([this] { ::generateMelody (state, random); return true; }); }
+void IdeaSession::generateBass()    { changeParts ([this] { ::generateBass (state, random); return true; }); }
+void IdeaSession::generateArp()     { changeParts ([this] { ::generateArp (state, random); return true; }); }
 
 void IdeaSession::generateAll()
 {
-    generateAllParts (state, random);
-    storeHistory ("Generate All");
+    changeParts ([this]
+    {
+        generateAllParts (state, random);
+        history.store (state, "Generate All");
+        return true;
+    });
 }
 
 void IdeaSession::generateCurrent (TrackKind kind)
 {
-    // The other parts follow the chords, so there must be some.
-    if (state.chords.empty())
-        generateChords();
-
-    switch (kind)
+    changeParts ([this, kind]
     {
-        case TrackKind::Chords: generateChords(); break;
-        case TrackKind::Melody: generateMelody(); break;
-        case TrackKind::Bass:   generateBass();   break;
-        case TrackKind::Arp:    generateArp();    break;
-        case TrackKind::All:
-        default: break;
-    }
+        // The other parts follow the chords, so there must be some.
+        if (state.chords.empty())
+            ::generateChords (state, random);
 
-    storeHistory ("Generate Current");
+        switch (kind)
+        {
+            case TrackKind::Chords: ::generateChords (state, random); break;
+            case TrackKind::Melody: ::generateMelody (state, random); break;
+            case TrackKind::Bass:   ::generateBass (state, random);   break;
+            case TrackKind::Arp:    ::generateArp (state, random);    break;
+            case TrackKind::All:
+            default: break;
+        }
+
+        history.store (state, "Generate Current");
+        return true;
+    });
 }
 
 RegeneratedSelection IdeaSession::regenerateSelection (TrackKind part, const std::vector<int>& selected)
 {
-    const auto chosenPart = partOf (part);
-    if (! chosenPart.has_value())
-        return {};
+    RegeneratedSelection result;
 
-    auto result = ::regenerateSelection (state, random, *chosenPart, selected);
+    changeParts ([&]
+    {
+        const auto chosenPart = partOf (part);
+        if (! chosenPart.has_value())
+            return false;
 
-    if (result.count > 0)
-        storeHistory ("Regenerate Selection");
+        result = ::regenerateSelection (state, random, *chosenPart, selected);
+
+        if (result.count > 0)
+            history.store (state, "Regenerate Selection");
+
+        return result.count > 0;
+    });
 
     return result;
 }
 
 void IdeaSession::generateInitialHook()
 {
-    generateAll();
-    history.clear();
-    storeHistory ("Initial hook");
+    changeParts ([this]
+    {
+        generateAllParts (state, random);
+        history.clear();
+        history.store (state, "Initial hook");
+        return true;
+    });
 }
 
 void IdeaSession::storeHistory (const juce::String& label)
 {
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
     history.store (state, label);
 }
 
-bool IdeaSession::restoreHistory (int index)  { return adopt (history.restore (index)); }
-bool IdeaSession::previousState()            { return adopt (history.previous()); }
-bool IdeaSession::nextState()                { return adopt (history.next()); }
+bool IdeaSession::restoreHistory (int index)  { return changeParts ([this, index] { return adopt (history.restore (index)); }); }
+bool IdeaSession::previousState()            { return changeParts ([this] { return adopt (history.previous()); }); }
+bool IdeaSession::nextState()                { return changeParts ([this] { return adopt (history.next()); }); }
 
 bool IdeaSession::adopt (const MusicalState* restored)
 {

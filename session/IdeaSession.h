@@ -1,19 +1,28 @@
 #pragma once
 
+#include "concurrency/ThreadOwner.h"
 #include "model/MusicalState.h"
 #include "session/StateHistory.h"
 #include "generation/SelectionRegenerator.h"
 
+class PreviewPlayer;
+
 // The current idea: the musical state, the one random source every generator
-// draws from, and the history of generated states. It knows nothing about the
-// preview; the processor resumes a running preview after each command that
-// changes the parts. Message thread only.
+// draws from, and the history of generated states.
+//
+// It keeps a preview in step when it is given one: every command that replaces
+// the parts lets a playing preview continue at its step with the new material,
+// and the preview always knows the state's length.
+//
+// Message thread only: its commands assert in debug builds that they come from
+// the thread that issued the first command (see releaseThreadOwner).
 class IdeaSession
 {
 public:
     // Starts from the given settings and parts; the random source is seeded randomly.
-    explicit IdeaSession (MusicalState initialState = {});
-    IdeaSession (MusicalState initialState, juce::int64 seed);
+    // `preview`, if any, must outlive the session.
+    explicit IdeaSession (MusicalState initialState = {}, PreviewPlayer* preview = nullptr);
+    IdeaSession (MusicalState initialState, juce::int64 seed, PreviewPlayer* preview = nullptr);
 
     const MusicalState& getState() const noexcept { return state; }
 
@@ -57,11 +66,22 @@ public:
 
     const StateHistory& getHistory() const noexcept { return history; }
 
+    // For a session built on one thread and then used on another: the next
+    // thread that issues a command becomes its owner.
+    void releaseThreadOwner() noexcept { owner.release(); }
+
 private:
+    // Every command that may replace the parts runs through here: `change` returns
+    // whether it changed them, and then a playing preview continues where it was.
+    template <typename Change>
+    bool changeParts (Change&& change);
+
     // Makes a state from the history current; false for none.
     bool adopt (const MusicalState* restored);
 
     MusicalState state;
     juce::Random random;
     StateHistory history;
+    PreviewPlayer* const preview;
+    ThreadOwner owner;
 };

@@ -12,6 +12,7 @@ import re
 import sys
 
 LAYERS = {
+    "concurrency": 0,  # thread ownership and the triple buffer, for any folder
     "model": 0,
     "generation": 1,
     "preview": 1,

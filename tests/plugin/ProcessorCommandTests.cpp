@@ -31,43 +31,32 @@ TEST (ProcessorCommands, TwoInstancesStartFromDifferentRandomIdeas)
     EXPECT_NE (a.getState(), b.getState());
 }
 
-TEST (ProcessorCommands, FortyGenerationsKeepTheNewestThirty)
-{
-    SorvelAudioProcessor p;
-    for (int i = 0; i < 40; ++i)
-        p.generateAll();
-
-    const auto labels = p.getHistoryLabels();
-    EXPECT_EQ (labels.size(), 30);
-    EXPECT_EQ (p.getHistoryIndex(), 29);
-    EXPECT_EQ (labels[0], "1. Generate All");
-    EXPECT_EQ (labels[29], "30. Generate All");
-    EXPECT_FALSE (p.canGoForward());
-    EXPECT_TRUE (p.canGoBack());
-}
-
-TEST (ProcessorCommands, HistoryNavigationRestoresStoredStates)
+// The history's rules are StateHistory's and the session's; here, that the
+// processor's commands and questions reach them.
+TEST (ProcessorCommands, HistoryCommandsReachTheSessionsHistory)
 {
     SorvelAudioProcessor p;
     const auto first = p.getState();
     p.generateAll();
     const auto second = p.getState();
 
+    EXPECT_EQ (p.getHistoryLabels(), juce::StringArray ({ "1. Initial hook", "2. Generate All" }));
+    EXPECT_EQ (p.getHistoryIndex(), 1);
+    EXPECT_TRUE (p.canGoBack());
+    EXPECT_FALSE (p.canGoForward());
+
     p.previousState();
     EXPECT_EQ (p.getState(), first);
-    p.previousState();                 // already at the oldest: nothing changes
-    EXPECT_EQ (p.getHistoryIndex(), 0);
-
+    EXPECT_TRUE (p.canGoForward());
     p.nextState();
     EXPECT_EQ (p.getState(), second);
-    p.nextState();
-    EXPECT_EQ (p.getHistoryIndex(), 1);
 
-    EXPECT_FALSE (p.restoreHistory (-1));
     EXPECT_FALSE (p.restoreHistory (2));
     EXPECT_TRUE (p.restoreHistory (0));
     EXPECT_EQ (p.getState(), first);
-    EXPECT_EQ (p.getHistoryLabels().size(), 2);
+
+    p.storeHistory ("Kept");
+    EXPECT_EQ (p.getHistoryLabels(), juce::StringArray ({ "1. Initial hook", "2. Kept" }));
 }
 
 namespace
@@ -88,21 +77,19 @@ namespace
     }
 }
 
-TEST (ProcessorCommands, EveryCommandThatChangesThePartsContinuesAPlayingPreviewAtItsStep)
+// Which commands continue a playing preview, and how, is the session's rule;
+// here, that the processor's session keeps the processor's own preview in step.
+TEST (ProcessorCommands, ACommandThatChangesThePartsContinuesThePlayingPreview)
 {
     using Command = std::function<void (SorvelAudioProcessor&)>;
     const std::pair<const char*, Command> commands[] = {
-        { "Generate All",      [] (SorvelAudioProcessor& p) { p.generateAll(); } },
-        { "Generate Current",  [] (SorvelAudioProcessor& p) { p.generateCurrent (TrackKind::Melody); } },
-        { "restore",           [] (SorvelAudioProcessor& p) { p.restoreHistory (0); } },
-        { "previous",          [] (SorvelAudioProcessor& p) { p.previousState(); } },
-        { "Regenerate Selection", [] (SorvelAudioProcessor& p) { p.regenerateSelection (TrackKind::Chords, { 1 }); } },
+        { "Generate All",     [] (SorvelAudioProcessor& p) { p.generateAll(); } },
+        { "melody",           [] (SorvelAudioProcessor& p) { p.generateMelody(); } },
     };
 
     for (const auto& [name, command] : commands)
     {
         SorvelAudioProcessor p;
-        p.generateAll();   // something to go back to
         p.prepareToPlay (44100.0, 512);
         p.startPlayback (TrackKind::All);
         playUntilStep (p, 37.5f);
@@ -112,39 +99,10 @@ TEST (ProcessorCommands, EveryCommandThatChangesThePartsContinuesAPlayingPreview
         processBlocks (p, 1);
 
         EXPECT_TRUE (p.isPlaying()) << name;
-        EXPECT_EQ (p.getPlayTrack(), TrackKind::All) << name;
         // Continued from the whole step 37, one block further on; not from step 0.
         const float blockInSteps = 512.0f / (44100.0f * 60.0f / 174.0f * 0.25f);
         EXPECT_NEAR (p.getPlayStep(), 37.0f + blockInSteps, 0.01f) << name;
     }
-}
-
-TEST (ProcessorCommands, AStoppedPreviewStaysStoppedThroughCommands)
-{
-    SorvelAudioProcessor p;
-    p.prepareToPlay (44100.0, 512);
-    p.generateAll();
-    p.generateCurrent (TrackKind::Bass);
-    p.previousState();
-    p.nextState();
-    processBlocks (p, 4);
-
-    EXPECT_FALSE (p.isPlaying());
-    EXPECT_EQ (p.getPlayStep(), -1.0f);
-}
-
-TEST (ProcessorCommands, NavigationAtTheEndsLeavesARunningPreviewAlone)
-{
-    SorvelAudioProcessor p;
-    p.prepareToPlay (44100.0, 512);
-    p.startPlayback (TrackKind::Bass);
-    playUntilStep (p, 20.5f);
-    const float before = p.getPlayStep();
-
-    p.previousState();   // at the oldest entry
-    p.nextState();       // at the newest entry
-    EXPECT_EQ (p.getPlayStep(), before);
-    EXPECT_TRUE (p.isPlaying());
 }
 
 TEST (ProcessorCommands, APreviewPlaysTheCurrentStateThroughTheHostsBuffer)

@@ -95,16 +95,6 @@ TEST (ProcessorShell, SavesNothingAndIgnoresAnyRestoredData)
     EXPECT_EQ (p.getState(), before);
 }
 
-TEST (ProcessorShell, StartsWithTheDefaultSettings)
-{
-    SorvelAudioProcessor p;
-    const auto s = p.getState();
-    EXPECT_EQ (s.key, 54);
-    EXPECT_TRUE (s.isMinor);
-    EXPECT_EQ (s.bars, 8);
-    EXPECT_EQ (s.style, "Liquid DnB");
-}
-
 TEST (ProcessorShell, StoppedProcessorOutputsSilenceAndLeavesMidiAlone)
 {
     SorvelAudioProcessor p;

@@ -8,7 +8,7 @@
 // pthread_mutex_trylock and system calls it does not intercept (clang 19 checks
 // allocation, mutexes, condition variables, rwlocks, spin locks, sleeping, file
 // and socket I/O and thread creation). The preview's audio thread uses atomics
-// only, and never spins or waits; tests/core/PreviewRealtimeTests.cpp counts the
+// only, and never spins or waits; tests/preview/PreviewRealtimeTests.cpp counts the
 // allocations and every mutex taken (trylock included) on the audio thread.
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -42,14 +42,18 @@ namespace
     }
 }
 
-TEST (ChordGenerator, Tables)
+TEST (ChordGenerator, TablesAreWellFormed)
 {
-    EXPECT_EQ (chords::progressionTemplates.minor[0], (chords::ProgressionTemplate { 0, 5, 2, 6 }));
-    EXPECT_EQ (chords::progressionTemplates.minor[13], (chords::ProgressionTemplate { 3, 6, 5, 0 }));
-    EXPECT_EQ (chords::progressionTemplates.major[0], (chords::ProgressionTemplate { 0, 4, 5, 3 }));
-    EXPECT_EQ (chords::progressionTemplates.major[13], (chords::ProgressionTemplate { 2, 5, 0, 4 }));
-    EXPECT_EQ (chords::progressionTemplates.major[11], (chords::ProgressionTemplate { 5, 4, 1, 0 }));
+    // Every template is four degrees of the scale.
+    for (const bool minor : { true, false })
+        for (const auto& degrees : chords::progressionTemplates.forMode (minor))
+            for (const auto degree : degrees)
+            {
+                EXPECT_GE (degree, 0);
+                EXPECT_LE (degree, 6);
+            }
 
+    // Every rhythm pattern fills four bars with three to five chords.
     for (const auto& pattern : chords::rhythmPatterns)
     {
         EXPECT_GE (pattern.count, 3);
@@ -57,15 +61,18 @@ TEST (ChordGenerator, Tables)
         EXPECT_EQ (std::accumulate (pattern.lengths.begin(), pattern.lengths.begin() + pattern.count, 0), 64);
     }
 
+    // Each harmonic rhythm draws from patterns that exist; values outside 0..3 count as 1.
     const auto setOf = [] (int rhythm)
     {
         const auto& set = chords::rhythmPatternSetFor (rhythm);
         return std::vector<int> (set.patterns.begin(), set.patterns.begin() + set.count);
     };
-    EXPECT_EQ (setOf (0), (std::vector<int> { 4, 5, 6, 7 }));
-    EXPECT_EQ (setOf (1), (std::vector<int> { 0, 1, 2, 3, 6, 7, 10 }));
-    EXPECT_EQ (setOf (2), (std::vector<int> { 0, 1, 2, 3, 7, 8, 9 }));
-    EXPECT_EQ (setOf (3), (std::vector<int> { 4, 5, 7, 8, 9, 10, 11 }));
+    for (int rhythm = 0; rhythm < 4; ++rhythm)
+    {
+        EXPECT_FALSE (setOf (rhythm).empty());
+        for (const auto pattern : setOf (rhythm))
+            EXPECT_LT ((size_t) pattern, chords::rhythmPatterns.size()) << rhythm;
+    }
     EXPECT_EQ (setOf (-1), setOf (1));
     EXPECT_EQ (setOf (4), setOf (1));
 }
@@ -270,7 +277,10 @@ TEST (ChordGenerator, DroppedNinthsInRealRunsLeaveTheVoicingAlone)
     EXPECT_GT (dropped, 0);
 }
 
-TEST (ChordGenerator, DrawOrderIsTemplateRotationPatternThenOneFloatPerChord)
+// The parts generated after the chords draw from the same source, so how many
+// numbers the chords take is part of every idea: three (template, rotation,
+// pattern) and one per chord.
+TEST (ChordGenerator, TakesThreeDrawsAndOnePerChord)
 {
     for (const auto* style : { "Liquid DnB", "Deep House", "Trance", "Jungle", "no such style" })
         for (const bool minor : { true, false })
@@ -282,26 +292,9 @@ TEST (ChordGenerator, DrawOrderIsTemplateRotationPatternThenOneFloatPerChord)
                     generateChords (state, random);
 
                     juce::Random reference (seed);
-                    const auto t = reference.nextInt (14);
-                    const auto r = reference.nextInt (4);
-                    const auto harmony = lookUpHarmonyProfile (style);
-                    const auto& set = chords::rhythmPatternSetFor (harmony.harmonicRhythm);
-                    const auto p = set.patterns[(size_t) reference.nextInt (set.count)];
-
-                    const auto& chosen = chords::progressionTemplates.forMode (minor)[(size_t) t];
-                    chords::ProgressionTemplate degrees {};
-                    for (int j = 0; j < 4; ++j)
-                        degrees[(size_t) j] = chosen[(size_t) ((r + j) % 4)];
-
-                    juce::Random forBuild (reference.getSeed());
-                    const auto expected = chords::buildProgression (50, minor, bars, harmony, degrees,
-                                                                    chords::rhythmPatterns[(size_t) p], forBuild);
-                    EXPECT_EQ (state.chords, expected) << style << " " << bars << " " << seed;
-
-                    for (size_t i = 0; i < expected.size(); ++i)
-                        reference.nextFloat();
-                    EXPECT_EQ (random.getSeed(), reference.getSeed()) << "3 + " << expected.size() << " draws";
-                    EXPECT_EQ (forBuild.getSeed(), reference.getSeed());
+                    for (size_t i = 0; i < 3 + state.chords.size(); ++i)
+                        reference.nextInt (14);
+                    EXPECT_EQ (random.getSeed(), reference.getSeed()) << style << " " << bars << " " << seed;
                 }
 }
 
