@@ -17,9 +17,8 @@ namespace
 
     const juce::StringArray keyNames { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
     constexpr int keyIdOffset = 47;        // id 1 ("C") is MIDI note 48
-    constexpr int initialKeyId = 7;        // F#
     constexpr int minorId = 1;
-    constexpr double initialBars = 8.0;
+    constexpr int majorId = 2;
 
     const juce::StringArray partNames { "Chords", "Melody", "Bass", "Arp" };
     const juce::StringArray panelNames { "CHORDS", "MELODY", "BASS", "ARP" };
@@ -91,10 +90,13 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
 
     startTimer (1000 / timerHz);
     refreshFromProcessor();
+    historyBox.setSelectedId (processorRef.getHistoryIndex() + 1, juce::dontSendNotification);
+    processorRef.addChangeListener (this);
 }
 
 SorvelAudioProcessorEditor::~SorvelAudioProcessorEditor()
 {
+    processorRef.removeChangeListener (this);
     stopTimer();
     setLookAndFeel (nullptr);
 }
@@ -115,22 +117,19 @@ void SorvelAudioProcessorEditor::setUpHeader()
     websiteButton.onClick = [] { juce::URL (websiteAddress).launchInDefaultBrowser(); };
     addAndMakeVisible (websiteButton);
 
-    // The header's initial choices reach the processor asynchronously, as if the
-    // user had made them: a new window always starts at F# minor, "Liquid DnB", 8 bars.
+    // The header starts from the processor's settings, which a restored project may
+    // have set, and announces nothing: only the user's choices reach the processor.
     keyBox.addItemList (keyNames, 1);
     keyBox.onChange = [this] { processorRef.setKey (keyBox.getSelectedId() + keyIdOffset); };
-    keyBox.setSelectedId (initialKeyId, juce::sendNotificationAsync);
     addAndMakeVisible (keyBox);
 
     modeBox.addItem ("Minor", minorId);
-    modeBox.addItem ("Major", 2);
+    modeBox.addItem ("Major", majorId);
     modeBox.onChange = [this] { processorRef.setMinor (modeBox.getSelectedId() == minorId); };
-    modeBox.setSelectedId (minorId, juce::sendNotificationAsync);
     addAndMakeVisible (modeBox);
 
     styleBox.addItemList (processorRef.getStyleNames(), 1);
     styleBox.onChange = [this] { processorRef.setStyle (styleBox.getText()); };
-    styleBox.setSelectedItemIndex (0, juce::sendNotificationAsync);
     addAndMakeVisible (styleBox);
 
     barsSlider.setSliderStyle (juce::Slider::LinearHorizontal);
@@ -140,8 +139,34 @@ void SorvelAudioProcessorEditor::setUpHeader()
     barsSlider.setColour (juce::Slider::trackColourId, Theme::withAlpha (Theme::purple, 0.55f));
     barsSlider.setColour (juce::Slider::thumbColourId, Theme::purple);
     barsSlider.onValueChange = [this] { processorRef.setBars ((int) barsSlider.getValue()); };
-    barsSlider.setValue (initialBars, juce::sendNotificationAsync);
     addAndMakeVisible (barsSlider);
+
+    showSettings();
+}
+
+// The header shows the processor's settings without announcing them. A key
+// outside the chooser's octave shows its pitch class; a style outside the
+// catalogue leaves the style chooser empty.
+void SorvelAudioProcessorEditor::showSettings()
+{
+    const auto state = processorRef.getState();
+    const auto pitchClass = ((state.key % 12) + 12) % 12;
+
+    keyBox.setSelectedId (pitchClass + 1, juce::dontSendNotification);
+    modeBox.setSelectedId (state.isMinor ? minorId : majorId, juce::dontSendNotification);
+    styleBox.setSelectedItemIndex (processorRef.getStyleNames().indexOf (state.style), juce::dontSendNotification);
+    barsSlider.setValue (state.bars, juce::dontSendNotification);
+}
+
+void SorvelAudioProcessorEditor::showPreviewSettings()
+{
+    for (size_t i = 0; i < soundBoxes.size(); ++i)
+    {
+        soundBoxes[i].setSelectedId (processorRef.getTrackSound (partKind ((int) i)) + 1, juce::dontSendNotification);
+        volumeSliders[i].setValue (processorRef.getTrackVolume (partKind ((int) i)), juce::dontSendNotification);
+    }
+
+    loopButton.setToggleState (processorRef.isLoopEnabled(), juce::dontSendNotification);
 }
 
 void SorvelAudioProcessorEditor::setUpPartBox()
@@ -230,7 +255,7 @@ void SorvelAudioProcessorEditor::setUpTools()
 
     loopButton.setColour (juce::ToggleButton::textColourId, Theme::text);
     loopButton.setColour (juce::ToggleButton::tickColourId, Theme::green);
-    loopButton.setToggleState (false, juce::dontSendNotification);
+    loopButton.setToggleState (processorRef.isLoopEnabled(), juce::dontSendNotification);
     loopButton.onClick = [this] { processorRef.setLoopEnabled (loopButton.getToggleState()); };
     addAndMakeVisible (loopButton);
 

@@ -185,9 +185,14 @@ void PreviewPlayer::startPassAt (Pass& pass, std::int64_t fromStep, std::int32_t
 }
 
 //==============================================================================
+float PreviewPlayer::limitVolume (float value) noexcept
+{
+    return value > 0.0f ? juce::jmin (value, 1.0f) : 0.0f;   // NaN gives 0
+}
+
 void PreviewPlayer::setTrackVolume (TrackKind kind, float value) noexcept
 {
-    const float volume = value > 0.0f ? juce::jmin (value, 1.0f) : 0.0f;   // NaN gives 0
+    const float volume = limitVolume (value);
 
     if (kind == TrackKind::All)
     {
@@ -210,6 +215,11 @@ float PreviewPlayer::getTrackVolume (TrackKind kind) const noexcept
 void PreviewPlayer::setLoopEnabled (bool shouldLoop) noexcept
 {
     loopEnabled.store (shouldLoop);
+}
+
+bool PreviewPlayer::isLoopEnabled() const noexcept
+{
+    return loopEnabled.load();
 }
 
 juce::StringArray PreviewPlayer::getSoundNames()

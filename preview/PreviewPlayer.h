@@ -62,9 +62,12 @@ public:
     // length the state has at that moment, even when only the setting changed.
     void setStateBars (int bars) noexcept;
 
+    // Volumes are kept within 0..1; NaN gives 0.
+    static float limitVolume (float value) noexcept;
     void setTrackVolume (TrackKind kind, float value) noexcept;
     float getTrackVolume (TrackKind kind) const noexcept;
     void setLoopEnabled (bool shouldLoop) noexcept;
+    bool isLoopEnabled() const noexcept;
 
     static juce::StringArray getSoundNames();
     int getTrackSound (TrackKind kind) const noexcept;

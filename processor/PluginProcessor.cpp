@@ -6,6 +6,17 @@
 namespace
 {
     const juce::String pluginName { "Zentrope Quillfold" };
+
+    // The part of index i of SavedIdea::parts.
+    TrackKind partKind (size_t index) { return static_cast<TrackKind> (index + 1); }
+
+    // Whether the calling thread may change the session: the message thread, or any
+    // thread when there is no message loop at all.
+    bool isSessionThread()
+    {
+        const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        return messageManager == nullptr || messageManager->isThisTheMessageThread();
+    }
 }
 
 SorvelAudioProcessor::SorvelAudioProcessor()
@@ -16,9 +27,14 @@ SorvelAudioProcessor::SorvelAudioProcessor()
     // A new instance holds a complete idea before any window opens.
     session.generateInitialHook();
     publishStateLength();
+    publishSession();
+    publishPreviewSettings();
 }
 
-SorvelAudioProcessor::~SorvelAudioProcessor() = default;
+SorvelAudioProcessor::~SorvelAudioProcessor()
+{
+    cancelPendingUpdate();
+}
 
 const juce::String SorvelAudioProcessor::getName() const { return pluginName; }
 
@@ -51,9 +67,109 @@ void SorvelAudioProcessor::setCurrentProgram (int) {}
 const juce::String SorvelAudioProcessor::getProgramName (int) { return {}; }
 void SorvelAudioProcessor::changeProgramName (int, const juce::String&) {}
 
-// Nothing is saved with the host's project: a reopened project starts with new material.
-void SorvelAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void SorvelAudioProcessor::setStateInformation (const void*, int) {}
+//==============================================================================
+void SorvelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    SavedIdea idea;
+    {
+        const std::lock_guard<std::mutex> lock (savedIdeaLock);
+        idea = savedIdea;
+    }
+
+    destData = SavedIdeaFormat::write (idea);
+}
+
+void SorvelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Projects saved before the idea was kept, and hosts that restore nothing: the
+    // fresh idea of construction stays.
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    auto idea = SavedIdeaFormat::read (data, (size_t) sizeInBytes);
+    if (! idea)
+        return;
+
+    if (isSessionThread())
+    {
+        {
+            const std::lock_guard<std::mutex> lock (savedIdeaLock);
+            pendingRestore.reset();   // this later restore wins
+        }
+
+        adoptSavedIdea (std::move (*idea));
+        return;
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock (savedIdeaLock);
+        savedIdea = *idea;
+        pendingRestore = std::move (idea);
+    }
+
+    triggerAsyncUpdate();
+}
+
+void SorvelAudioProcessor::handleAsyncUpdate()
+{
+    std::optional<SavedIdea> idea;
+    {
+        const std::lock_guard<std::mutex> lock (savedIdeaLock);
+        idea.swap (pendingRestore);
+    }
+
+    if (idea)
+        adoptSavedIdea (std::move (*idea));
+}
+
+void SorvelAudioProcessor::adoptSavedIdea (SavedIdea idea)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    // A restored project is silent until the user starts the preview.
+    preview.stopPlayback();
+
+    for (size_t i = 0; i < idea.parts.size(); ++i)
+    {
+        preview.setTrackSound (partKind (i), idea.parts[i].sound);
+        preview.setTrackVolume (partKind (i), idea.parts[i].volume);
+    }
+
+    preview.setLoopEnabled (idea.loopEnabled);
+    session.restoreSaved (std::move (idea.state), std::move (idea.history), idea.historyIndex);
+    publishStateLength();
+    publishSession();
+    publishPreviewSettings();
+
+    sendSynchronousChangeMessage();
+}
+
+void SorvelAudioProcessor::publishSession()
+{
+    const auto& history = session.getHistory();
+    std::vector<HistoryEntry> entries;
+    entries.reserve ((size_t) history.size());
+
+    for (int i = 0; i < history.size(); ++i)
+        entries.push_back (history[i]);
+
+    auto state = session.getState();
+
+    const std::lock_guard<std::mutex> lock (savedIdeaLock);
+    savedIdea.state = std::move (state);
+    savedIdea.history = std::move (entries);
+    savedIdea.historyIndex = history.index();
+}
+
+void SorvelAudioProcessor::publishPreviewSettings()
+{
+    const std::lock_guard<std::mutex> lock (savedIdeaLock);
+
+    for (size_t i = 0; i < savedIdea.parts.size(); ++i)
+        savedIdea.parts[i] = { preview.getTrackVolume (partKind (i)), preview.getTrackSound (partKind (i)) };
+
+    savedIdea.loopEnabled = preview.isLoopEnabled();
+}
 
 bool SorvelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -69,21 +185,22 @@ MusicalState SorvelAudioProcessor::getState() const { return session.getState();
 
 //==============================================================================
 // The setters change only their field; the next generation uses it.
-void SorvelAudioProcessor::setKey (int key)                       { session.setKey (key); }
-void SorvelAudioProcessor::setMinor (bool isMinor)                { session.setMinor (isMinor); }
-void SorvelAudioProcessor::setBars (int bars)                     { session.setBars (bars); publishStateLength(); }
-void SorvelAudioProcessor::setStyle (const juce::String& style)   { session.setStyle (style); }
+void SorvelAudioProcessor::setKey (int key)                       { session.setKey (key); publishSession(); }
+void SorvelAudioProcessor::setMinor (bool isMinor)                { session.setMinor (isMinor); publishSession(); }
+void SorvelAudioProcessor::setBars (int bars)                     { session.setBars (bars); publishStateLength(); publishSession(); }
+void SorvelAudioProcessor::setStyle (const juce::String& style)   { session.setStyle (style); publishSession(); }
 
-void SorvelAudioProcessor::generateChords()  { session.generateChords(); }
-void SorvelAudioProcessor::generateMelody()  { session.generateMelody(); }
-void SorvelAudioProcessor::generateBass()    { session.generateBass(); }
-void SorvelAudioProcessor::generateArp()     { session.generateArp(); }
+void SorvelAudioProcessor::generateChords()  { session.generateChords(); publishSession(); }
+void SorvelAudioProcessor::generateMelody()  { session.generateMelody(); publishSession(); }
+void SorvelAudioProcessor::generateBass()    { session.generateBass(); publishSession(); }
+void SorvelAudioProcessor::generateArp()     { session.generateArp(); publishSession(); }
 
 void SorvelAudioProcessor::generateAll()
 {
     const auto resumePoint = notePreviewPosition();
     session.generateAll();
     resumePreview (resumePoint);
+    publishSession();
 }
 
 void SorvelAudioProcessor::generateCurrent (TrackKind kind)
@@ -91,6 +208,7 @@ void SorvelAudioProcessor::generateCurrent (TrackKind kind)
     const auto resumePoint = notePreviewPosition();
     session.generateCurrent (kind);
     resumePreview (resumePoint);
+    publishSession();
 }
 
 RegeneratedSelection SorvelAudioProcessor::regenerateSelection (TrackKind part, const std::vector<int>& selected)
@@ -99,13 +217,16 @@ RegeneratedSelection SorvelAudioProcessor::regenerateSelection (TrackKind part, 
     auto result = session.regenerateSelection (part, selected);
 
     if (result.count > 0)
+    {
         resumePreview (resumePoint);
+        publishSession();
+    }
 
     return result;
 }
 
 //==============================================================================
-void SorvelAudioProcessor::storeHistory (const juce::String& label) { session.storeHistory (label); }
+void SorvelAudioProcessor::storeHistory (const juce::String& label) { session.storeHistory (label); publishSession(); }
 
 bool SorvelAudioProcessor::restoreHistory (int index)
 {
@@ -114,6 +235,7 @@ bool SorvelAudioProcessor::restoreHistory (int index)
         return false;
 
     resumePreview (resumePoint);
+    publishSession();
     return true;
 }
 
@@ -121,14 +243,20 @@ void SorvelAudioProcessor::previousState()
 {
     const auto resumePoint = notePreviewPosition();
     if (session.previousState())
+    {
         resumePreview (resumePoint);
+        publishSession();
+    }
 }
 
 void SorvelAudioProcessor::nextState()
 {
     const auto resumePoint = notePreviewPosition();
     if (session.nextState())
+    {
         resumePreview (resumePoint);
+        publishSession();
+    }
 }
 
 bool SorvelAudioProcessor::canGoBack() const                      { return session.getHistory().canGoBack(); }
@@ -163,16 +291,17 @@ void SorvelAudioProcessor::publishStateLength()
 //==============================================================================
 void SorvelAudioProcessor::startPlayback (TrackKind kind)          { preview.startPlayback (kind, session.getState()); }
 void SorvelAudioProcessor::stopPlayback()                          { preview.stopPlayback(); }
-void SorvelAudioProcessor::setTrackVolume (TrackKind kind, float value) { preview.setTrackVolume (kind, value); }
+void SorvelAudioProcessor::setTrackVolume (TrackKind kind, float value) { preview.setTrackVolume (kind, value); publishPreviewSettings(); }
 float SorvelAudioProcessor::getTrackVolume (TrackKind kind) const  { return preview.getTrackVolume (kind); }
-void SorvelAudioProcessor::setLoopEnabled (bool shouldLoop)        { preview.setLoopEnabled (shouldLoop); }
+void SorvelAudioProcessor::setLoopEnabled (bool shouldLoop)        { preview.setLoopEnabled (shouldLoop); publishPreviewSettings(); }
+bool SorvelAudioProcessor::isLoopEnabled() const                   { return preview.isLoopEnabled(); }
 bool SorvelAudioProcessor::isPlaying() const                       { return preview.isPlaying(); }
 TrackKind SorvelAudioProcessor::getPlayTrack() const               { return preview.getPlayTrack(); }
 float SorvelAudioProcessor::getPlayStep() const                    { return preview.getPlayStep(); }
 
 juce::StringArray SorvelAudioProcessor::getSoundNames() const      { return PreviewPlayer::getSoundNames(); }
 int SorvelAudioProcessor::getTrackSound (TrackKind kind) const     { return preview.getTrackSound (kind); }
-void SorvelAudioProcessor::setTrackSound (TrackKind kind, int soundIndex) { preview.setTrackSound (kind, soundIndex); }
+void SorvelAudioProcessor::setTrackSound (TrackKind kind, int soundIndex) { preview.setTrackSound (kind, soundIndex); publishPreviewSettings(); }
 
 //==============================================================================
 bool SorvelAudioProcessor::writeMidiFile (const juce::String& partName, const juce::File& target) const

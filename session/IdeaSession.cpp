@@ -17,9 +17,12 @@ IdeaSession::IdeaSession (MusicalState initialState, juce::int64 seed)
 {
 }
 
-void IdeaSession::setKey (int key)                        { state.key = juce::jlimit (24, 108, key); }
+std::int32_t IdeaSession::limitKey (int key) noexcept       { return juce::jlimit (24, 108, key); }
+std::int32_t IdeaSession::limitBars (int bars) noexcept     { return juce::jlimit (2, 32, bars); }
+
+void IdeaSession::setKey (int key)                        { state.key = limitKey (key); }
 void IdeaSession::setMinor (bool isMinor)                 { state.isMinor = isMinor; }
-void IdeaSession::setBars (int bars)                      { state.bars = juce::jlimit (2, 32, bars); }
+void IdeaSession::setBars (int bars)                      { state.bars = limitBars (bars); }
 void IdeaSession::setStyle (const juce::String& style)    { state.style = style; }
 
 void IdeaSession::generateChords()  { ::generateChords (state, random); }
@@ -72,6 +75,12 @@ void IdeaSession::generateInitialHook()
 void IdeaSession::storeHistory (const juce::String& label)
 {
     history.store (state, label);
+}
+
+void IdeaSession::restoreSaved (MusicalState savedState, std::vector<HistoryEntry> savedHistory, int historyIndex)
+{
+    state = std::move (savedState);
+    history.replace (std::move (savedHistory), historyIndex);
 }
 
 bool IdeaSession::restoreHistory (int index)  { return adopt (history.restore (index)); }

@@ -18,6 +18,8 @@ public:
     const MusicalState& getState() const noexcept { return state; }
 
     // Settings are clamped (key 24..108, bars 2..32) and take effect at the next generation.
+    static std::int32_t limitKey (int key) noexcept;
+    static std::int32_t limitBars (int bars) noexcept;
     void setKey (int key);
     void setMinor (bool isMinor);
     void setBars (int bars);
@@ -44,6 +46,10 @@ public:
     void generateInitialHook();
 
     void storeHistory (const juce::String& label);
+
+    // Makes a saved idea current: its state, and its history with the position in it.
+    // The random source goes on as it was.
+    void restoreSaved (MusicalState savedState, std::vector<HistoryEntry> savedHistory, int historyIndex);
 
     // These return whether the state changed.
     bool restoreHistory (int index);

@@ -51,32 +51,42 @@ namespace
     };
 }
 
-TEST_F (EditorTest, ANewEditorSendsItsHeaderDefaultsWithoutRegenerating)
+// The header shows what the processor holds (a restored project may have set
+// it) and sends nothing back: opening a window changes no setting.
+TEST_F (EditorTest, ANewEditorShowsTheProcessorsSettingsAndChangesNothing)
 {
     editor.reset();
-    processor.setKey (50);
+    processor.setKey (74);
     processor.setMinor (false);
     processor.setStyle ("House");
     processor.setBars (4);
+    processor.setTrackSound (TrackKind::Bass, 5);
+    processor.setTrackVolume (TrackKind::Arp, 0.25f);
+    processor.setLoopEnabled (true);
     const auto before = processor.getState();
 
     editor = std::make_unique<SorvelAudioProcessorEditor> (processor);
-    EXPECT_EQ (processor.getState().key, 50);   // announced asynchronously
     pumpMessages();
 
-    const auto after = processor.getState();
-    EXPECT_EQ (after.key, 54);
-    EXPECT_TRUE (after.isMinor);
-    EXPECT_EQ (after.style, "Liquid DnB");
-    EXPECT_EQ (after.bars, 8);
-    EXPECT_EQ (after.chords, before.chords);
-    EXPECT_EQ (after.melody, before.melody);
+    EXPECT_EQ (processor.getState(), before);
     EXPECT_EQ (processor.getHistoryLabels().size(), 1);
+    EXPECT_EQ (processor.getTrackVolume (TrackKind::Arp), 0.25f);
 
-    EXPECT_EQ (Access::keyBox (e()).getText(), "F#");
-    EXPECT_EQ (Access::modeBox (e()).getText(), "Minor");
-    EXPECT_EQ (Access::styleBox (e()).getText(), "Liquid DnB");
-    EXPECT_EQ (Access::barsSlider (e()).getTextFromValue (8.0), "8 bars");
+    EXPECT_EQ (Access::keyBox (e()).getText(), "D");
+    EXPECT_EQ (Access::modeBox (e()).getText(), "Major");
+    EXPECT_EQ (Access::styleBox (e()).getText(), "House");
+    EXPECT_EQ (Access::barsSlider (e()).getValue(), 4.0);
+    EXPECT_EQ (Access::sound (e(), bass).getSelectedId(), 6);
+    EXPECT_NEAR (Access::volume (e(), arp).getValue(), 0.25, 1e-6);
+    EXPECT_TRUE (Access::loop (e()).getToggleState());
+
+    // A style outside the catalogue leaves the chooser empty, and stays as it is.
+    editor.reset();
+    processor.setStyle ("not a style");
+    editor = std::make_unique<SorvelAudioProcessorEditor> (processor);
+    pumpMessages();
+    EXPECT_EQ (Access::styleBox (e()).getSelectedId(), 0);
+    EXPECT_EQ (processor.getState().style, "not a style");
 }
 
 TEST_F (EditorTest, StartsWithTheControlsOfAFreshWindow)

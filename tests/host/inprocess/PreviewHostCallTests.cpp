@@ -195,20 +195,16 @@ TEST (PreviewHostCalls, DamagedStateDataChangesNothingWhilePlayingFromEitherThre
     restoreEverything();
     EXPECT_TRUE (ProcessorSnapshot (p) == before) << "from the message thread";
 
-    // A new editor announces its initial key, mode, style and length to the
-    // processor, as if the user had chosen them; compare with what they made.
+    // Opening the editor changes nothing either.
     std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     hosttest::pumpMessages();
     const ProcessorSnapshot withEditor (p);
+    EXPECT_TRUE (withEditor == before) << "with the editor open";
 
     hosttest::runOnBackgroundThread (restoreEverything);
     EXPECT_TRUE (ProcessorSnapshot (p) == withEditor) << "from a background thread";
     editor.reset();
-
-    juce::MemoryBlock saved;
-    p.getStateInformation (saved);
-    EXPECT_EQ (saved.getSize(), 0u);
 
     audio.stop();
     EXPECT_TRUE (audio.getStats().isClean()) << audio.getStats();

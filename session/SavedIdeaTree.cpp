@@ -1,0 +1,364 @@
+#include "session/SavedIdeaTree.h"
+
+#include "preview/PreviewPlayer.h"
+#include "session/IdeaSession.h"
+#include "session/StateHistory.h"
+
+namespace
+{
+    namespace ids
+    {
+        const juce::Identifier idea { "QuillfoldIdea" };
+        const juce::Identifier state { "State" };
+        const juce::Identifier history { "History" };
+        const juce::Identifier entry { "Entry" };
+        const juce::Identifier preview { "Preview" };
+
+        const juce::Identifier key { "key" };
+        const juce::Identifier mode { "mode" };
+        const juce::Identifier bars { "bars" };
+        const juce::Identifier style { "style" };
+        const juce::Identifier position { "position" };
+        const juce::Identifier label { "label" };
+        const juce::Identifier loop { "loop" };
+        const juce::Identifier volume { "volume" };
+        const juce::Identifier sound { "sound" };
+
+        const juce::Identifier root { "root" };
+        const juce::Identifier voices { "voices" };
+        const juce::Identifier pitches { "pitches" };
+        const juce::Identifier pitch { "pitch" };
+        const juce::Identifier start { "start" };
+        const juce::Identifier length { "length" };
+        const juce::Identifier velocity { "velocity" };
+
+        // Parts in the order of SavedIdea::parts; the note lists are the last three.
+        const std::array<juce::Identifier, 4> parts { juce::Identifier ("Chords"), juce::Identifier ("Melody"),
+                                                      juce::Identifier ("Bass"), juce::Identifier ("Arp") };
+    }
+
+    const juce::String minorName { "minor" };
+    const juce::String majorName { "major" };
+
+    // The longest idea; no note starts later, and none is longer.
+    constexpr std::int32_t longestSpan = 32 * MusicalState::stepsPerBar;
+    constexpr std::int32_t shortestSpan = 2 * MusicalState::stepsPerBar;
+
+    using Column = std::vector<std::int32_t>;
+
+    //==============================================================================
+    juce::var toColumn (const Column& values)
+    {
+        juce::MemoryBlock block (values.size() * sizeof (std::int32_t));
+        auto* out = static_cast<std::uint32_t*> (block.getData());
+
+        for (auto value : values)
+            *out++ = juce::ByteOrder::swapIfBigEndian ((std::uint32_t) value);
+
+        return block;
+    }
+
+    // The column of `count` values (any count when count is negative); nothing when
+    // the property is missing, not binary or of another length.
+    std::optional<Column> readColumn (const juce::ValueTree& tree, const juce::Identifier& name, int count = -1)
+    {
+        const auto* block = tree.getProperty (name).getBinaryData();
+        if (block == nullptr || block->getSize() % sizeof (std::int32_t) != 0)
+            return std::nullopt;
+
+        const auto size = block->getSize() / sizeof (std::int32_t);
+        if (count >= 0 && size != (size_t) count)
+            return std::nullopt;
+
+        Column values (size);
+        const auto* in = static_cast<const std::uint32_t*> (block->getData());
+
+        for (auto& value : values)
+            value = (std::int32_t) juce::ByteOrder::swapIfBigEndian (*in++);
+
+        return values;
+    }
+
+    bool within (std::int32_t value, std::int32_t low, std::int32_t high) { return value >= low && value <= high; }
+
+    //==============================================================================
+    juce::ValueTree writeNotes (const juce::Identifier& type, const std::vector<NoteEvent>& notes)
+    {
+        Column pitch, start, length, velocity;
+
+        for (const auto& note : notes)
+        {
+            pitch.push_back (note.pitch);
+            start.push_back (note.start);
+            length.push_back (note.length);
+            velocity.push_back (note.velocity);
+        }
+
+        juce::ValueTree tree (type);
+        tree.setProperty (ids::pitch, toColumn (pitch), nullptr);
+        tree.setProperty (ids::start, toColumn (start), nullptr);
+        tree.setProperty (ids::length, toColumn (length), nullptr);
+        tree.setProperty (ids::velocity, toColumn (velocity), nullptr);
+        return tree;
+    }
+
+    juce::ValueTree writeChords (const std::vector<ChordEvent>& chords)
+    {
+        Column root, start, length, voices, pitches;
+
+        for (const auto& chord : chords)
+        {
+            root.push_back (chord.root);
+            start.push_back (chord.start);
+            length.push_back (chord.length);
+            voices.push_back ((std::int32_t) chord.pitches.size());
+            pitches.insert (pitches.end(), chord.pitches.begin(), chord.pitches.end());
+        }
+
+        juce::ValueTree tree (ids::parts[0]);
+        tree.setProperty (ids::root, toColumn (root), nullptr);
+        tree.setProperty (ids::start, toColumn (start), nullptr);
+        tree.setProperty (ids::length, toColumn (length), nullptr);
+        tree.setProperty (ids::voices, toColumn (voices), nullptr);
+        tree.setProperty (ids::pitches, toColumn (pitches), nullptr);
+        return tree;
+    }
+
+    juce::ValueTree writeState (const MusicalState& state)
+    {
+        juce::ValueTree tree (ids::state);
+        tree.setProperty (ids::key, state.key, nullptr);
+        tree.setProperty (ids::mode, state.isMinor ? minorName : majorName, nullptr);
+        tree.setProperty (ids::bars, state.bars, nullptr);
+        tree.setProperty (ids::style, state.style, nullptr);
+
+        tree.appendChild (writeChords (state.chords), nullptr);
+        tree.appendChild (writeNotes (ids::parts[1], state.melody), nullptr);
+        tree.appendChild (writeNotes (ids::parts[2], state.bass), nullptr);
+        tree.appendChild (writeNotes (ids::parts[3], state.arp), nullptr);
+        return tree;
+    }
+
+    //==============================================================================
+    // Notes keep MIDI's pitch and velocity ranges, last at least a step and start
+    // within the longest idea (notes may outlast a later, shorter length setting).
+    std::optional<std::vector<NoteEvent>> readNotes (const juce::ValueTree& tree)
+    {
+        if (! tree.isValid())
+            return std::nullopt;
+
+        const auto pitch = readColumn (tree, ids::pitch);
+        if (! pitch)
+            return std::nullopt;
+
+        const auto count = (int) pitch->size();
+        const auto start = readColumn (tree, ids::start, count);
+        const auto length = readColumn (tree, ids::length, count);
+        const auto velocity = readColumn (tree, ids::velocity, count);
+        if (! start || ! length || ! velocity)
+            return std::nullopt;
+
+        std::vector<NoteEvent> notes;
+        notes.reserve ((size_t) count);
+
+        for (size_t i = 0; i < (size_t) count; ++i)
+        {
+            const NoteEvent note { (*pitch)[i], (*start)[i], (*length)[i], (*velocity)[i] };
+
+            if (! within (note.pitch, 0, 127) || ! within (note.velocity, 1, 127)
+                || ! within (note.start, 0, longestSpan - 1) || ! within (note.length, 1, longestSpan))
+                return std::nullopt;
+
+            notes.push_back (note);
+        }
+
+        return notes;
+    }
+
+    // Chords tile their span without gaps from step 0 to a whole number of bars
+    // within 2..32: the length they were generated for, which a later length setting
+    // may differ from. Each sounds at least one pitch; roots and pitches are MIDI notes.
+    std::optional<std::vector<ChordEvent>> readChords (const juce::ValueTree& tree)
+    {
+        if (! tree.isValid())
+            return std::nullopt;
+
+        const auto root = readColumn (tree, ids::root);
+        if (! root)
+            return std::nullopt;
+
+        const auto count = (int) root->size();
+        const auto start = readColumn (tree, ids::start, count);
+        const auto length = readColumn (tree, ids::length, count);
+        const auto voices = readColumn (tree, ids::voices, count);
+        const auto pitches = readColumn (tree, ids::pitches);
+        if (! start || ! length || ! voices || ! pitches)
+            return std::nullopt;
+
+        std::vector<ChordEvent> chords;
+        chords.reserve ((size_t) count);
+        size_t nextPitch = 0;
+        std::int32_t end = 0;
+
+        for (size_t i = 0; i < (size_t) count; ++i)
+        {
+            const auto numVoices = (*voices)[i];
+            if ((*start)[i] != end || ! within ((*length)[i], 1, longestSpan - end) || ! within ((*root)[i], 0, 127)
+                || numVoices < 1 || (size_t) numVoices > pitches->size() - nextPitch)
+                return std::nullopt;
+
+            ChordEvent chord;
+            chord.root = (*root)[i];
+            chord.start = (*start)[i];
+            chord.length = (*length)[i];
+            chord.pitches.assign (pitches->begin() + (std::ptrdiff_t) nextPitch,
+                                  pitches->begin() + (std::ptrdiff_t) (nextPitch + (size_t) numVoices));
+
+            for (auto p : chord.pitches)
+                if (! within (p, 0, 127))
+                    return std::nullopt;
+
+            nextPitch += (size_t) numVoices;
+            end += chord.length;
+            chords.push_back (std::move (chord));
+        }
+
+        const bool spanFits = count == 0 || (end >= shortestSpan && end % MusicalState::stepsPerBar == 0);
+        if (nextPitch != pitches->size() || ! spanFits)
+            return std::nullopt;
+
+        return chords;
+    }
+
+    // Settings are kept within range as their setters keep them. The style is kept
+    // as it is, as its setter keeps it (a name outside the catalogue generates with
+    // the default profile); a mode this version does not know reads as minor.
+    std::optional<MusicalState> readState (const juce::ValueTree& tree)
+    {
+        if (! tree.isValid())
+            return std::nullopt;
+
+        const auto& key = tree.getProperty (ids::key);
+        const auto& bars = tree.getProperty (ids::bars);
+        const auto& mode = tree.getProperty (ids::mode);
+        const auto& style = tree.getProperty (ids::style);
+        if (! key.isInt() || ! bars.isInt() || ! mode.isString() || ! style.isString())
+            return std::nullopt;
+
+        MusicalState state;
+        state.key = IdeaSession::limitKey ((int) key);
+        state.bars = IdeaSession::limitBars ((int) bars);
+        state.isMinor = mode.toString() != majorName;
+        state.style = style.toString();
+
+        auto chords = readChords (tree.getChildWithName (ids::parts[0]));
+        auto melody = readNotes (tree.getChildWithName (ids::parts[1]));
+        auto bass = readNotes (tree.getChildWithName (ids::parts[2]));
+        auto arp = readNotes (tree.getChildWithName (ids::parts[3]));
+        if (! chords || ! melody || ! bass || ! arp)
+            return std::nullopt;
+
+        state.chords = std::move (*chords);
+        state.melody = std::move (*melody);
+        state.bass = std::move (*bass);
+        state.arp = std::move (*arp);
+        return state;
+    }
+
+    bool readHistory (const juce::ValueTree& tree, SavedIdea& idea)
+    {
+        const auto& position = tree.getProperty (ids::position);
+        if (! tree.isValid() || ! position.isInt())
+            return false;
+
+        for (const auto& child : tree)
+        {
+            if (! child.hasType (ids::entry))
+                continue;
+
+            const auto& label = child.getProperty (ids::label);
+            if (! label.isString() || (int) idea.history.size() == StateHistory::maximumEntries)
+                return false;
+
+            auto state = readState (child.getChildWithName (ids::state));
+            if (! state)
+                return false;
+
+            idea.history.push_back ({ std::move (*state), label.toString() });
+        }
+
+        idea.historyIndex = (int) position;
+        return within (idea.historyIndex, 0, (std::int32_t) idea.history.size() - 1);
+    }
+
+    bool readPreview (const juce::ValueTree& tree, SavedIdea& idea)
+    {
+        const auto& loop = tree.getProperty (ids::loop);
+        if (! tree.isValid() || ! loop.isBool())
+            return false;
+
+        idea.loopEnabled = (bool) loop;
+
+        for (size_t i = 0; i < idea.parts.size(); ++i)
+        {
+            const auto part = tree.getChildWithName (ids::parts[i]);
+            const auto& volume = part.getProperty (ids::volume);
+            const auto& sound = part.getProperty (ids::sound);
+            if (! (volume.isDouble() || volume.isInt()) || ! sound.isInt())
+                return false;
+
+            idea.parts[i].volume = PreviewPlayer::limitVolume ((float) (double) volume);
+            idea.parts[i].sound = clampPreviewSound ((int) sound);
+        }
+
+        return true;
+    }
+}
+
+//==============================================================================
+juce::ValueTree SavedIdeaTree::write (const SavedIdea& idea)
+{
+    juce::ValueTree history (ids::history);
+    history.setProperty (ids::position, idea.historyIndex, nullptr);
+
+    for (const auto& entry : idea.history)
+    {
+        juce::ValueTree entryTree (ids::entry);
+        entryTree.setProperty (ids::label, entry.label, nullptr);
+        entryTree.appendChild (writeState (entry.state), nullptr);
+        history.appendChild (entryTree, nullptr);
+    }
+
+    juce::ValueTree preview (ids::preview);
+    preview.setProperty (ids::loop, idea.loopEnabled, nullptr);
+
+    for (size_t i = 0; i < idea.parts.size(); ++i)
+    {
+        juce::ValueTree part (ids::parts[i]);
+        part.setProperty (ids::volume, idea.parts[i].volume, nullptr);
+        part.setProperty (ids::sound, idea.parts[i].sound, nullptr);
+        preview.appendChild (part, nullptr);
+    }
+
+    juce::ValueTree tree (ids::idea);
+    tree.appendChild (writeState (idea.state), nullptr);
+    tree.appendChild (history, nullptr);
+    tree.appendChild (preview, nullptr);
+    return tree;
+}
+
+std::optional<SavedIdea> SavedIdeaTree::read (const juce::ValueTree& tree)
+{
+    if (! tree.hasType (ids::idea))
+        return std::nullopt;
+
+    SavedIdea idea;
+    auto state = readState (tree.getChildWithName (ids::state));
+
+    if (! state || ! readHistory (tree.getChildWithName (ids::history), idea)
+        || ! readPreview (tree.getChildWithName (ids::preview), idea))
+        return std::nullopt;
+
+    idea.state = std::move (*state);
+    return idea;
+}

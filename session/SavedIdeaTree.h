@@ -1,0 +1,30 @@
+#pragma once
+
+#include "session/SavedIdea.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+// A saved idea as a juce::ValueTree:
+//
+//   QuillfoldIdea
+//     State          key (int), mode ("minor" or "major"), bars (int), style (text)
+//       Chords       columns root, start, length, voices (pitches per chord), pitches
+//       Melody       columns pitch, start, length, velocity
+//       Bass         the same columns
+//       Arp          the same columns
+//     History        position (int)
+//       Entry        label (text), and a State as above; one per entry, oldest first
+//     Preview        loop (bool)
+//       Chords       volume (double), sound (int); and Melody, Bass, Arp
+//
+// A column is one binary property holding a 32-bit little-endian integer per
+// event, so that a history of long ideas stays small and quick to write and read.
+// A reader ignores the properties and children it does not know: later settings
+// are added as new ones without a new format version.
+namespace SavedIdeaTree
+{
+    juce::ValueTree write (const SavedIdea&);
+
+    // The idea in a tree, checked and kept within range as SavedIdeaFormat::read describes.
+    std::optional<SavedIdea> read (const juce::ValueTree&);
+}
