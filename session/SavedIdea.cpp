@@ -91,24 +91,23 @@ juce::MemoryBlock SavedIdeaFormat::write (const SavedIdea& idea)
 
 juce::MemoryBlock SavedIdeaFormat::writeTreeData (const juce::MemoryBlock& treeData, std::int32_t formatVersion)
 {
-    juce::MemoryBlock compressed;
+    constexpr size_t compressedSizeOffset = 8;
+
+    juce::MemoryBlock saved;
     {
-        juce::MemoryOutputStream out (compressed, false);   // trims the block to its data when done
+        juce::MemoryOutputStream out (saved, false);   // trims the block to its data when done
+        out.write (magic, sizeof (magic));
+        out.writeInt (formatVersion);
+        out.writeInt (0);   // the compressed size, known once compressed
+        out.writeInt ((int) treeData.getSize());
+        out.writeInt64 ((juce::int64) checksum (treeData));
+
         juce::GZIPCompressorOutputStream zipper (out, compressionLevel);
         zipper.write (treeData.getData(), treeData.getSize());
     }
 
-    juce::MemoryBlock saved;
-    {
-        juce::MemoryOutputStream out (saved, false);
-        out.write (magic, sizeof (magic));
-        out.writeInt (formatVersion);
-        out.writeInt ((int) compressed.getSize());
-        out.writeInt ((int) treeData.getSize());
-        out.writeInt64 ((juce::int64) checksum (treeData));
-        out << compressed;
-    }
-
+    const auto compressedSize = juce::ByteOrder::swapIfBigEndian ((std::uint32_t) (saved.getSize() - headerSize));
+    saved.copyFrom (&compressedSize, compressedSizeOffset, sizeof (compressedSize));
     return saved;
 }
 

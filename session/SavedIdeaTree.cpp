@@ -4,6 +4,8 @@
 #include "session/IdeaSession.h"
 #include "session/StateHistory.h"
 
+#include <algorithm>
+
 namespace
 {
     namespace ids
@@ -24,6 +26,7 @@ namespace
         const juce::Identifier volume { "volume" };
         const juce::Identifier sound { "sound" };
 
+        const juce::Identifier count { "count" };
         const juce::Identifier root { "root" };
         const juce::Identifier voices { "voices" };
         const juce::Identifier pitches { "pitches" };
@@ -47,36 +50,72 @@ namespace
     using Column = std::vector<std::int32_t>;
 
     //==============================================================================
+    // A column takes one byte per value when every value lies within 0..255, two
+    // otherwise. Every value of a valid idea fits in two; one that does not is
+    // written as the nearest that does, which no valid idea holds either, so
+    // reading refuses it.
     juce::var toColumn (const Column& values)
     {
-        juce::MemoryBlock block (values.size() * sizeof (std::int32_t));
-        auto* out = static_cast<std::uint32_t*> (block.getData());
+        const bool bytesSuffice = std::all_of (values.begin(), values.end(), [] (auto v) { return v >= 0 && v <= 255; });
+
+        if (bytesSuffice)
+        {
+            juce::MemoryBlock block (values.size());
+            auto* out = static_cast<std::uint8_t*> (block.getData());
+
+            for (auto value : values)
+                *out++ = (std::uint8_t) value;
+
+            return block;
+        }
+
+        juce::MemoryBlock block (values.size() * sizeof (std::int16_t));
+        auto* out = static_cast<std::uint16_t*> (block.getData());
 
         for (auto value : values)
-            *out++ = juce::ByteOrder::swapIfBigEndian ((std::uint32_t) value);
+            *out++ = juce::ByteOrder::swapIfBigEndian ((std::uint16_t) juce::jlimit<std::int32_t> (-32768, 32767, value));
 
         return block;
     }
 
-    // The column of `count` values (any count when count is negative); nothing when
-    // the property is missing, not binary or of another length.
-    std::optional<Column> readColumn (const juce::ValueTree& tree, const juce::Identifier& name, int count = -1)
+    // The column of `count` values; nothing when the property is missing, not
+    // binary, or not `count` values of one or two bytes.
+    std::optional<Column> readColumn (const juce::ValueTree& tree, const juce::Identifier& name, int count)
     {
         const auto* block = tree.getProperty (name).getBinaryData();
-        if (block == nullptr || block->getSize() % sizeof (std::int32_t) != 0)
+        const bool oneByteEach = block != nullptr && block->getSize() == (size_t) count;
+        const bool twoBytesEach = block != nullptr && block->getSize() == (size_t) count * sizeof (std::int16_t);
+        if (count < 0 || ! (oneByteEach || twoBytesEach))
             return std::nullopt;
 
-        const auto size = block->getSize() / sizeof (std::int32_t);
-        if (count >= 0 && size != (size_t) count)
-            return std::nullopt;
+        Column values ((size_t) count);
 
-        Column values (size);
-        const auto* in = static_cast<const std::uint32_t*> (block->getData());
+        if (oneByteEach)
+        {
+            const auto* in = static_cast<const std::uint8_t*> (block->getData());
+
+            for (auto& value : values)
+                value = *in++;
+
+            return values;
+        }
+
+        const auto* in = static_cast<const std::uint16_t*> (block->getData());
 
         for (auto& value : values)
-            value = (std::int32_t) juce::ByteOrder::swapIfBigEndian (*in++);
+            value = (std::int16_t) juce::ByteOrder::swapIfBigEndian (*in++);
 
         return values;
+    }
+
+    // The number of events of a part, which the columns hold one value each of.
+    std::optional<int> readCount (const juce::ValueTree& tree)
+    {
+        const auto& count = tree.getProperty (ids::count);
+        if (! count.isInt() || (int) count < 0)
+            return std::nullopt;
+
+        return (int) count;
     }
 
     bool within (std::int32_t value, std::int32_t low, std::int32_t high) { return value >= low && value <= high; }
@@ -85,6 +124,8 @@ namespace
     juce::ValueTree writeNotes (const juce::Identifier& type, const std::vector<NoteEvent>& notes)
     {
         Column pitch, start, length, velocity;
+        for (auto* column : { &pitch, &start, &length, &velocity })
+            column->reserve (notes.size());
 
         for (const auto& note : notes)
         {
@@ -95,6 +136,7 @@ namespace
         }
 
         juce::ValueTree tree (type);
+        tree.setProperty (ids::count, (int) notes.size(), nullptr);
         tree.setProperty (ids::pitch, toColumn (pitch), nullptr);
         tree.setProperty (ids::start, toColumn (start), nullptr);
         tree.setProperty (ids::length, toColumn (length), nullptr);
@@ -116,6 +158,7 @@ namespace
         }
 
         juce::ValueTree tree (ids::parts[0]);
+        tree.setProperty (ids::count, (int) chords.size(), nullptr);
         tree.setProperty (ids::root, toColumn (root), nullptr);
         tree.setProperty (ids::start, toColumn (start), nullptr);
         tree.setProperty (ids::length, toColumn (length), nullptr);
@@ -144,24 +187,21 @@ namespace
     // within the longest idea (notes may outlast a later, shorter length setting).
     std::optional<std::vector<NoteEvent>> readNotes (const juce::ValueTree& tree)
     {
-        if (! tree.isValid())
+        const auto count = readCount (tree);
+        if (! count)
             return std::nullopt;
 
-        const auto pitch = readColumn (tree, ids::pitch);
-        if (! pitch)
-            return std::nullopt;
-
-        const auto count = (int) pitch->size();
-        const auto start = readColumn (tree, ids::start, count);
-        const auto length = readColumn (tree, ids::length, count);
-        const auto velocity = readColumn (tree, ids::velocity, count);
-        if (! start || ! length || ! velocity)
+        const auto pitch = readColumn (tree, ids::pitch, *count);
+        const auto start = readColumn (tree, ids::start, *count);
+        const auto length = readColumn (tree, ids::length, *count);
+        const auto velocity = readColumn (tree, ids::velocity, *count);
+        if (! pitch || ! start || ! length || ! velocity)
             return std::nullopt;
 
         std::vector<NoteEvent> notes;
-        notes.reserve ((size_t) count);
+        notes.reserve ((size_t) *count);
 
-        for (size_t i = 0; i < (size_t) count; ++i)
+        for (size_t i = 0; i < (size_t) *count; ++i)
         {
             const NoteEvent note { (*pitch)[i], (*start)[i], (*length)[i], (*velocity)[i] };
 
@@ -180,31 +220,37 @@ namespace
     // may differ from. Each sounds at least one pitch; roots and pitches are MIDI notes.
     std::optional<std::vector<ChordEvent>> readChords (const juce::ValueTree& tree)
     {
-        if (! tree.isValid())
+        const auto count = readCount (tree);
+        if (! count)
             return std::nullopt;
 
-        const auto root = readColumn (tree, ids::root);
-        if (! root)
+        const auto root = readColumn (tree, ids::root, *count);
+        const auto start = readColumn (tree, ids::start, *count);
+        const auto length = readColumn (tree, ids::length, *count);
+        const auto voices = readColumn (tree, ids::voices, *count);
+        if (! root || ! start || ! length || ! voices)
             return std::nullopt;
 
-        const auto count = (int) root->size();
-        const auto start = readColumn (tree, ids::start, count);
-        const auto length = readColumn (tree, ids::length, count);
-        const auto voices = readColumn (tree, ids::voices, count);
-        const auto pitches = readColumn (tree, ids::pitches);
-        if (! start || ! length || ! voices || ! pitches)
+        // Each chord sounds at least one pitch, and the pitches are as many as the voices say.
+        std::int64_t numPitches = 0;
+        for (auto v : *voices)
+            numPitches += v;
+
+        const bool voicesFit = std::all_of (voices->begin(), voices->end(), [] (auto v) { return v >= 1; })
+                            && numPitches <= std::numeric_limits<int>::max();
+        const auto pitches = voicesFit ? readColumn (tree, ids::pitches, (int) numPitches) : std::nullopt;
+        if (! pitches)
             return std::nullopt;
 
         std::vector<ChordEvent> chords;
-        chords.reserve ((size_t) count);
+        chords.reserve ((size_t) *count);
         size_t nextPitch = 0;
         std::int32_t end = 0;
 
-        for (size_t i = 0; i < (size_t) count; ++i)
+        for (size_t i = 0; i < (size_t) *count; ++i)
         {
             const auto numVoices = (*voices)[i];
-            if ((*start)[i] != end || ! within ((*length)[i], 1, longestSpan - end) || ! within ((*root)[i], 0, 127)
-                || numVoices < 1 || (size_t) numVoices > pitches->size() - nextPitch)
+            if ((*start)[i] != end || ! within ((*length)[i], 1, longestSpan - end) || ! within ((*root)[i], 0, 127))
                 return std::nullopt;
 
             ChordEvent chord;
@@ -223,8 +269,8 @@ namespace
             chords.push_back (std::move (chord));
         }
 
-        const bool spanFits = count == 0 || (end >= shortestSpan && end % MusicalState::stepsPerBar == 0);
-        if (nextPitch != pitches->size() || ! spanFits)
+        const bool spanFits = *count == 0 || (end >= shortestSpan && end % MusicalState::stepsPerBar == 0);
+        if (! spanFits)
             return std::nullopt;
 
         return chords;

@@ -73,21 +73,29 @@ namespace
         return tree;
     }
 
-    std::vector<std::int32_t> column (const juce::ValueTree& part, const char* name)
+    // A column's values: one byte or two (16-bit little-endian) per event.
+    std::vector<std::int16_t> column (const juce::ValueTree& part, const char* name)
     {
         const auto* block = part.getProperty (name).getBinaryData();
-        std::vector<std::int32_t> values (block->getSize() / 4);
-        std::memcpy (values.data(), block->getData(), block->getSize());
+        const auto count = (size_t) (int) part.getProperty ("count");
+        std::vector<std::int16_t> values (std::strcmp (name, "pitches") == 0 ? block->getSize() : count);
+
+        if (block->getSize() == values.size())
+            std::copy_n (static_cast<const std::uint8_t*> (block->getData()), values.size(), values.begin());
+        else
+            std::memcpy (values.data(), block->getData(), block->getSize());
+
         return values;
     }
 
-    void setColumn (juce::ValueTree part, const char* name, const std::vector<std::int32_t>& values)
+    // Writes a column two bytes per value; the part's count stays.
+    void setColumn (juce::ValueTree part, const char* name, const std::vector<std::int16_t>& values)
     {
-        part.setProperty (name, juce::MemoryBlock (values.data(), values.size() * 4), nullptr);
+        part.setProperty (name, juce::MemoryBlock (values.data(), values.size() * 2), nullptr);
     }
 
     // Changes value `index` of a column.
-    std::function<void (juce::ValueTree&)> changeValue (const char* path, const char* name, size_t index, std::int32_t value)
+    std::function<void (juce::ValueTree&)> changeValue (const char* path, const char* name, size_t index, std::int16_t value)
     {
         return [=] (juce::ValueTree& tree)
         {
