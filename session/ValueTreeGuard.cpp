@@ -44,12 +44,15 @@ namespace
             return true;
         }
 
-        // A zero-terminated string; `allowEmpty` false refuses "".
-        bool string (bool allowEmpty)
+        // A zero-terminated, non-empty name. It is decoded as InputStream::readString
+        // decodes it, so that bytes that decode to nothing (an overlong zero, say) are
+        // refused too: the readers skip what follows an empty name, and would lose
+        // their place in the data.
+        bool name()
         {
-            const auto* start = bytes + position;
-            const auto* end = static_cast<const std::uint8_t*> (std::memchr (start, 0, remaining()));
-            if (end == nullptr || (! allowEmpty && end == start))
+            const auto* start = reinterpret_cast<const char*> (bytes + position);
+            const auto* end = static_cast<const char*> (std::memchr (start, 0, remaining()));
+            if (end == nullptr || juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (end + 1)).isEmpty())
                 return false;
 
             position += (size_t) (end - start) + 1;
@@ -127,7 +130,7 @@ namespace
 
         bool tree (int depth)
         {
-            if (depth >= limits.maximumDepth || ++numTrees > limits.maximumTrees || ! string (false))
+            if (depth >= limits.maximumDepth || ++numTrees > limits.maximumTrees || ! name())
                 return false;
 
             int numProperties = 0;
@@ -135,7 +138,7 @@ namespace
                 return false;
 
             for (int i = 0; i < numProperties; ++i)
-                if (! string (false) || ! value (depth))
+                if (! name() || ! value (depth))
                     return false;
 
             int numChildren = 0;

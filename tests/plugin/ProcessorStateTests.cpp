@@ -185,6 +185,18 @@ namespace
             out.writeString ("QuillfoldIdea"); out.writeCompressedInt (1); out.writeString ("x");
             out.writeCompressedInt (0x7fffffff); out.writeByte (8);
         }));
+        // A name that decodes to nothing makes the framework skip the value after it and
+        // read that value's bytes as trees: here, one that claims two billion children.
+        add ("a name that decodes to nothing", handWritten ([] (auto& out)
+        {
+            juce::MemoryOutputStream hidden;
+            hidden.writeString ("x"); hidden.writeCompressedInt (0); hidden.writeCompressedInt (0x7fffffff);
+
+            out.writeString ("QuillfoldIdea"); out.writeCompressedInt (1);
+            out.write ("\xc0\x80", 3);   // an overlong zero, then the end of the name
+            out.writeCompressedInt ((int) hidden.getDataSize() + 1); out.writeByte (8); out << hidden.getMemoryBlock();
+            out.writeCompressedInt (0);
+        }));
         add ("trees nested 100000 deep", handWritten ([] (auto& out)
         {
             for (int i = 0; i < 100000; ++i) { out.writeString ("QuillfoldIdea"); out.writeCompressedInt (0); out.writeCompressedInt (1); }
