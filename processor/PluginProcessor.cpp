@@ -124,7 +124,7 @@ void SorvelAudioProcessor::handleAsyncUpdate()
 
 void SorvelAudioProcessor::adoptSavedIdea (SavedIdea idea)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    jassert (isSessionThread());
 
     // A restored project is silent until the user starts the preview.
     preview.stopPlayback();
