@@ -21,8 +21,8 @@ namespace
     constexpr char magic[4] = { 'Q', 'f', 'I', 'd' };
     constexpr size_t headerSize = 24;
 
-    // Far beyond any real idea (a full history of long ideas takes some 300 KB
-    // uncompressed); anything larger is damaged or not ours.
+    // Far beyond any real idea (a full history of 30 ideas of 32 bars takes some
+    // 60 KB uncompressed, 21 KB saved); anything larger is damaged or not ours.
     constexpr size_t largestTreeData = 4u << 20;
     constexpr size_t largestSavedData = largestTreeData;
 
