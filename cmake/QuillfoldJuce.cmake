@@ -5,7 +5,9 @@
 # Whoever links an executable supplies the compiled JUCE modules once:
 #  - the plug-in compiles its own full set through juce_add_plugin;
 #  - command-line tools, unit tests and benchmarks link quillfold_juce_base,
-#    a static library holding juce_core, juce_audio_basics and juce_audio_formats.
+#    a static library holding juce_core, juce_audio_basics, juce_audio_formats,
+#    and juce_data_structures (with the juce_events it needs) for the saved idea's
+#    ValueTree.
 # This keeps each JUCE configuration compiled exactly once per build.
 
 # Configuration shared by every JUCE build in the project. Debian's JUCE links
@@ -38,6 +40,6 @@ target_compile_definitions(quillfold_juce_headers INTERFACE
 # Compiled JUCE modules for everything that is not the plug-in.
 add_library(quillfold_juce_base STATIC)
 target_link_libraries(quillfold_juce_base
-    PRIVATE juce::juce_core juce::juce_audio_basics juce::juce_audio_formats
+    PRIVATE juce::juce_core juce::juce_audio_basics juce::juce_audio_formats juce::juce_data_structures
     PUBLIC quillfold_juce_headers juce::juce_recommended_config_flags)
 target_compile_definitions(quillfold_juce_base PRIVATE ${QUILLFOLD_JUCE_CONFIG})

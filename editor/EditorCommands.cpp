@@ -314,6 +314,26 @@ void SorvelAudioProcessorEditor::feelChosen (int itemId)
 }
 
 //==============================================================================
+// A restored idea replaces everything at once: settings, parts, history and its
+// position, the preview's settings; the restore stopped the preview.
+void SorvelAudioProcessorEditor::showRestoredIdea()
+{
+    clearAllPianoRollSelections();
+    showPreviewSettings();
+
+    historyBox.setSelectedId (0, juce::dontSendNotification);
+    refreshFromProcessor();
+    historyBox.setSelectedId (processorRef.getHistoryIndex() + 1, juce::dontSendNotification);
+
+    updatePlayButtons();
+    resized();
+}
+
+void SorvelAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    showRestoredIdea();
+}
+
 void SorvelAudioProcessorEditor::refreshFromProcessor()
 {
     const auto state = processorRef.getState();

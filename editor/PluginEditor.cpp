@@ -89,10 +89,13 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
 
     startTimer (1000 / timerHz);
     refreshFromProcessor();
+    historyBox.setSelectedId (processorRef.getHistoryIndex() + 1, juce::dontSendNotification);
+    processorRef.addChangeListener (this);
 }
 
 SorvelAudioProcessorEditor::~SorvelAudioProcessorEditor()
 {
+    processorRef.removeChangeListener (this);
     stopTimer();
     setLookAndFeel (nullptr);
 }
@@ -138,6 +141,17 @@ void SorvelAudioProcessorEditor::setUpHeader()
     barsSlider.setColour (juce::Slider::backgroundColourId, Theme::withAlpha (Theme::purple, 0.18f));   // the track's whole length shows
     barsSlider.onValueChange = [this] { processorRef.setBars ((int) barsSlider.getValue()); };
     addAndMakeVisible (barsSlider);
+}
+
+void SorvelAudioProcessorEditor::showPreviewSettings()
+{
+    for (size_t i = 0; i < soundBoxes.size(); ++i)
+    {
+        soundBoxes[i].setSelectedId (processorRef.getTrackSound (trackKindOf (allParts[i])) + 1, juce::dontSendNotification);
+        volumeSliders[i].setValue (processorRef.getTrackVolume (trackKindOf (allParts[i])), juce::dontSendNotification);
+    }
+
+    loopButton.setToggleState (processorRef.isLoopEnabled(), juce::dontSendNotification);
 }
 
 void SorvelAudioProcessorEditor::showSettings (const MusicalState& state)
@@ -229,7 +243,7 @@ void SorvelAudioProcessorEditor::setUpTools()
 
     loopButton.setColour (juce::ToggleButton::textColourId, Theme::text);
     loopButton.setColour (juce::ToggleButton::tickColourId, Theme::green);
-    loopButton.setToggleState (false, juce::dontSendNotification);
+    loopButton.setToggleState (processorRef.isLoopEnabled(), juce::dontSendNotification);
     loopButton.onClick = [this] { processorRef.setLoopEnabled (loopButton.getToggleState()); };
     addAndMakeVisible (loopButton);
 

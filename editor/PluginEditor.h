@@ -17,12 +17,15 @@ class SorvelAudioProcessor;
 // The plug-in window: the header with the settings, the four part panels with
 // their preview controls, the tools strip, one to four piano rolls and the four
 // MIDI drag buttons. It calls the processor directly and rebuilds its view from
-// a copy of the processor's state; everything runs on the message thread.
+// a copy of the processor's state; everything runs on the message thread. It
+// starts from the processor's settings, and shows the whole idea again when the
+// processor announces that the host restored one.
 //
 // Index i of every four-element member belongs to part i + 1: 0 Chords,
 // 1 Melody, 2 Bass, 3 Arp.
 class SorvelAudioProcessorEditor final : public juce::AudioProcessorEditor,
-                                         public juce::Timer
+                                         public juce::Timer,
+                                         private juce::ChangeListener
 {
 public:
     explicit SorvelAudioProcessorEditor (SorvelAudioProcessor&);
@@ -68,6 +71,9 @@ private:
     void selectRegeneratedItems (const std::vector<int>& items);
 
     // Refreshing the view from the processor.
+    void showPreviewSettings();
+    void showRestoredIdea();
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void refreshFromProcessor();
     void refreshHistory();
     void updatePlayButtons();

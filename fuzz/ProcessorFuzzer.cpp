@@ -1,6 +1,7 @@
 // libFuzzer target: drives SorvelAudioProcessor with commands read from arbitrary
-// bytes, the way the editor and a host would (message-thread commands and audio
-// blocks on one thread), and checks the engine's promises after every command.
+// bytes, the way the editor and a host would (message-thread commands, audio
+// blocks, and saving and restoring the idea, on one thread), and checks the
+// engine's promises after every command.
 // A broken promise prints what broke and aborts, so libFuzzer keeps the input.
 //
 // The processor seeds its random source itself, so the generated material differs
@@ -11,6 +12,7 @@
 #include "StateInvariants.h"
 
 #include "processor/PluginProcessor.h"
+#include "session/SavedIdea.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -179,30 +181,152 @@ namespace
                 case Command::releaseResources: processor.releaseResources(); break;
 
                 case Command::setStateInformation:
-                {
-                    // The plug-in saves nothing, so no data a host hands back may change anything.
-                    const auto before = processor.getState();
-                    const auto labelsBefore = processor.getHistoryLabels();
-                    const bool wasPlaying = processor.isPlaying();
-                    const auto data = in.blob (1 << 16);
-                    processor.setStateInformation (data.data(), (int) data.size());
-                    if (processor.getState() != before || processor.getHistoryLabels() != labelsBefore
-                        || processor.isPlaying() != wasPlaying)
-                        fail ("setStateInformation changed the processor");
+                    restoreState();
                     break;
-                }
 
                 case Command::getStateInformation:
                 {
+                    // What is saved reads back as the processor's idea.
                     juce::MemoryBlock saved;
                     processor.getStateInformation (saved);
-                    if (saved.getSize() != 0)
-                        fail ("getStateInformation saved " + juce::String ((int) saved.getSize()) + " bytes");
+                    const auto idea = SavedIdeaFormat::read (saved.getData(), saved.getSize());
+                    if (! idea)
+                        fail ("getStateInformation saved " + juce::String ((int) saved.getSize()) + " bytes that do not read back");
+                    if (idea->state != processor.getState() || (int) idea->history.size() != history.size
+                        || idea->historyIndex != history.index || idea->loopEnabled != processor.isLoopEnabled())
+                        fail ("getStateInformation saved another idea");
                     break;
                 }
             }
 
             checkAll();
+        }
+
+        // Hands the processor host data: arbitrary bytes, its own saved idea damaged
+        // byte-wise, or a valid-looking idea built from its own with values changed
+        // (mostly near their ranges). An accepted idea must become current whole,
+        // anything else must change nothing.
+        void restoreState()
+        {
+            juce::MemoryBlock data;
+
+            switch (in.intIn (0, 2))
+            {
+                case 0:
+                {
+                    const auto blob = in.blob (1 << 16);
+                    data.append (blob.data(), blob.size());
+                    break;
+                }
+
+                case 1:
+                {
+                    processor.getStateInformation (data);
+                    for (int i = in.intIn (0, 4); i > 0 && data.getSize() > 0; --i)
+                        data[(size_t) in.intIn (0, (int) data.getSize() - 1)] = (char) in.anyInt<std::uint8_t>();
+                    if (in.flag())
+                        data.setSize ((size_t) in.intIn (0, (int) data.getSize()));
+                    break;
+                }
+
+                default:
+                    data = structuredState();
+                    break;
+            }
+
+            const auto expected = SavedIdeaFormat::read (data.getData(), data.getSize());
+            const auto before = processor.getState();
+            const auto labelsBefore = processor.getHistoryLabels();
+            const bool wasPlaying = processor.isPlaying();
+
+            processor.setStateInformation (data.getData(), (int) data.getSize());
+
+            if (! expected)
+            {
+                if (processor.getState() != before || processor.getHistoryLabels() != labelsBefore
+                    || processor.isPlaying() != wasPlaying)
+                    fail ("refused state data changed the processor");
+                return;
+            }
+
+            if (processor.getState() != expected->state || processor.isPlaying()
+                || processor.getHistoryIndex() != expected->historyIndex
+                || processor.getHistoryLabels().size() != (int) expected->history.size())
+                fail ("an accepted idea did not become current whole");
+
+            history.size = (int) expected->history.size();
+            history.index = expected->historyIndex;
+        }
+
+        // The processor's own idea with some values changed, written as a valid saved idea.
+        juce::MemoryBlock structuredState()
+        {
+            juce::MemoryBlock own;
+            processor.getStateInformation (own);
+            auto idea = SavedIdeaFormat::read (own.getData(), own.getSize());
+            if (! idea)
+                fail ("the processor's own idea does not read back");
+
+            for (int i = in.intIn (0, 6); i > 0; --i)
+            {
+                auto& state = idea->history.empty() || in.flag() ? idea->state
+                                                                 : idea->history[(size_t) in.intIn (0, (int) idea->history.size() - 1)].state;
+                switch (in.intIn (0, 9))
+                {
+                    case 0: state.key = in.nearRange (24, 108); break;
+                    case 1: state.bars = in.nearRange (2, 32); break;
+                    case 2: state.style = in.style (processor.getStyleNames()); break;
+                    case 3: changeNote (state.melody); break;
+                    case 4: changeNote (in.flag() ? state.bass : state.arp); break;
+                    case 5:
+                        if (! state.chords.empty())
+                        {
+                            auto& chord = state.chords[(size_t) in.intIn (0, (int) state.chords.size() - 1)];
+                            switch (in.intIn (0, 3))
+                            {
+                                case 0:  chord.length = in.nearRange (1, 64); break;
+                                case 1:  chord.start = in.nearRange (0, 512); break;
+                                case 2:  chord.pitches.clear(); break;
+                                default: if (! chord.pitches.empty()) chord.pitches[0] = in.nearRange (0, 127); break;
+                            }
+                        }
+                        break;
+                    case 6:
+                        // Drop or repeat entries, up to beyond the history's limit.
+                        if (in.flag() && idea->history.size() > 1)
+                            idea->history.pop_back();
+                        else if (! idea->history.empty())
+                            for (auto size = (size_t) in.intIn (1, 32); idea->history.size() < size;)
+                                idea->history.push_back (idea->history.front());
+                        break;
+                    case 7: idea->historyIndex = in.nearRange (0, (int) idea->history.size() - 1); break;
+                    case 8:
+                    {
+                        auto& part = idea->parts[(size_t) in.intIn (0, 3)];
+                        part.volume = in.volume();
+                        part.sound = in.nearRange (0, 6);
+                        break;
+                    }
+                    default: idea->loopEnabled = in.flag(); break;
+                }
+            }
+
+            return SavedIdeaFormat::write (*idea);
+        }
+
+        void changeNote (std::vector<NoteEvent>& notes)
+        {
+            if (notes.empty())
+                return;
+
+            auto& note = notes[(size_t) in.intIn (0, (int) notes.size() - 1)];
+            switch (in.intIn (0, 3))
+            {
+                case 0:  note.pitch = in.nearRange (0, 127); break;
+                case 1:  note.velocity = in.nearRange (1, 127); break;
+                case 2:  note.length = in.nearRange (1, 512); break;
+                default: note.start = in.nearRange (0, 511); break;
+            }
         }
 
         void processBlock (int channels, int numSamples)

@@ -177,10 +177,14 @@ void PreviewPlayer::startPassAt (Pass& pass, std::int64_t fromStep, std::int32_t
 }
 
 //==============================================================================
+float PreviewPlayer::limitVolume (float value) noexcept
+{
+    return value > 0.0f ? juce::jmin (value, 1.0f) : 0.0f;   // NaN gives 0
+}
+
 void PreviewPlayer::setTrackVolume (Part part, float value) noexcept
 {
-    const float volume = value > 0.0f ? juce::jmin (value, 1.0f) : 0.0f;   // NaN gives 0
-    trackVolume[(size_t) partIndex (part)].store (volume);
+    trackVolume[(size_t) partIndex (part)].store (limitVolume (value));
 }
 
 float PreviewPlayer::getTrackVolume (Part part) const noexcept
@@ -191,6 +195,11 @@ float PreviewPlayer::getTrackVolume (Part part) const noexcept
 void PreviewPlayer::setLoopEnabled (bool shouldLoop) noexcept
 {
     loopEnabled.store (shouldLoop);
+}
+
+bool PreviewPlayer::isLoopEnabled() const noexcept
+{
+    return loopEnabled.load();
 }
 
 juce::StringArray PreviewPlayer::getSoundNames()

@@ -62,10 +62,12 @@ public:
     // length the state has at that moment, even when only the setting changed.
     void setStateBars (int bars) noexcept;
 
-    // Volume 0..1 of one part (NaN and below 0 give 0, above 1 gives 1).
+    // Volumes are kept within 0..1; NaN gives 0.
+    static float limitVolume (float value) noexcept;
     void setTrackVolume (Part part, float value) noexcept;
     float getTrackVolume (Part part) const noexcept;
     void setLoopEnabled (bool shouldLoop) noexcept;
+    bool isLoopEnabled() const noexcept;
 
     static juce::StringArray getSoundNames();
     int getTrackSound (Part part) const noexcept;

@@ -6,6 +6,14 @@
 namespace
 {
     const juce::String pluginName { "Zentrope Quillfold" };
+
+    // Whether the calling thread may change the session: the message thread, or any
+    // thread when there is no message loop at all.
+    bool isSessionThread()
+    {
+        const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        return messageManager == nullptr || messageManager->isThisTheMessageThread();
+    }
 }
 
 SorvelAudioProcessor::SorvelAudioProcessor()
@@ -19,9 +27,14 @@ SorvelAudioProcessor::SorvelAudioProcessor()
     // A host may construct the plug-in on a thread of its own; whichever thread
     // issues the first command (the message thread) owns the session from then on.
     session.releaseThreadOwner();
+    publishSession();
+    publishPreviewSettings();
 }
 
-SorvelAudioProcessor::~SorvelAudioProcessor() = default;
+SorvelAudioProcessor::~SorvelAudioProcessor()
+{
+    cancelPendingUpdate();
+}
 
 const juce::String SorvelAudioProcessor::getName() const { return pluginName; }
 
@@ -54,9 +67,108 @@ void SorvelAudioProcessor::setCurrentProgram (int) {}
 const juce::String SorvelAudioProcessor::getProgramName (int) { return {}; }
 void SorvelAudioProcessor::changeProgramName (int, const juce::String&) {}
 
-// Nothing is saved with the host's project: a reopened project starts with new material.
-void SorvelAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void SorvelAudioProcessor::setStateInformation (const void*, int) {}
+//==============================================================================
+void SorvelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    SavedIdea idea;
+    {
+        const std::lock_guard<std::mutex> lock (savedIdeaLock);
+        idea = savedIdea;
+    }
+
+    destData = SavedIdeaFormat::write (idea);
+}
+
+void SorvelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Projects saved before the idea was kept, and hosts that restore nothing: the
+    // fresh idea of construction stays.
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    auto idea = SavedIdeaFormat::read (data, (size_t) sizeInBytes);
+    if (! idea)
+        return;
+
+    if (isSessionThread())
+    {
+        {
+            const std::lock_guard<std::mutex> lock (savedIdeaLock);
+            pendingRestore.reset();   // this later restore wins
+        }
+
+        adoptSavedIdea (std::move (*idea));
+        return;
+    }
+
+    {
+        const std::lock_guard<std::mutex> lock (savedIdeaLock);
+        savedIdea = *idea;
+        pendingRestore = std::move (idea);
+    }
+
+    triggerAsyncUpdate();
+}
+
+void SorvelAudioProcessor::handleAsyncUpdate()
+{
+    std::optional<SavedIdea> idea;
+    {
+        const std::lock_guard<std::mutex> lock (savedIdeaLock);
+        idea.swap (pendingRestore);
+    }
+
+    if (idea)
+        adoptSavedIdea (std::move (*idea));
+}
+
+void SorvelAudioProcessor::adoptSavedIdea (SavedIdea idea)
+{
+    jassert (isSessionThread());
+
+    // A restored project is silent until the user starts the preview.
+    preview.stopPlayback();
+
+    for (size_t i = 0; i < idea.parts.size(); ++i)
+    {
+        preview.setTrackSound (allParts[i], idea.parts[i].sound);
+        preview.setTrackVolume (allParts[i], idea.parts[i].volume);
+    }
+
+    preview.setLoopEnabled (idea.loopEnabled);
+    session.restoreSaved (std::move (idea.state), std::move (idea.history), idea.historyIndex);
+    publishSession();
+    publishPreviewSettings();
+
+    sendSynchronousChangeMessage();
+}
+
+void SorvelAudioProcessor::publishSession()
+{
+    const auto& history = session.getHistory();
+    std::vector<HistoryEntry> entries;
+    entries.reserve ((size_t) history.size());
+
+    for (int i = 0; i < history.size(); ++i)
+        entries.push_back (history[i]);
+
+    auto state = session.getState();
+
+    const std::lock_guard<std::mutex> lock (savedIdeaLock);
+    savedIdea.state = std::move (state);
+    savedIdea.history = std::move (entries);
+    savedIdea.historyIndex = history.index();
+}
+
+void SorvelAudioProcessor::publishPreviewSettings()
+{
+    const std::lock_guard<std::mutex> lock (savedIdeaLock);
+
+    for (size_t i = 0; i < savedIdea.parts.size(); ++i)
+        savedIdea.parts[i] = { preview.getTrackVolume (allParts[i]), preview.getTrackSound (allParts[i]) };
+
+    savedIdea.loopEnabled = preview.isLoopEnabled();
+}
 
 bool SorvelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -72,12 +184,12 @@ MusicalState SorvelAudioProcessor::getState() const { return session.getState();
 
 //==============================================================================
 // The setters change only their field; the next generation uses it.
-void SorvelAudioProcessor::setKey (int key)                       { session.setKey (key); }
-void SorvelAudioProcessor::setMinor (bool isMinor)                { session.setMinor (isMinor); }
-void SorvelAudioProcessor::setMode (Mode mode)                    { session.setMode (mode); }
+void SorvelAudioProcessor::setKey (int key)                       { session.setKey (key); publishSession(); }
+void SorvelAudioProcessor::setMinor (bool isMinor)                { session.setMinor (isMinor); publishSession(); }
+void SorvelAudioProcessor::setMode (Mode mode)                    { session.setMode (mode); publishSession(); }
 Mode SorvelAudioProcessor::getMode() const                        { return modeOf (session.getState()); }
 
-void SorvelAudioProcessor::setPartDensity (TrackKind part, PartDensity density) { session.setPartDensity (part, density); }
+void SorvelAudioProcessor::setPartDensity (TrackKind part, PartDensity density) { session.setPartDensity (part, density); publishSession(); }
 
 PartDensity SorvelAudioProcessor::getPartDensity (TrackKind part) const
 {
@@ -85,30 +197,42 @@ PartDensity SorvelAudioProcessor::getPartDensity (TrackKind part) const
     return chosen.has_value() ? densityOf (session.getState(), *chosen) : PartDensity::Normal;
 }
 
-void SorvelAudioProcessor::setSwing (int percent)                 { session.setSwing (percent); }
+void SorvelAudioProcessor::setSwing (int percent)                 { session.setSwing (percent); publishSession(); }
 
 int SorvelAudioProcessor::getSwing() const                         { return session.getState().swing; }
-void SorvelAudioProcessor::setBars (int bars)                     { session.setBars (bars); }
-void SorvelAudioProcessor::setStyle (const juce::String& style)   { session.setStyle (style); }
+void SorvelAudioProcessor::setBars (int bars)                     { session.setBars (bars); publishSession(); }
+void SorvelAudioProcessor::setStyle (const juce::String& style)   { session.setStyle (style); publishSession(); }
 
-void SorvelAudioProcessor::generateChords()  { session.generateChords(); }
-void SorvelAudioProcessor::generateMelody()  { session.generateMelody(); }
-void SorvelAudioProcessor::generateBass()    { session.generateBass(); }
-void SorvelAudioProcessor::generateArp()     { session.generateArp(); }
+void SorvelAudioProcessor::generateChords()  { session.generateChords(); publishSession(); }
+void SorvelAudioProcessor::generateMelody()  { session.generateMelody(); publishSession(); }
+void SorvelAudioProcessor::generateBass()    { session.generateBass(); publishSession(); }
+void SorvelAudioProcessor::generateArp()     { session.generateArp(); publishSession(); }
 
-void SorvelAudioProcessor::generateAll()                             { session.generateAll(); }
-void SorvelAudioProcessor::generateCurrent (TrackKind kind)          { session.generateCurrent (kind); }
+void SorvelAudioProcessor::generateAll()                             { session.generateAll(); publishSession(); }
+void SorvelAudioProcessor::generateCurrent (TrackKind kind)          { session.generateCurrent (kind); publishSession(); }
 
 RegeneratedSelection SorvelAudioProcessor::regenerateSelection (TrackKind part, const std::vector<int>& selected)
 {
-    return session.regenerateSelection (part, selected);
+    auto result = session.regenerateSelection (part, selected);
+    if (result.count > 0)
+        publishSession();
+    return result;
 }
 
 //==============================================================================
-void SorvelAudioProcessor::storeHistory (const juce::String& label) { session.storeHistory (label); }
-bool SorvelAudioProcessor::restoreHistory (int index)               { return session.restoreHistory (index); }
-void SorvelAudioProcessor::previousState()                          { session.previousState(); }
-void SorvelAudioProcessor::nextState()                              { session.nextState(); }
+void SorvelAudioProcessor::storeHistory (const juce::String& label) { session.storeHistory (label); publishSession(); }
+
+bool SorvelAudioProcessor::restoreHistory (int index)
+{
+    if (! session.restoreHistory (index))
+        return false;
+
+    publishSession();
+    return true;
+}
+
+void SorvelAudioProcessor::previousState()                          { if (session.previousState()) publishSession(); }
+void SorvelAudioProcessor::nextState()                              { if (session.nextState()) publishSession(); }
 
 bool SorvelAudioProcessor::canGoBack() const                      { return session.getHistory().canGoBack(); }
 bool SorvelAudioProcessor::canGoForward() const                   { return session.getHistory().canGoForward(); }
@@ -128,6 +252,8 @@ void SorvelAudioProcessor::setTrackVolume (TrackKind kind, float value)
     else if (kind == TrackKind::All)
         for (const auto each : allParts)
             preview.setTrackVolume (each, value);
+
+    publishPreviewSettings();
 }
 
 float SorvelAudioProcessor::getTrackVolume (TrackKind kind) const
@@ -140,7 +266,9 @@ float SorvelAudioProcessor::getTrackVolume (TrackKind kind) const
         sum += preview.getTrackVolume (each);
     return sum * 0.25f;
 }
-void SorvelAudioProcessor::setLoopEnabled (bool shouldLoop)        { preview.setLoopEnabled (shouldLoop); }
+
+void SorvelAudioProcessor::setLoopEnabled (bool shouldLoop)        { preview.setLoopEnabled (shouldLoop); publishPreviewSettings(); }
+bool SorvelAudioProcessor::isLoopEnabled() const                   { return preview.isLoopEnabled(); }
 bool SorvelAudioProcessor::isPlaying() const                       { return preview.isPlaying(); }
 TrackKind SorvelAudioProcessor::getPlayTrack() const               { return preview.getPlayTrack(); }
 float SorvelAudioProcessor::getPlayStep() const                    { return preview.getPlayStep(); }
@@ -156,7 +284,10 @@ int SorvelAudioProcessor::getTrackSound (TrackKind kind) const
 void SorvelAudioProcessor::setTrackSound (TrackKind kind, int soundIndex)
 {
     if (const auto part = partOf (kind))
+    {
         preview.setTrackSound (*part, soundIndex);
+        publishPreviewSettings();
+    }
 }
 
 //==============================================================================

@@ -2,14 +2,24 @@
 
 #include "model/MusicalState.h"
 #include "session/IdeaSession.h"
+#include "session/SavedIdea.h"
 #include "preview/PreviewPlayer.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <mutex>
+#include <optional>
+
 // The object the host talks to: identity and buses, the musical state and its
-// history, and the preview. It declares no parameters and saves nothing with
-// the host's project; every instance starts with freshly generated material.
-class SorvelAudioProcessor final : public juce::AudioProcessor
+// history, and the preview. It declares no parameters. A new instance starts
+// with freshly generated material; the host's project keeps the whole idea
+// (SavedIdea) and restores it.
+//
+// It announces (as a ChangeBroadcaster, on the message thread) when a restored
+// idea has replaced the whole idea, so that an open editor can show all of it.
+class SorvelAudioProcessor final : public juce::AudioProcessor,
+                                   public juce::ChangeBroadcaster,
+                                   private juce::AsyncUpdater
 {
 public:
     SorvelAudioProcessor();
@@ -36,6 +46,12 @@ public:
     const juce::String getProgramName (int index) override;
     void changeProgramName (int index, const juce::String& newName) override;
 
+    // Safe from any thread, the audio thread excepted; neither waits for the audio
+    // thread nor blocks it. A restore replaces the whole idea (state, history,
+    // preview volumes, sounds and loop) or, for data that is not a valid saved idea,
+    // nothing; no data at all leaves the idea as it is. It stops a running preview.
+    // From another thread, the idea is checked there and made current on the message
+    // thread soon after; saving in between already saves the restored idea.
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
@@ -100,6 +116,7 @@ public:
     void setTrackVolume (TrackKind kind, float value);
     float getTrackVolume (TrackKind kind) const;
     void setLoopEnabled (bool shouldLoop);
+    bool isLoopEnabled() const;
     // Safe from any thread.
     bool isPlaying() const;
     TrackKind getPlayTrack() const;
@@ -114,6 +131,15 @@ public:
     bool writeMidiFile (const juce::String& partName, const juce::File& target) const;
 
 private:
+    // Message thread: copies the state and the history, or the preview's settings,
+    // into the idea that getStateInformation saves, after each change of them.
+    void publishSession();
+    void publishPreviewSettings();
+
+    // Message thread: makes a restored idea current, and announces it.
+    void adoptSavedIdea (SavedIdea idea);
+    void handleAsyncUpdate() override;
+
     // The preview: playback, synthesisers, sounds and volumes. Shared between the
     // message thread and the audio thread as PreviewPlayer describes.
     PreviewPlayer preview;
@@ -121,6 +147,12 @@ private:
     // Message thread only: the state, the random source and the history. It keeps
     // the preview in step with every command that changes the parts.
     IdeaSession session { {}, &preview };
+
+    // The idea as it is saved, and a restore from another thread that waits for
+    // the message thread. Any thread; never taken by the audio thread.
+    mutable std::mutex savedIdeaLock;
+    SavedIdea savedIdea;                      // guarded by savedIdeaLock
+    std::optional<SavedIdea> pendingRestore;  // guarded by savedIdeaLock
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvelAudioProcessor)
 };

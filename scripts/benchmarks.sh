@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Prints every benchmark of the project as one table (generation, the preview's
-# processBlock real-time factors, editor painting), then callgrind's count of the
-# instructions spent rendering one all-parts preview pass, for comparing costs from
-# run to run. Builds in build-bench/ (Release, incrementally). Not part of CI.
+# processBlock real-time factors, editor painting, saving and restoring the idea),
+# then callgrind's count of the instructions spent rendering one all-parts preview
+# pass, for comparing costs from run to run. Builds in build-bench/ (Release,
+# incrementally). Not part of CI.
 # Usage: scripts/benchmarks.sh [Google Benchmark options, e.g. --benchmark_filter=preview]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"

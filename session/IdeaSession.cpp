@@ -172,6 +172,16 @@ void IdeaSession::storeHistory (const juce::String& label)
     history.store (state, label);
 }
 
+void IdeaSession::restoreSaved (MusicalState savedState, std::vector<HistoryEntry> savedHistory, int historyIndex)
+{
+    changeParts ([&]
+    {
+        state = std::move (savedState);
+        history.replace (std::move (savedHistory), historyIndex);
+        return true;
+    });
+}
+
 bool IdeaSession::restoreHistory (int index)  { return changeParts ([this, index] { return adopt (history.restore (index)); }); }
 bool IdeaSession::previousState()            { return changeParts ([this] { return adopt (history.previous()); }); }
 bool IdeaSession::nextState()                { return changeParts ([this] { return adopt (history.next()); }); }

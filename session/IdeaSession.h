@@ -59,6 +59,10 @@ public:
 
     void storeHistory (const juce::String& label);
 
+    // Makes a saved idea current: its state, and its history with the position in it.
+    // The random source goes on as it was.
+    void restoreSaved (MusicalState savedState, std::vector<HistoryEntry> savedHistory, int historyIndex);
+
     // These return whether the state changed.
     bool restoreHistory (int index);
     bool previousState();

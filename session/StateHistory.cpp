@@ -50,3 +50,12 @@ void StateHistory::clear() noexcept
     entries.clear();
     currentIndex = -1;
 }
+
+void StateHistory::replace (std::vector<HistoryEntry> newEntries, int newIndex)
+{
+    jassert (! newEntries.empty() && (int) newEntries.size() <= maximumEntries);
+    jassert (newIndex >= 0 && newIndex < (int) newEntries.size());
+
+    entries = std::move (newEntries);
+    currentIndex = newIndex;
+}

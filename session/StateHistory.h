@@ -32,6 +32,10 @@ public:
 
     void clear() noexcept;
 
+    // Replaces the whole history, e.g. by a saved one. The caller passes 1 to 30
+    // entries and a position among them.
+    void replace (std::vector<HistoryEntry> newEntries, int newIndex);
+
     int size() const noexcept           { return (int) entries.size(); }
     int index() const noexcept          { return currentIndex; }
     const HistoryEntry& operator[] (int i) const { return entries[(size_t) i]; }

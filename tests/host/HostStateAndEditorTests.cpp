@@ -24,7 +24,8 @@ namespace
 
     // Everything a confused host or a damaged project might hand back: data in the
     // host's own format whose component part is empty, cut short, random or huge,
-    // and the host's format itself cut short or replaced by noise.
+    // and the host's format itself cut short or replaced by noise. The component
+    // part of `saved` is the plug-in's saved idea; cut short, it is refused too.
     std::vector<std::pair<juce::String, juce::MemoryBlock>> damagedStates (const juce::MemoryBlock& saved)
     {
         juce::Random rng (77);
@@ -38,6 +39,15 @@ namespace
 
         for (size_t cut : { (size_t) 1, (size_t) 8, saved.getSize() / 2, saved.getSize() - 1 })
             cases.push_back ({ "saved state cut to " + juce::String ((int) cut), juce::MemoryBlock (saved.getData(), cut) });
+
+        if (auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize()))
+        {
+            juce::MemoryBlock component;
+            component.fromBase64Encoding (xml->getChildElementAllSubText ("IComponent", {}));
+            for (size_t cut : { (size_t) 4, component.getSize() / 2, component.getSize() - 1 })
+                cases.push_back ({ "saved idea cut to " + juce::String ((int) cut),
+                                   hosttest::hostStateWithComponentData (juce::MemoryBlock (component.getData(), cut)) });
+        }
 
         return cases;
     }
@@ -58,7 +68,8 @@ TEST (HostState, DamagedDataChangesNothingFromTheMessageThreadOrABackgroundThrea
     juce::Random rng (2);
 
     const auto saved = savedState (*plugin);
-    ASSERT_GT (saved.getSize(), 8u);
+    ASSERT_GT (saved.getSize(), 100u);
+    ASSERT_GT (damagedStates (saved).size(), 10u);
 
     for (const auto& [name, data] : damagedStates (saved))
     {
@@ -79,6 +90,25 @@ TEST (HostState, DamagedDataChangesNothingFromTheMessageThreadOrABackgroundThrea
 
     editor.reset();
     plugin->releaseResources();
+}
+
+TEST (HostState, AnIdeaRestoredFromABackgroundThreadWithTheEditorOpenIsSavedBackWhole)
+{
+    auto source = hosttest::instantiate();
+    auto plugin = hosttest::instantiate();
+    ASSERT_NE (source, nullptr);
+    ASSERT_NE (plugin, nullptr);
+    const auto idea = savedState (*source);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+
+    hosttest::runOnBackgroundThread ([&] { plugin->setStateInformation (idea.getData(), (int) idea.getSize()); });
+    EXPECT_EQ (savedState (*plugin), idea);
+
+    editor.reset();
+    hosttest::pumpMessages();
+    EXPECT_EQ (savedState (*plugin), idea);
 }
 
 TEST (HostEditor, OpensTwiceBeforePreparationAndWhileAnotherThreadProcessesAndLeavesTheLocaleAlone)

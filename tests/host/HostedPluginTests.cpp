@@ -118,7 +118,7 @@ TEST (HostedPlugin, OutputsSilenceAtEveryRateAndBlockSizeAndLeavesMidiAlone)
     }
 }
 
-TEST (HostedPlugin, SavesNothingAndShrugsOffAnyStateItIsGiven)
+TEST (HostedPlugin, ShrugsOffAnyStateThatIsNoSavedIdea)
 {
     auto plugin = hosttest::instantiate();
     ASSERT_NE (plugin, nullptr);
@@ -133,7 +133,6 @@ TEST (HostedPlugin, SavesNothingAndShrugsOffAnyStateItIsGiven)
         rng.fillBitsRandomly (garbage.getData(), garbage.getSize());
         plugin->setStateInformation (garbage.getData(), size);
     }
-    plugin->setStateInformation (saved.getData(), (int) saved.getSize());
 
     // Still alive and silent after all that.
     plugin->prepareToPlay (44100.0, 512);
@@ -145,4 +144,23 @@ TEST (HostedPlugin, SavesNothingAndShrugsOffAnyStateItIsGiven)
     juce::MemoryBlock savedAgain;
     plugin->getStateInformation (savedAgain);
     EXPECT_EQ (saved, savedAgain);
+}
+
+// A project saved and reopened, as the host sees it: the idea of one instance
+// goes into another, which then saves exactly the same bytes.
+TEST (HostedPlugin, ASavedIdeaRestoresIntoANewInstanceThatSavesTheSameBytes)
+{
+    auto first = hosttest::instantiate();
+    auto second = hosttest::instantiate();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    juce::MemoryBlock saved, fresh, restored;
+    first->getStateInformation (saved);
+    second->getStateInformation (fresh);
+    EXPECT_NE (saved, fresh);   // each instance starts with its own random idea
+
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    second->getStateInformation (restored);
+    EXPECT_EQ (restored, saved);
 }

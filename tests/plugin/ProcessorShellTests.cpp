@@ -73,14 +73,14 @@ TEST (ProcessorShell, AcceptsStereoOutWithStereoOrNoInputOnly)
     EXPECT_FALSE (p.checkBusesLayoutSupported (noBuses));
 }
 
-TEST (ProcessorShell, SavesNothingAndIgnoresAnyRestoredData)
+TEST (ProcessorShell, SavesItsIdeaAndIgnoresDataThatIsNoSavedIdea)
 {
     SorvelAudioProcessor p;
     const auto before = p.getState();
 
     juce::MemoryBlock saved;
     p.getStateInformation (saved);
-    EXPECT_EQ (saved.getSize(), 0u);
+    EXPECT_GT (saved.getSize(), 0u);
 
     juce::Random rng (7);
     for (int size : { 0, 1, 3, 1000, 1 << 20 })

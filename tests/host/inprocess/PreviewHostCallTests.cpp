@@ -201,14 +201,11 @@ TEST (PreviewHostCalls, DamagedStateDataChangesNothingWhilePlayingFromEitherThre
     ASSERT_NE (editor, nullptr);
     hosttest::pumpMessages();
     const ProcessorSnapshot withEditor (p);
+    EXPECT_TRUE (withEditor == before) << "with the editor open";
 
     hosttest::runOnBackgroundThread (restoreEverything);
     EXPECT_TRUE (ProcessorSnapshot (p) == withEditor) << "from a background thread";
     editor.reset();
-
-    juce::MemoryBlock saved;
-    p.getStateInformation (saved);
-    EXPECT_EQ (saved.getSize(), 0u);
 
     audio.stop();
     EXPECT_TRUE (audio.getStats().isClean()) << audio.getStats();

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/MusicalState.h"
+
+#include <array>
+#include <optional>
+#include <vector>
+
+// Everything of an idea that is saved with the host's project: the current
+// state, the history with its position, and the preview's per-part volume and
+// sound and its loop switch. Whether the preview plays is not part of it: a
+// restored idea is silent until the user starts the preview.
+struct SavedIdea
+{
+    struct PartPreview
+    {
+        float volume = 1.0f;
+        std::int32_t sound = 0;
+
+        bool operator== (const PartPreview& other) const { return volume == other.volume && sound == other.sound; }
+    };
+
+    MusicalState state;
+    std::vector<HistoryEntry> history;   // oldest first, 1 to 30 entries
+    std::int32_t historyIndex = 0;       // the entry the state was last stored to or restored from
+    std::array<PartPreview, 4> parts;    // Chords, Melody, Bass, Arp
+    bool loopEnabled = false;
+
+    bool operator== (const SavedIdea& other) const;
+    bool operator!= (const SavedIdea& other) const { return ! (*this == other); }
+};
+
+// The saved form of an idea: a magic tag and the format version, then a
+// zlib-compressed juce::ValueTree (SavedIdeaTree.h describes the tree).
+namespace SavedIdeaFormat
+{
+    constexpr std::int32_t version = 1;
+
+    // Never empty.
+    juce::MemoryBlock write (const SavedIdea&);
+
+    // The same from a tree's data (ValueTree::writeToStream), of any content: for
+    // checking how read() treats trees and data that write() never produces.
+    juce::MemoryBlock writeTreeData (const juce::MemoryBlock& treeData, std::int32_t formatVersion = version);
+
+    // The idea in `data`, or nothing when the data is not a complete, valid saved
+    // idea: any data that does not pass is refused whole. Values out of range are
+    // kept within it as the setters keep them; data of a newer format version is
+    // read as far as this version understands it. Safe from any thread.
+    std::optional<SavedIdea> read (const void* data, size_t numBytes);
+}

@@ -1,0 +1,443 @@
+#include "session/SavedIdeaTree.h"
+
+#include "model/Parts.h"
+#include "preview/PreviewPlayer.h"
+#include "session/IdeaSession.h"
+#include "session/StateHistory.h"
+
+#include <algorithm>
+
+namespace
+{
+    namespace ids
+    {
+        const juce::Identifier idea { "QuillfoldIdea" };
+        const juce::Identifier state { "State" };
+        const juce::Identifier history { "History" };
+        const juce::Identifier entry { "Entry" };
+        const juce::Identifier preview { "Preview" };
+
+        const juce::Identifier key { "key" };
+        const juce::Identifier mode { "mode" };
+        const juce::Identifier bars { "bars" };
+        const juce::Identifier style { "style" };
+        const juce::Identifier swing { "swing" };
+        const std::array<juce::Identifier, 3> densities { juce::Identifier ("melodyDensity"), juce::Identifier ("bassDensity"),
+                                                          juce::Identifier ("arpDensity") };
+        const juce::Identifier position { "position" };
+        const juce::Identifier label { "label" };
+        const juce::Identifier loop { "loop" };
+        const juce::Identifier volume { "volume" };
+        const juce::Identifier sound { "sound" };
+
+        const juce::Identifier count { "count" };
+        const juce::Identifier root { "root" };
+        const juce::Identifier voices { "voices" };
+        const juce::Identifier pitches { "pitches" };
+        const juce::Identifier pitch { "pitch" };
+        const juce::Identifier start { "start" };
+        const juce::Identifier length { "length" };
+        const juce::Identifier velocity { "velocity" };
+
+        // Parts in the order of SavedIdea::parts; the note lists are the last three.
+        const std::array<juce::Identifier, 4> parts { juce::Identifier ("Chords"), juce::Identifier ("Melody"),
+                                                      juce::Identifier ("Bass"), juce::Identifier ("Arp") };
+    }
+
+    // The mode by the name the tool uses ("minor", "dorian", "harmonic-minor"); a name
+    // this version does not know reads as minor.
+    Mode modeNamed (const juce::String& name)
+    {
+        for (std::int32_t i = 0; i < modeCount; ++i)
+            if (modeId (modeFromIndex (i)) == name)
+                return modeFromIndex (i);
+        return Mode::Minor;
+    }
+
+    // A part's density by its name ("sparse", "normal", "busy"); anything else reads as normal.
+    PartDensity densityNamed (const juce::var& name)
+    {
+        for (std::int32_t i = 0; i < partDensityCount; ++i)
+            if (name.isString() && partDensityId (partDensityFromIndex (i)) == name.toString())
+                return partDensityFromIndex (i);
+        return PartDensity::Normal;
+    }
+
+    const std::array<Part, 3> densityParts { Part::Melody, Part::Bass, Part::Arp };
+
+    // The longest idea; no note starts later, and none is longer.
+    constexpr std::int32_t longestSpan = 32 * MusicalState::stepsPerBar;
+    constexpr std::int32_t shortestSpan = 2 * MusicalState::stepsPerBar;
+
+    using Column = std::vector<std::int32_t>;
+
+    //==============================================================================
+    // A column takes one byte per value when every value lies within 0..255, two
+    // otherwise. Every value of a valid idea fits in two; one that does not is
+    // written as the nearest that does, which no valid idea holds either, so
+    // reading refuses it.
+    juce::var toColumn (const Column& values)
+    {
+        const bool bytesSuffice = std::all_of (values.begin(), values.end(), [] (auto v) { return v >= 0 && v <= 255; });
+
+        if (bytesSuffice)
+        {
+            juce::MemoryBlock block (values.size());
+            auto* out = static_cast<std::uint8_t*> (block.getData());
+
+            for (auto value : values)
+                *out++ = (std::uint8_t) value;
+
+            return block;
+        }
+
+        juce::MemoryBlock block (values.size() * sizeof (std::int16_t));
+        auto* out = static_cast<std::uint16_t*> (block.getData());
+
+        for (auto value : values)
+            *out++ = juce::ByteOrder::swapIfBigEndian ((std::uint16_t) juce::jlimit<std::int32_t> (-32768, 32767, value));
+
+        return block;
+    }
+
+    // The column of `count` values; nothing when the property is missing, not
+    // binary, or not `count` values of one or two bytes.
+    std::optional<Column> readColumn (const juce::ValueTree& tree, const juce::Identifier& name, int count)
+    {
+        const auto* block = tree.getProperty (name).getBinaryData();
+        const bool oneByteEach = block != nullptr && block->getSize() == (size_t) count;
+        const bool twoBytesEach = block != nullptr && block->getSize() == (size_t) count * sizeof (std::int16_t);
+        if (count < 0 || ! (oneByteEach || twoBytesEach))
+            return std::nullopt;
+
+        Column values ((size_t) count);
+
+        if (oneByteEach)
+        {
+            const auto* in = static_cast<const std::uint8_t*> (block->getData());
+
+            for (auto& value : values)
+                value = *in++;
+
+            return values;
+        }
+
+        const auto* in = static_cast<const std::uint16_t*> (block->getData());
+
+        for (auto& value : values)
+            value = (std::int16_t) juce::ByteOrder::swapIfBigEndian (*in++);
+
+        return values;
+    }
+
+    // The number of events of a part, which the columns hold one value each of.
+    std::optional<int> readCount (const juce::ValueTree& tree)
+    {
+        const auto& count = tree.getProperty (ids::count);
+        if (! count.isInt() || (int) count < 0)
+            return std::nullopt;
+
+        return (int) count;
+    }
+
+    bool within (std::int32_t value, std::int32_t low, std::int32_t high) { return value >= low && value <= high; }
+
+    //==============================================================================
+    juce::ValueTree writeNotes (const juce::Identifier& type, const std::vector<NoteEvent>& notes)
+    {
+        Column pitch, start, length, velocity;
+        for (auto* column : { &pitch, &start, &length, &velocity })
+            column->reserve (notes.size());
+
+        for (const auto& note : notes)
+        {
+            pitch.push_back (note.pitch);
+            start.push_back (note.start);
+            length.push_back (note.length);
+            velocity.push_back (note.velocity);
+        }
+
+        juce::ValueTree tree (type);
+        tree.setProperty (ids::count, (int) notes.size(), nullptr);
+        tree.setProperty (ids::pitch, toColumn (pitch), nullptr);
+        tree.setProperty (ids::start, toColumn (start), nullptr);
+        tree.setProperty (ids::length, toColumn (length), nullptr);
+        tree.setProperty (ids::velocity, toColumn (velocity), nullptr);
+        return tree;
+    }
+
+    juce::ValueTree writeChords (const std::vector<ChordEvent>& chords)
+    {
+        Column root, start, length, voices, pitches;
+
+        for (const auto& chord : chords)
+        {
+            root.push_back (chord.root);
+            start.push_back (chord.start);
+            length.push_back (chord.length);
+            voices.push_back ((std::int32_t) chord.pitches.size());
+            pitches.insert (pitches.end(), chord.pitches.begin(), chord.pitches.end());
+        }
+
+        juce::ValueTree tree (ids::parts[0]);
+        tree.setProperty (ids::count, (int) chords.size(), nullptr);
+        tree.setProperty (ids::root, toColumn (root), nullptr);
+        tree.setProperty (ids::start, toColumn (start), nullptr);
+        tree.setProperty (ids::length, toColumn (length), nullptr);
+        tree.setProperty (ids::voices, toColumn (voices), nullptr);
+        tree.setProperty (ids::pitches, toColumn (pitches), nullptr);
+        return tree;
+    }
+
+    juce::ValueTree writeState (const MusicalState& state)
+    {
+        juce::ValueTree tree (ids::state);
+        tree.setProperty (ids::key, state.key, nullptr);
+        tree.setProperty (ids::mode, modeId (modeOf (state)), nullptr);
+        tree.setProperty (ids::bars, state.bars, nullptr);
+        tree.setProperty (ids::style, state.style, nullptr);
+        tree.setProperty (ids::swing, state.swing, nullptr);
+
+        for (size_t i = 0; i < densityParts.size(); ++i)
+            tree.setProperty (ids::densities[i], partDensityId (densityOf (state, densityParts[i])), nullptr);
+
+        tree.appendChild (writeChords (state.chords), nullptr);
+        tree.appendChild (writeNotes (ids::parts[1], state.melody), nullptr);
+        tree.appendChild (writeNotes (ids::parts[2], state.bass), nullptr);
+        tree.appendChild (writeNotes (ids::parts[3], state.arp), nullptr);
+        return tree;
+    }
+
+    //==============================================================================
+    // Notes keep MIDI's pitch and velocity ranges, last at least a step and start
+    // within the longest idea (notes may outlast a later, shorter length setting).
+    std::optional<std::vector<NoteEvent>> readNotes (const juce::ValueTree& tree)
+    {
+        const auto count = readCount (tree);
+        if (! count)
+            return std::nullopt;
+
+        const auto pitch = readColumn (tree, ids::pitch, *count);
+        const auto start = readColumn (tree, ids::start, *count);
+        const auto length = readColumn (tree, ids::length, *count);
+        const auto velocity = readColumn (tree, ids::velocity, *count);
+        if (! pitch || ! start || ! length || ! velocity)
+            return std::nullopt;
+
+        std::vector<NoteEvent> notes;
+        notes.reserve ((size_t) *count);
+
+        for (size_t i = 0; i < (size_t) *count; ++i)
+        {
+            const NoteEvent note { (*pitch)[i], (*start)[i], (*length)[i], (*velocity)[i] };
+
+            if (! within (note.pitch, 0, 127) || ! within (note.velocity, 1, 127)
+                || ! within (note.start, 0, longestSpan - 1) || ! within (note.length, 1, longestSpan))
+                return std::nullopt;
+
+            notes.push_back (note);
+        }
+
+        return notes;
+    }
+
+    // Chords tile their span without gaps from step 0 to a whole number of bars
+    // within 2..32: the length they were generated for, which a later length setting
+    // may differ from. Each sounds at least one pitch; roots and pitches are MIDI notes.
+    std::optional<std::vector<ChordEvent>> readChords (const juce::ValueTree& tree)
+    {
+        const auto count = readCount (tree);
+        if (! count)
+            return std::nullopt;
+
+        const auto root = readColumn (tree, ids::root, *count);
+        const auto start = readColumn (tree, ids::start, *count);
+        const auto length = readColumn (tree, ids::length, *count);
+        const auto voices = readColumn (tree, ids::voices, *count);
+        if (! root || ! start || ! length || ! voices)
+            return std::nullopt;
+
+        // Each chord sounds at least one pitch, and the pitches are as many as the voices say.
+        std::int64_t numPitches = 0;
+        for (auto v : *voices)
+            numPitches += v;
+
+        const bool voicesFit = std::all_of (voices->begin(), voices->end(), [] (auto v) { return v >= 1; })
+                            && numPitches <= std::numeric_limits<int>::max();
+        const auto pitches = voicesFit ? readColumn (tree, ids::pitches, (int) numPitches) : std::nullopt;
+        if (! pitches)
+            return std::nullopt;
+
+        std::vector<ChordEvent> chords;
+        chords.reserve ((size_t) *count);
+        size_t nextPitch = 0;
+        std::int32_t end = 0;
+
+        for (size_t i = 0; i < (size_t) *count; ++i)
+        {
+            const auto numVoices = (*voices)[i];
+            if ((*start)[i] != end || ! within ((*length)[i], 1, longestSpan - end) || ! within ((*root)[i], 0, 127))
+                return std::nullopt;
+
+            ChordEvent chord;
+            chord.root = (*root)[i];
+            chord.start = (*start)[i];
+            chord.length = (*length)[i];
+            chord.pitches.assign (pitches->begin() + (std::ptrdiff_t) nextPitch,
+                                  pitches->begin() + (std::ptrdiff_t) (nextPitch + (size_t) numVoices));
+
+            for (auto p : chord.pitches)
+                if (! within (p, 0, 127))
+                    return std::nullopt;
+
+            nextPitch += (size_t) numVoices;
+            end += chord.length;
+            chords.push_back (std::move (chord));
+        }
+
+        const bool spanFits = *count == 0 || (end >= shortestSpan && end % MusicalState::stepsPerBar == 0);
+        if (! spanFits)
+            return std::nullopt;
+
+        return chords;
+    }
+
+    // Settings are kept within range as their setters keep them. The style is kept
+    // as it is, as its setter keeps it (a name outside the catalogue generates with
+    // the default profile); a mode this version does not know reads as minor.
+    std::optional<MusicalState> readState (const juce::ValueTree& tree)
+    {
+        if (! tree.isValid())
+            return std::nullopt;
+
+        const auto& key = tree.getProperty (ids::key);
+        const auto& bars = tree.getProperty (ids::bars);
+        const auto& mode = tree.getProperty (ids::mode);
+        const auto& style = tree.getProperty (ids::style);
+        if (! key.isInt() || ! bars.isInt() || ! mode.isString() || ! style.isString())
+            return std::nullopt;
+
+        MusicalState state;
+        state.key = MusicalState::clampKey ((std::int32_t) key);
+        state.bars = MusicalState::clampBars ((std::int32_t) bars);
+        setMode (state, modeNamed (mode.toString()));
+        state.style = style.toString();
+
+        // Settings that later versions added: absent, they keep their defaults.
+        const auto& swing = tree.getProperty (ids::swing);
+        state.swing = swing.isInt() ? clampSwing ((std::int32_t) swing) : 0;
+
+        for (size_t i = 0; i < densityParts.size(); ++i)
+            *densityFor (state, densityParts[i]) = densityNamed (tree.getProperty (ids::densities[i]));
+
+        auto chords = readChords (tree.getChildWithName (ids::parts[0]));
+        auto melody = readNotes (tree.getChildWithName (ids::parts[1]));
+        auto bass = readNotes (tree.getChildWithName (ids::parts[2]));
+        auto arp = readNotes (tree.getChildWithName (ids::parts[3]));
+        if (! chords || ! melody || ! bass || ! arp)
+            return std::nullopt;
+
+        state.chords = std::move (*chords);
+        state.melody = std::move (*melody);
+        state.bass = std::move (*bass);
+        state.arp = std::move (*arp);
+        return state;
+    }
+
+    bool readHistory (const juce::ValueTree& tree, SavedIdea& idea)
+    {
+        const auto& position = tree.getProperty (ids::position);
+        if (! tree.isValid() || ! position.isInt())
+            return false;
+
+        for (const auto& child : tree)
+        {
+            if (! child.hasType (ids::entry))
+                continue;
+
+            const auto& label = child.getProperty (ids::label);
+            if (! label.isString() || (int) idea.history.size() == StateHistory::maximumEntries)
+                return false;
+
+            auto state = readState (child.getChildWithName (ids::state));
+            if (! state)
+                return false;
+
+            idea.history.push_back ({ std::move (*state), label.toString() });
+        }
+
+        idea.historyIndex = (int) position;
+        return within (idea.historyIndex, 0, (std::int32_t) idea.history.size() - 1);
+    }
+
+    bool readPreview (const juce::ValueTree& tree, SavedIdea& idea)
+    {
+        const auto& loop = tree.getProperty (ids::loop);
+        if (! tree.isValid() || ! loop.isBool())
+            return false;
+
+        idea.loopEnabled = (bool) loop;
+
+        for (size_t i = 0; i < idea.parts.size(); ++i)
+        {
+            const auto part = tree.getChildWithName (ids::parts[i]);
+            const auto& volume = part.getProperty (ids::volume);
+            const auto& sound = part.getProperty (ids::sound);
+            if (! (volume.isDouble() || volume.isInt()) || ! sound.isInt())
+                return false;
+
+            idea.parts[i].volume = PreviewPlayer::limitVolume ((float) (double) volume);
+            idea.parts[i].sound = clampPreviewSound ((int) sound);
+        }
+
+        return true;
+    }
+}
+
+//==============================================================================
+juce::ValueTree SavedIdeaTree::write (const SavedIdea& idea)
+{
+    juce::ValueTree history (ids::history);
+    history.setProperty (ids::position, idea.historyIndex, nullptr);
+
+    for (const auto& entry : idea.history)
+    {
+        juce::ValueTree entryTree (ids::entry);
+        entryTree.setProperty (ids::label, entry.label, nullptr);
+        entryTree.appendChild (writeState (entry.state), nullptr);
+        history.appendChild (entryTree, nullptr);
+    }
+
+    juce::ValueTree preview (ids::preview);
+    preview.setProperty (ids::loop, idea.loopEnabled, nullptr);
+
+    for (size_t i = 0; i < idea.parts.size(); ++i)
+    {
+        juce::ValueTree part (ids::parts[i]);
+        part.setProperty (ids::volume, idea.parts[i].volume, nullptr);
+        part.setProperty (ids::sound, idea.parts[i].sound, nullptr);
+        preview.appendChild (part, nullptr);
+    }
+
+    juce::ValueTree tree (ids::idea);
+    tree.appendChild (writeState (idea.state), nullptr);
+    tree.appendChild (history, nullptr);
+    tree.appendChild (preview, nullptr);
+    return tree;
+}
+
+std::optional<SavedIdea> SavedIdeaTree::read (const juce::ValueTree& tree)
+{
+    if (! tree.hasType (ids::idea))
+        return std::nullopt;
+
+    SavedIdea idea;
+    auto state = readState (tree.getChildWithName (ids::state));
+
+    if (! state || ! readHistory (tree.getChildWithName (ids::history), idea)
+        || ! readPreview (tree.getChildWithName (ids::preview), idea))
+        return std::nullopt;
+
+    idea.state = std::move (*state);
+    return idea;
+}
