@@ -1,5 +1,8 @@
 #include "export/MidiFileBuilder.h"
+#include "export/ExportNames.h"
 #include "export/PrivateExportFolder.h"
+
+#include "model/ChordNames.h"
 
 namespace
 {
@@ -11,38 +14,65 @@ namespace
         return nullptr;
     }
 
-    void addNote (juce::MidiMessageSequence& sequence, int pitch, int velocity, std::int32_t start, std::int32_t length)
+    double tickOf (std::int32_t step) { return (double) step * midiExport::ticksPerStep; }
+
+    void addNote (juce::MidiMessageSequence& sequence, int channel, int pitch, int velocity,
+                  std::int32_t start, std::int32_t length)
     {
-        const auto onTick = (double) start * midiExport::ticksPerStep;
+        const auto onTick = tickOf (start);
         const auto offTick = ((double) start + (double) length) * midiExport::ticksPerStep;
 
-        sequence.addEvent (juce::MidiMessage::noteOn (midiExport::channel, pitch, (juce::uint8) velocity), onTick);
-        sequence.addEvent (juce::MidiMessage::noteOff (midiExport::channel, pitch, (juce::uint8) 0), offTick);
+        sequence.addEvent (juce::MidiMessage::noteOn (channel, pitch, (juce::uint8) velocity), onTick);
+        sequence.addEvent (juce::MidiMessage::noteOff (channel, pitch, (juce::uint8) 0), offTick);
+    }
+
+    juce::MidiMessage textEvent (int metaType, const juce::String& text)
+    {
+        return juce::MidiMessage::textMetaEvent (metaType, text);
+    }
+
+    // The notes of a part on one channel. Each event added at a tick that already
+    // has events goes after them, so a chord's marker, added just before its notes,
+    // follows the previous chord's note-offs and precedes its own note-ons.
+    void addPartNotes (juce::MidiMessageSequence& sequence, const MusicalState& state, const juce::String& partName,
+                       int channel, bool markChords)
+    {
+        if (const auto* notes = notesOfPart (state, partName))
+        {
+            const auto copy = *notes;
+
+            for (const auto& note : copy)
+                addNote (sequence, channel, note.pitch, juce::jlimit (1, 127, note.velocity), note.start, note.length);
+        }
+
+        if (partName == "Chords")
+        {
+            for (const auto& chord : state.chords)
+            {
+                if (markChords)
+                    sequence.addEvent (textEvent (midiExport::markerMetaType, quillfold::chordName (chord)), tickOf (chord.start));
+
+                for (const auto pitch : chord.pitches)
+                    addNote (sequence, channel,
+                             juce::jlimit (midiExport::lowestChordPitch, midiExport::highestChordPitch, pitch),
+                             midiExport::chordVelocity, chord.start, chord.length);
+            }
+        }
+
+        sequence.updateMatchedPairs();
+    }
+
+    bool replaceWithBytes (const juce::File& target, const juce::MemoryOutputStream& bytes)
+    {
+        // An existing file, or a link planted in its place, is removed rather than written through.
+        return PrivateExportFolder::replaceFile (target, bytes.getData(), bytes.getDataSize());
     }
 }
 
 juce::MidiMessageSequence buildPartSequence (const MusicalState& state, const juce::String& partName)
 {
     juce::MidiMessageSequence sequence;
-
-    if (const auto* notes = notesOfPart (state, partName))
-    {
-        const auto copy = *notes;
-
-        for (const auto& note : copy)
-            addNote (sequence, note.pitch, juce::jlimit (1, 127, note.velocity), note.start, note.length);
-    }
-
-    if (partName == "Chords")
-    {
-        for (const auto& chord : state.chords)
-            for (const auto pitch : chord.pitches)
-                addNote (sequence,
-                         juce::jlimit (midiExport::lowestChordPitch, midiExport::highestChordPitch, pitch),
-                         midiExport::chordVelocity, chord.start, chord.length);
-    }
-
-    sequence.updateMatchedPairs();
+    addPartNotes (sequence, state, partName, midiExport::channel, false);
     return sequence;
 }
 
@@ -59,12 +89,41 @@ bool writeMidiFile (const MusicalState& state, const juce::String& partName, con
     if (target.isDirectory())
         return false;
 
-    // The whole file is built in memory first, then written in one go. An existing
-    // file, or a link planted in its place, is removed rather than written through.
+    // The whole file is built in memory first, then written in one go.
     juce::MemoryOutputStream bytes (midiExport::streamBufferSize);
+    return writeMidiFile (state, partName, bytes) && replaceWithBytes (target, bytes);
+}
 
-    if (! writeMidiFile (state, partName, bytes))
+juce::MidiFile buildCombinedMidiFile (const MusicalState& state)
+{
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (midiExport::ticksPerQuarterNote);
+
+    juce::MidiMessageSequence nameTrack;
+    nameTrack.addEvent (textEvent (midiExport::trackNameMetaType, exportNames::ideaName (state)), 0.0);
+    file.addTrack (nameTrack);
+
+    for (const auto& part : exportNames::parts)
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent (textEvent (midiExport::trackNameMetaType, part.name), 0.0);
+        addPartNotes (track, state, part.name, part.channel, true);
+        file.addTrack (track);
+    }
+
+    return file;
+}
+
+bool writeCombinedMidiFile (const MusicalState& state, juce::OutputStream& out)
+{
+    return buildCombinedMidiFile (state).writeTo (out, 1);
+}
+
+bool writeCombinedMidiFile (const MusicalState& state, const juce::File& target)
+{
+    if (target.isDirectory())
         return false;
 
-    return PrivateExportFolder::replaceFile (target, bytes.getData(), bytes.getDataSize());
+    juce::MemoryOutputStream bytes (midiExport::streamBufferSize);
+    return writeCombinedMidiFile (state, bytes) && replaceWithBytes (target, bytes);
 }

@@ -1,0 +1,24 @@
+#include "export/ExportNames.h"
+
+#include "model/ChordNames.h"
+
+namespace exportNames
+{
+    juce::String ideaName (const MusicalState& state)
+    {
+        return quillfold::pitchClassName (state.key) + (state.isMinor ? "m" : "") + " " + state.style + " "
+             + juce::String (state.bars) + " bars";
+    }
+
+    juce::String ideaFolderName (const MusicalState& state, juce::Time when)
+    {
+        auto name = ideaName (state) + " " + when.formatted ("%Y-%m-%d %H-%M");
+        juce::String safe;
+
+        for (auto character : name)
+            safe << ((character == '/' || character == '\\' || character < 0x20 || character == 0x7f)
+                         ? juce::juce_wchar ('-') : character);
+
+        return safe;
+    }
+}
