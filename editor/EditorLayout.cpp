@@ -20,6 +20,14 @@ namespace
 
     constexpr int websiteRaisedY = 20;
 
+    // DRAG ALL and SAVE share the export strip's caption row, at its right end,
+    // between the strip's top edge (66 pixels above the bottom) and the drag buttons.
+    constexpr int exportRowY = 64;   // pixels above the window's bottom
+    constexpr int exportRowH = 22;
+    constexpr int dragAllW = 96;
+    constexpr int saveW = 64;
+    constexpr int exportRowGap = 8;
+
     void layOutHeader (EditorLayout& l, int W)
     {
         const auto side = l.side;
@@ -129,12 +137,16 @@ namespace
         }
     }
 
-    void layOutExport (EditorLayout& l, int H)
+    void layOutExport (EditorLayout& l, int W, int H)
     {
         const int dragW = (l.contentW - 28) / 4;
 
         for (int k = 0; k < 4; ++k)
             l.dragButtons[(size_t) k] = { l.side + 2 + k * (dragW + 6), H - 39, dragW, 28 };
+
+        const int stripRight = W - 10;
+        l.save = { stripRight - exportRowGap - saveW, H - exportRowY, saveW, exportRowH };
+        l.dragAll = { l.save.getX() - exportRowGap - dragAllW, H - exportRowY, dragAllW, exportRowH };
     }
 }
 
@@ -155,6 +167,6 @@ EditorLayout computeEditorLayout (int width, int height, int numRolls)
     layOutPanels (l);
     layOutTools (l, W);
     layOutRolls (l, height, numRolls);
-    layOutExport (l, height);
+    layOutExport (l, W, height);
     return l;
 }

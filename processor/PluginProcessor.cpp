@@ -180,6 +180,18 @@ bool SorvelAudioProcessor::writeMidiFile (const juce::String& partName, const ju
     return ::writeMidiFile (session.getState(), partName, target);
 }
 
+void SorvelAudioProcessor::setExportFolder (const juce::String& path)
+{
+    const juce::ScopedLock lock (exportFolderLock);
+    exportFolder = path;
+}
+
+juce::String SorvelAudioProcessor::getExportFolder() const
+{
+    const juce::ScopedLock lock (exportFolderLock);
+    return exportFolder;
+}
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new SorvelAudioProcessor();

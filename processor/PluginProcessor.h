@@ -99,6 +99,11 @@ public:
     // Writes "Chords", "Melody", "Bass" or "Arp" as a Standard MIDI File; false when it cannot be written.
     bool writeMidiFile (const juce::String& partName, const juce::File& target) const;
 
+    // The folder the user last chose to save ideas into (its full path); empty until one is
+    // chosen. Safe from any thread but the audio thread (a host may save the project from another).
+    void setExportFolder (const juce::String& path);
+    juce::String getExportFolder() const;
+
 private:
     // Where a running preview was when a command began, so that it can continue there.
     struct PreviewResumePoint
@@ -115,6 +120,10 @@ private:
 
     // Message thread only: the state, the random source and the history.
     IdeaSession session;
+
+    // Where SAVE last wrote to, guarded by its lock; the audio thread never touches it.
+    juce::String exportFolder;
+    mutable juce::CriticalSection exportFolderLock;
 
     // The preview: playback, synthesisers, sounds and volumes. Shared between the
     // message thread and the audio thread as PreviewPlayer describes.
