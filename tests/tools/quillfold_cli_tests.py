@@ -381,19 +381,11 @@ class CombinedFile(unittest.TestCase):
         self.check_combined("--seed", "7", "--style", "R&B", "--key", "60", "--mode", "major", "--bars", "5")
         self.check_combined("--seed", "8", "--style", "Ambient", "--bars", "32")
 
-    def test_empty_parts_keep_their_named_tracks(self):
-        # Some styles leave a part empty for some seeds; find one and check its track.
-        for index, style in enumerate(STYLES):
-            for seed in range(40):
-                code, out, err = run("generate", "--json", "--style", style, "--bars", "2", "--seed", str(seed))
-                state = json.loads(out)
-                empty = [part for part in ("melody", "bass", "arp") if not state[part]]
-                if empty:
-                    _, midi = self.check_combined("--style", style, "--bars", "2", "--seed", str(seed))
-                    track = midi.tracks[["chords", "melody", "bass", "arp"].index(empty[0]) + 1]
-                    self.assertEqual([m.type for m in track], ["track_name", "end_of_track"])
-                    return
-        self.skipTest("no generated idea has an empty part")
+    def test_an_empty_part_keeps_its_named_track(self):
+        # This Ambient idea has no arpeggio.
+        state, midi = self.check_combined("--style", "Ambient", "--bars", "2", "--seed", "13")
+        self.assertEqual(state["arp"], [])
+        self.assertEqual([m.type for m in midi.tracks[4]], ["track_name", "end_of_track"])
 
 
 class Render(unittest.TestCase):
