@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Drag-out proven end to end, on a virtual X server.
 
-Run by CTest (label "drag") as: drag_out_tests.py DRAG_HARNESS XDND_PROBE
+Run by CTest (label "drag") as: drag_out_tests.py DRAG_HARNESS XDND_PROBE STANDALONE_APP
 
-Xvfb gives a screen (without a window manager); the harness shows the plug-in's window at its top-left
-corner and prints the idea and where its DRAG buttons are; xdnd_probe maps an
-XDND drop target beside it and, in a second run, moves the pointer with XTest
-from a button to the target. The target must receive a correctly encoded
+Xvfb gives a screen (without a window manager). The harness shows the
+plug-in's window at its top-left corner and prints the idea and where its DRAG
+buttons are, so that the dropped files can be compared note for note; the
+built Standalone app is then dragged from as a user would. xdnd_probe maps an
+XDND drop target beside the window and, in a second run, moves the pointer with
+XTest from a button to the target. The target must receive a correctly encoded
 file:// URI of a file that exists and reads back (with mido) as the dragged part.
 The temporary folder, where the export folder lies, has spaces and characters
 that a URI must encode.
@@ -25,8 +27,8 @@ import urllib.parse
 
 import mido
 
-HARNESS = PROBE = None
-TARGET = (1000, 200, 200, 200)   # x, y, width, height: right of the 850-pixel window
+HARNESS = PROBE = STANDALONE = None
+TARGET = (1080, 200, 190, 200)   # x, y, width, height: right of the window, centred or at the left
 
 
 class Lines:
@@ -83,7 +85,9 @@ def expected_notes(state, part):
                   for n in state[part])
 
 
-class DragOut(unittest.TestCase):
+class VirtualScreen(unittest.TestCase):
+    """An Xvfb screen, a temporary folder with an awkward name as TMPDIR, and the drag helpers."""
+
     @classmethod
     def setUpClass(cls):
         if shutil.which("Xvfb") is None:
@@ -103,30 +107,21 @@ class DragOut(unittest.TestCase):
         cls.temp_root = os.path.join(cls.temp, "temp with spaces, 100% & #hash")
         os.makedirs(cls.temp_root)
 
-        env = dict(os.environ, DISPLAY=cls.display, TMPDIR=cls.temp_root)
+        env = dict(os.environ, DISPLAY=cls.display, TMPDIR=cls.temp_root, HOME=cls.temp)
         env.pop("XDG_RUNTIME_DIR", None)
         cls.env = env
         # The framework sets window properties named by atoms that only a window
         # manager makes; without one they must be made first.
         subprocess.run([PROBE, "wm-atoms"], env=env, check=True, timeout=30)
-        cls.harness = subprocess.Popen([HARNESS], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=env)
-        cls.addClassCleanup(stop, cls.harness)
-        harness_lines = Lines(cls.harness)
 
-        cls.buttons = {}
-        cls.state = None
-        while True:
-            line = harness_lines.next(60)
-            if line == "ready":
-                break
-            if line.startswith("idea "):
-                cls.state = json.loads(line[5:])
-            elif line.startswith("button "):
-                _, x, y, name = line.split(" ", 3)
-                cls.buttons[name] = (int(x), int(y))
+    @classmethod
+    def start(cls, command):
+        process = subprocess.Popen(command, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=cls.env)
+        cls.addClassCleanup(stop, process)
+        return process, Lines(process)
 
     def drag_to_target(self, button):
-        """Drags the named button onto a new drop target; returns what the target printed."""
+        """Drags the named button (at self.buttons) onto a new drop target; returns what the target printed."""
         target = subprocess.Popen([PROBE, "target", *map(str, TARGET)], stdout=subprocess.PIPE, text=True, env=self.env)
         target_lines = Lines(target)
         try:
@@ -155,6 +150,27 @@ class DragOut(unittest.TestCase):
         self.assertTrue(os.path.isfile(path), path)
         return path
 
+
+class DragOut(VirtualScreen):
+    """The harness: the editor alone at the screen's corner, with the idea it holds."""
+
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.harness, harness_lines = cls.start([HARNESS])
+
+        cls.buttons = {}
+        cls.state = None
+        while True:
+            line = harness_lines.next(60)
+            if line == "ready":
+                break
+            if line.startswith("idea "):
+                cls.state = json.loads(line[5:])
+            elif line.startswith("button "):
+                _, x, y, name = line.split(" ", 3)
+                cls.buttons[name] = (int(x), int(y))
+
     def test_each_drag_button_drops_its_part(self):
         self.assertEqual(sorted(self.buttons), ["DRAG ALL", "DRAG ARP", "DRAG BASS", "DRAG CHORDS", "DRAG MELODY"])
         for part in ("melody", "chords"):
@@ -173,8 +189,44 @@ class DragOut(unittest.TestCase):
             self.assertEqual(notes_of(midi.tracks[index + 1], index), expected_notes(self.state, part), part)
 
 
+
+class StandaloneDragOut(VirtualScreen):
+    """The built Standalone app, as a user starts it: its window found on the screen,
+    the DRAG buttons where the editor's layout puts them at its initial 850 x 600."""
+
+    EDITOR_SIZE = (850, 600)
+    BUTTONS = {"DRAG MELODY": (387, 575), "DRAG ALL": (712, 547)}   # centres within the editor
+
+    @classmethod
+    def setUpClass(cls):
+        if STANDALONE is None:
+            raise unittest.SkipTest("no Standalone app given")
+        super().setUpClass()
+        cls.app, _ = cls.start([STANDALONE])
+
+        found = subprocess.run([PROBE, "window", "Zentrope Quillfold"], env=cls.env, capture_output=True, text=True,
+                               timeout=90)
+        assert found.returncode == 0, found.stderr
+        x, y, width, height = map(int, found.stdout.split())
+
+        # The editor fills the window's content at its bottom, inside an equal border left, right and below.
+        border = (width - cls.EDITOR_SIZE[0]) // 2
+        left, top = x + border, y + height - border - cls.EDITOR_SIZE[1]
+        cls.buttons = {name: (left + bx, top + by) for name, (bx, by) in cls.BUTTONS.items()}
+
+    def test_drag_melody_and_drag_all(self):
+        midi = mido.MidiFile(self.dropped_file(self.drag_to_target("DRAG MELODY"), "Zentrope_melody.mid"))
+        self.assertEqual(len(midi.tracks), 1)
+        self.assertTrue(notes_of(midi.tracks[0], 0), "the melody has notes")
+
+        midi = mido.MidiFile(self.dropped_file(self.drag_to_target("DRAG ALL"), "Zentrope_all.mid"))
+        self.assertEqual([track.name for track in midi.tracks[1:]], ["Chords", "Melody", "Bass", "Arp"])
+        for index in range(4):
+            notes_of(midi.tracks[index + 1], index)
+
+
 if __name__ == "__main__":
-    if len(sys.argv) < 3:
-        sys.exit("usage: drag_out_tests.py DRAG_HARNESS XDND_PROBE [TestClass[.test_name] ...]")
-    HARNESS, PROBE = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[3:]])
+    if len(sys.argv) < 4:
+        sys.exit("usage: drag_out_tests.py DRAG_HARNESS XDND_PROBE STANDALONE_APP [TestClass[.test_name] ...]")
+    HARNESS, PROBE, STANDALONE = (os.path.abspath(path) for path in sys.argv[1:4])
+    unittest.main(argv=[sys.argv[0], "-v", *sys.argv[4:]])

@@ -8,6 +8,9 @@
  *                               Gives up (SIGALRM) when nothing is dropped within 60 s.
  *   xdnd_probe drag X1 Y1 X2 Y2 presses the left button at X1,Y1, moves to X2,Y2
  *                               in small steps and releases it there.
+ *   xdnd_probe window NAME      waits (up to 60 s) for a mapped top-level window
+ *                               of that name and prints "X Y W H", its place
+ *                               on the screen.
  *   xdnd_probe wm-atoms         interns the atoms a window manager would have
  *                               made, such as WM_PROTOCOLS. The framework
  *                               changes window properties named by them without
@@ -17,6 +20,7 @@
  */
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <signal.h>
@@ -208,6 +212,50 @@ static int runDrag (int x1, int y1, int x2, int y2)
     return 0;
 }
 
+static int findWindow (const char* name)
+{
+    for (int attempt = 0; attempt < 600; ++attempt)
+    {
+        Window root, parent, *children = NULL;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count))
+        {
+            for (unsigned int i = 0; i < count; ++i)
+            {
+                XTextProperty windowName;
+                XWindowAttributes attributes;
+
+                /* The name may be a STRING or a UTF8_STRING; an ASCII name reads the same in both. */
+                if (XGetWMName (display, children[i], &windowName) && windowName.value != NULL)
+                {
+                    const int matches = windowName.nitems == strlen (name)
+                                     && memcmp (windowName.value, name, windowName.nitems) == 0;
+                    XFree (windowName.value);
+
+                    if (matches && XGetWindowAttributes (display, children[i], &attributes)
+                        && attributes.map_state == IsViewable)
+                    {
+                        int x = 0, y = 0;
+                        Window child;
+                        XTranslateCoordinates (display, children[i], root, 0, 0, &x, &y, &child);
+                        printf ("%d %d %d %d\n", x, y, attributes.width, attributes.height);
+                        XFree (children);
+                        return 0;
+                    }
+                }
+            }
+
+            XFree (children);
+        }
+
+        usleep (100 * 1000);
+    }
+
+    fprintf (stderr, "xdnd_probe: no window named %s\n", name);
+    return 1;
+}
+
 static int internWindowManagerAtoms (void)
 {
     static const char* const names[] = { "WM_PROTOCOLS", "WM_DELETE_WINDOW", "WM_TAKE_FOCUS", "WM_STATE",
@@ -224,10 +272,11 @@ static int internWindowManagerAtoms (void)
 int main (int argc, char** argv)
 {
     const int isAtoms = argc == 2 && strcmp (argv[1], "wm-atoms") == 0;
+    const int isWindow = argc == 3 && strcmp (argv[1], "window") == 0;
 
-    if (! isAtoms && (argc != 6 || (strcmp (argv[1], "target") != 0 && strcmp (argv[1], "drag") != 0)))
+    if (! isAtoms && ! isWindow && (argc != 6 || (strcmp (argv[1], "target") != 0 && strcmp (argv[1], "drag") != 0)))
     {
-        fputs ("usage: xdnd_probe target X Y W H | xdnd_probe drag X1 Y1 X2 Y2 | xdnd_probe wm-atoms\n", stderr);
+        fputs ("usage: xdnd_probe target X Y W H | drag X1 Y1 X2 Y2 | window NAME | wm-atoms\n", stderr);
         return 64;
     }
 
@@ -238,9 +287,9 @@ int main (int argc, char** argv)
         return 1;
     }
 
-    if (isAtoms)
+    if (isAtoms || isWindow)
     {
-        const int result = internWindowManagerAtoms();
+        const int result = isAtoms ? internWindowManagerAtoms() : findWindow (argv[2]);
         XCloseDisplay (display);
         return result;
     }
