@@ -3,6 +3,10 @@
 
 #include "editor/PluginEditor.h"
 
+#include "export/ExportNames.h"
+#include "export/FileUri.h"
+#include "export/IdeaFolderSave.h"
+#include "export/MidiFileBuilder.h"
 #include "export/PrivateExportFolder.h"
 #include "generation/SelectionRegenerator.h"
 #include "model/Parts.h"
@@ -256,6 +260,69 @@ void SorvelAudioProcessorEditor::dragPartOut (Part part)
     setStatus ("Dragging " + partName + juce::String (juce::CharPointer_UTF8 (".mid \xe2\x80\x94 drop it into Ableton")));
 }
 
+void SorvelAudioProcessorEditor::startSystemFileDrag (const juce::StringArray& files)
+{
+   #if JUCE_LINUX || JUCE_BSD
+    // The framework's X11 drag writes "file://" before each path as it is, so a path
+    // with a space, "%" or "#" would reach the drop target as a malformed URI. A
+    // complete URI it passes on unchanged, so the paths go as encoded URIs.
+    juce::StringArray uris;
+    for (const auto& path : files)
+        uris.add (fileUri (juce::File (path)));
+
+    juce::DragAndDropContainer::performExternalDragDropOfFiles (uris, false, nullptr, nullptr);
+   #else
+    juce::DragAndDropContainer::performExternalDragDropOfFiles (files, false, nullptr, nullptr);
+   #endif
+}
+
+// The whole idea as one file, through the same private folder and the same system drag.
+void SorvelAudioProcessorEditor::dragAllOut()
+{
+    const auto folder = PrivateExportFolder::locate();
+    if (folder == juce::File())
+        return;
+
+    const auto file = folder.getChildFile (combinedPartsFileName);
+    if (! writeCombinedMidiFile (processorRef.getState(), file))
+        return;
+
+    startExternalFileDrag (juce::StringArray (file.getFullPathName()));
+    setStatus (juce::String (juce::CharPointer_UTF8 ("Dragging all four parts as one .mid \xe2\x80\x94 drop it into Ableton")));
+}
+
+void SorvelAudioProcessorEditor::saveClicked()
+{
+    chooseSaveFolder (saveStartFolder(), [safeThis = juce::Component::SafePointer<SorvelAudioProcessorEditor> (this)] (const juce::File& parent)
+    {
+        if (safeThis != nullptr)
+            safeThis->saveInto (parent);
+    });
+}
+
+// The folder chosen last time, while it is still there; otherwise the user's music folder or home.
+juce::File SorvelAudioProcessorEditor::saveStartFolder() const
+{
+    const auto remembered = processorRef.getExportFolder();
+
+    if (juce::File::isAbsolutePath (remembered) && juce::File (remembered).isDirectory())
+        return juce::File (remembered);
+
+    return ideaFolderSave::defaultParent();
+}
+
+void SorvelAudioProcessorEditor::saveInto (const juce::File& parent)
+{
+    processorRef.setExportFolder (parent.getFullPathName());
+
+    const auto outcome = ideaFolderSave::save (processorRef.getState(), parent, juce::Time::getCurrentTime());
+
+    if (outcome.saved)
+        setStatus ("Saved " + juce::String (ideaFolderSave::numFiles) + " MIDI files in " + outcome.folder.getFullPathName());
+    else
+        setStatus ("Nothing saved: cannot write into " + parent.getFullPathName() + " (" + outcome.problem + ")");
+}
+
 //==============================================================================
 void SorvelAudioProcessorEditor::feelClicked()
 {
@@ -408,6 +475,8 @@ void SorvelAudioProcessorEditor::updatePartSelectButtons()
 void SorvelAudioProcessorEditor::setStatus (const juce::String& text)
 {
     statusLabel.setText (text, juce::dontSendNotification);
+    // A long text (a saved folder's path) may not fit the line; the tooltip shows it whole.
+    statusLabel.setTooltip (text);
 }
 
 //==============================================================================

@@ -72,6 +72,14 @@ namespace
         add (l, "IDEAS IN KEY", { 16, H - 28, 74, 12 }, 8.0f, Role::sideTagline, -1, juce::Justification::centredLeft);
     }
 
+    // DRAG ALL and SAVE share the export strip's caption row, at its right end,
+    // between the strip's top edge (66 pixels above the bottom) and the drag buttons.
+    constexpr int exportRowY = 64;   // pixels above the window's bottom
+    constexpr int exportRowH = 22;
+    constexpr int dragAllW = 96;
+    constexpr int saveW = 64;
+    constexpr int exportRowGap = 8;
+
     void layOutHeader (EditorLayout& l, int W)
     {
         const auto side = l.side;
@@ -216,6 +224,10 @@ namespace
 
         for (int k = 0; k < 4; ++k)
             l.dragButtons[(size_t) k] = { left + k * (dragW + 6), H - 39, dragW, 28 };
+
+        const int stripRight = W - 10;
+        l.save = { stripRight - exportRowGap - saveW, H - exportRowY, saveW, exportRowH };
+        l.dragAll = { l.save.getX() - exportRowGap - dragAllW, H - exportRowY, dragAllW, exportRowH };
     }
 }
 

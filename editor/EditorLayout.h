@@ -60,8 +60,10 @@ struct EditorLayout
     int numRolls = 0;
     std::array<juce::Rectangle<int>, 4> rollCells;
 
-    // MIDI EXPORT strip, index 0..3 = Chords, Melody, Bass, Arp.
+    // MIDI EXPORT strip, index 0..3 = Chords, Melody, Bass, Arp, and above them,
+    // right of the strip's caption, DRAG ALL and SAVE.
     std::array<juce::Rectangle<int>, 4> dragButtons;
+    juce::Rectangle<int> dragAll, save;   // the export strip's upper row, at its right
 
     // Every text the editor paints itself, in painting order.
     std::vector<PaintedText> texts;

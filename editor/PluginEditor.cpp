@@ -83,6 +83,8 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
 
     for (size_t i = 0; i < dragButtons.size(); ++i)
         dragButtons[i].onDragStart = [this, part = allParts[i]] { dragPartOut (part); };
+    dragAllButton.onDragStart = [this] { dragAllOut(); };
+    saveButton.onClick = [this] { saveClicked(); };
 
     setUpPianoRolls();
     bufferControls();
@@ -263,6 +265,14 @@ void SorvelAudioProcessorEditor::setUpDragButtons()
         setStandardColours (dragButtons[i], partButtonAccents[i]);
         addAndMakeVisible (dragButtons[i]);
     }
+
+    setStandardColours (dragAllButton, Theme::purple);
+    dragAllButton.setTooltip ("Drag all four parts out as one MIDI file, one named track each");
+    addAndMakeVisible (dragAllButton);
+
+    setStandardColours (saveButton, Theme::purple);
+    saveButton.setTooltip ("Save the four parts and the combined file into a new folder");
+    addAndMakeVisible (saveButton);
 }
 
 void SorvelAudioProcessorEditor::setUpPianoRolls()
@@ -341,6 +351,9 @@ void SorvelAudioProcessorEditor::resized()
         playButtons[i].setBounds (layout.playButtons[i]);
         dragButtons[i].setBounds (layout.dragButtons[i]);
     }
+
+    dragAllButton.setBounds (layout.dragAll);
+    saveButton.setBounds (layout.save);
 
     generateAllButton.setBounds (layout.generateAll);
     loopButton.setBounds (layout.loop);

@@ -11,15 +11,16 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class SorvelAudioProcessor;
 
 // The plug-in window: the header with the settings, the four part panels with
-// their preview controls, the tools strip, one to four piano rolls and the four
-// MIDI drag buttons. It calls the processor directly and rebuilds its view from
-// a copy of the processor's state; everything runs on the message thread. It
-// starts from the processor's settings, and shows the whole idea again when the
-// processor announces that the host restored one.
+// their preview controls, the tools strip, one to four piano rolls, the four
+// MIDI drag buttons and, beside them, DRAG ALL and SAVE. It calls the processor
+// directly and rebuilds its view from a copy of the processor's state; everything
+// runs on the message thread. It starts from the processor's settings, and shows
+// the whole idea again when the processor announces that the host restored one.
 //
 // Index i of every four-element member belongs to part i + 1: 0 Chords,
 // 1 Melody, 2 Bass, 3 Arp.
@@ -67,6 +68,10 @@ private:
     void selectPart (int index);
     void playPart (int part);
     void dragPartOut (Part part);
+    void dragAllOut();
+    void saveClicked();
+    void saveInto (const juce::File& parent);
+    juce::File saveStartFolder() const;
     std::vector<int> selectedItemsOfCurrentPart();
     void selectRegeneratedItems (const std::vector<int>& items);
 
@@ -136,17 +141,35 @@ private:
     std::array<juce::Slider, 4> volumeSliders;
 
     std::array<MidiDragButton, 4> dragButtons;
+    MidiDragButton dragAllButton { "DRAG ALL" };
+    juce::TextButton saveButton { "SAVE" };
     std::array<PianoRollComponent, 4> pianoRolls;
 
     bool lastAllPlaying = false;   // the preview played every part when the rolls were last arranged
 
     // Hands exported files to the operating system's drag-and-drop; the call
     // returns while the system drag goes on. Tests put a recorder in its place.
-    std::function<void (const juce::StringArray& files)> startExternalFileDrag =
-        [] (const juce::StringArray& files)
+    std::function<void (const juce::StringArray& files)> startExternalFileDrag = startSystemFileDrag;
+    static void startSystemFileDrag (const juce::StringArray& files);
+
+    // Asks the user for a folder without blocking the message thread: calls onChosen
+    // later, on the message thread, with the chosen folder, and not at all when the
+    // user cancels. Tests put a stand-in in its place.
+    using FolderCallback = std::function<void (const juce::File&)>;
+    std::function<void (const juce::File& startFolder, FolderCallback onChosen)> chooseSaveFolder =
+        [this] (const juce::File& startFolder, FolderCallback onChosen)
         {
-            juce::DragAndDropContainer::performExternalDragDropOfFiles (files, false, nullptr, nullptr);
+            // The chooser lives until the next one replaces it or the editor closes;
+            // either way its callback is dropped with it.
+            saveChooser = std::make_unique<juce::FileChooser> ("Choose where to save the idea", startFolder);
+            saveChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                                      [onChosen = std::move (onChosen)] (const juce::FileChooser& chooser)
+                                      {
+                                          if (const auto folder = chooser.getResult(); folder != juce::File())
+                                              onChosen (folder);
+                                      });
         };
+    std::unique_ptr<juce::FileChooser> saveChooser;
 
     // Shows the part panels' tooltips.
     juce::TooltipWindow tooltipWindow { this };

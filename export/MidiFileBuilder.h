@@ -9,6 +9,13 @@
 // notes only, all on channel 1, written by the framework's MidiFile writer.
 // partName is "Chords", "Melody", "Bass" or "Arp" (exact case); any other name
 // writes a file with an empty track.
+//
+// It also writes the whole idea as one combined file: format 1, 480 ticks per
+// quarter note, a first track holding only the idea's name (no tempo, so the
+// host's tempo rules), then one track per part in the order of
+// the part table, each named after its part and on its own channel, with
+// the same notes as that part's own file. The Chords track marks each chord's
+// start with a marker event holding the chord's name ("F#m9").
 
 namespace midiExport
 {
@@ -18,6 +25,8 @@ namespace midiExport
     inline constexpr int chordVelocity = 60;
     inline constexpr int lowestChordPitch = 24, highestChordPitch = 108;
     inline constexpr int streamBufferSize = 32768;
+    inline constexpr int trackNameMetaType = 0x03;
+    inline constexpr int markerMetaType = 0x06;
 }
 
 // The part as a MIDI event sequence in time order, note-ons paired with their
@@ -33,3 +42,12 @@ bool writeMidiFile (const MusicalState& state, const juce::String& partName, juc
 // file cannot be deleted, when the file cannot be opened, or when writing fails
 // (a partly written file is then removed).
 bool writeMidiFile (const MusicalState& state, const juce::String& partName, const juce::File& target);
+
+// The combined file's tracks, ready to write: the name track, then Chords, Melody, Bass, Arp.
+juce::MidiFile buildCombinedMidiFile (const MusicalState& state);
+
+// Writes the combined file to a stream; returns the writer's result.
+bool writeCombinedMidiFile (const MusicalState& state, juce::OutputStream& out);
+
+// Replaces target with the combined file, as writeMidiFile does for one part.
+bool writeCombinedMidiFile (const MusicalState& state, const juce::File& target);

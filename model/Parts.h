@@ -32,14 +32,18 @@ struct PartInfo
     const char* toolName;      // "chords": the command-line tool's --part value
     const char* description;   // "bass line": the tool's sentences
     std::int32_t accentIndex;  // the part's accent in the editor's palette of part colours
+    std::int32_t midiChannel;  // 1..4: the part's track in the combined MIDI file
 };
 
 inline constexpr std::array<PartInfo, numParts> partTable { {
-    { Part::Chords, TrackKind::Chords, "Chords", "Zentrope_chords.mid", "chords", "chords",    0 },
-    { Part::Melody, TrackKind::Melody, "Melody", "Zentrope_melody.mid", "melody", "melody",    1 },
-    { Part::Bass,   TrackKind::Bass,   "Bass",   "Zentrope_bass.mid",   "bass",   "bass line", 2 },
-    { Part::Arp,    TrackKind::Arp,    "Arp",    "Zentrope_arp.mid",    "arp",    "arpeggio",  3 },
+    { Part::Chords, TrackKind::Chords, "Chords", "Zentrope_chords.mid", "chords", "chords",    0, 1 },
+    { Part::Melody, TrackKind::Melody, "Melody", "Zentrope_melody.mid", "melody", "melody",    1, 2 },
+    { Part::Bass,   TrackKind::Bass,   "Bass",   "Zentrope_bass.mid",   "bass",   "bass line", 2, 3 },
+    { Part::Arp,    TrackKind::Arp,    "Arp",    "Zentrope_arp.mid",    "arp",    "arpeggio",  3, 4 },
 } };
+
+// The file that holds all four parts, one track each.
+inline constexpr const char* combinedPartsFileName = "Zentrope_all.mid";
 
 constexpr int partIndex (Part part) noexcept                 { return static_cast<int> (part); }
 constexpr const PartInfo& partInfo (Part part) noexcept      { return partTable[static_cast<std::size_t> (part)]; }

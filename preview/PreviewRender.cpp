@@ -1,5 +1,7 @@
 #include "preview/PreviewRender.h"
 
+#include <juce_audio_formats/juce_audio_formats.h>
+
 juce::AudioBuffer<float> renderPreviewPass (const MusicalState& state, TrackKind kind,
                                             const PreviewRenderSettings& settings)
 {
@@ -33,4 +35,23 @@ juce::AudioBuffer<float> renderPreviewPass (const MusicalState& state, TrackKind
 
     output.setSize (2, written, true);
     return output;
+}
+
+juce::MemoryBlock encodeWav (const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample)
+{
+    juce::MemoryBlock bytes;
+    auto stream = std::make_unique<juce::MemoryOutputStream> (bytes, false);
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bitsPerSample, {}, 0));
+
+    if (writer == nullptr)
+        return {};
+
+    stream.release();   // the writer owns the stream now
+    const auto written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    writer.reset();     // completes the header and flushes the stream into bytes
+
+    return written ? bytes : juce::MemoryBlock();
 }

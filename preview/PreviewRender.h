@@ -15,3 +15,8 @@ struct PreviewRenderSettings
 // its last sample, as it does in a host. Empty when the rate or block size is not positive.
 juce::AudioBuffer<float> renderPreviewPass (const MusicalState& state, TrackKind kind,
                                             const PreviewRenderSettings& settings = {});
+
+// The audio as the bytes of a WAV file: its channels, at sampleRate, with 16
+// or 24 bits per sample. Built whole in memory, so that it can go to a pipe or
+// a device as well as to a file. Empty when the format refuses the settings.
+juce::MemoryBlock encodeWav (const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample);

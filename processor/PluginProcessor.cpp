@@ -128,6 +128,7 @@ void SorvelAudioProcessor::adoptSavedIdea (SavedIdea idea)
 
     // A restored project is silent until the user starts the preview.
     preview.stopPlayback();
+    setExportFolder (idea.exportFolder);
 
     for (size_t i = 0; i < idea.parts.size(); ++i)
     {
@@ -294,6 +295,19 @@ void SorvelAudioProcessor::setTrackSound (TrackKind kind, int soundIndex)
 bool SorvelAudioProcessor::writeMidiFile (const juce::String& partName, const juce::File& target) const
 {
     return ::writeMidiFile (session.getState(), partName, target);
+}
+
+// Kept in the saved idea, so a reopened project remembers it; any thread.
+void SorvelAudioProcessor::setExportFolder (const juce::String& path)
+{
+    const std::lock_guard<std::mutex> lock (savedIdeaLock);
+    savedIdea.exportFolder = path;
+}
+
+juce::String SorvelAudioProcessor::getExportFolder() const
+{
+    const std::lock_guard<std::mutex> lock (savedIdeaLock);
+    return savedIdea.exportFolder;
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -130,6 +130,11 @@ public:
     // Writes "Chords", "Melody", "Bass" or "Arp" as a Standard MIDI File; false when it cannot be written.
     bool writeMidiFile (const juce::String& partName, const juce::File& target) const;
 
+    // The folder the user last chose to save ideas into (its full path); empty until one is
+    // chosen. Safe from any thread but the audio thread (a host may save the project from another).
+    void setExportFolder (const juce::String& path);
+    juce::String getExportFolder() const;
+
 private:
     // Message thread: copies the state and the history, or the preview's settings,
     // into the idea that getStateInformation saves, after each change of them.

@@ -17,6 +17,9 @@ packages=(
     fonts-dejavu-core
     # an independent reader of the exported MIDI files
     python3 python3-mido
+    # the drag-out test: a virtual X server, and X11 with its XTest extension for
+    # the test's own drop target and pointer
+    xvfb libxtst-dev
     # LV2 hosts that load the LV2 plug-in in its tests: lilv's tools, jalv on a
     # dummy-driver JACK server, and the LV2 definition bundles lilv reads
     lilv-utils jalv jackd2 lv2-dev

@@ -25,6 +25,7 @@ struct SavedIdea
     std::int32_t historyIndex = 0;       // the entry the state was last stored to or restored from
     std::array<PartPreview, 4> parts;    // Chords, Melody, Bass, Arp
     bool loopEnabled = false;
+    juce::String exportFolder;           // where SAVE last wrote; empty: the default folder
 
     bool operator== (const SavedIdea& other) const;
     bool operator!= (const SavedIdea& other) const { return ! (*this == other); }

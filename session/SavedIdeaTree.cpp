@@ -27,6 +27,7 @@ namespace
         const juce::Identifier position { "position" };
         const juce::Identifier label { "label" };
         const juce::Identifier loop { "loop" };
+        const juce::Identifier exportFolder { "exportFolder" };
         const juce::Identifier volume { "volume" };
         const juce::Identifier sound { "sound" };
 
@@ -420,6 +421,8 @@ juce::ValueTree SavedIdeaTree::write (const SavedIdea& idea)
     }
 
     juce::ValueTree tree (ids::idea);
+    if (idea.exportFolder.isNotEmpty())
+        tree.setProperty (ids::exportFolder, idea.exportFolder, nullptr);
     tree.appendChild (writeState (idea.state), nullptr);
     tree.appendChild (history, nullptr);
     tree.appendChild (preview, nullptr);
@@ -439,5 +442,11 @@ std::optional<SavedIdea> SavedIdeaTree::read (const juce::ValueTree& tree)
         return std::nullopt;
 
     idea.state = std::move (*state);
+
+    // Only remembered: the folder chooser starts there, and the user confirms it.
+    const auto& exportFolder = tree.getProperty (ids::exportFolder);
+    if (exportFolder.isString())
+        idea.exportFolder = exportFolder.toString();
+
     return idea;
 }

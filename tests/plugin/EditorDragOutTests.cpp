@@ -82,6 +82,7 @@ namespace
 
         juce::File exportFolder() const { return tempRoot.getChildFile ("ZentropeMIDI"); }
         juce::String status() { return Access::status (*editor).getText(); }
+        void setStatusProbe() { Access::status (*editor).setText ("probe", juce::dontSendNotification); }
 
         // Presses DRAG button `part` and moves the pointer by each distance in turn, then releases.
         void press (int part, std::initializer_list<float> moves)
@@ -146,6 +147,36 @@ TEST_F (EditorDragOutTest, EachButtonExportsItsOwnPartAndASecondDragReplacesTheF
     EXPECT_EQ (written, expectedFile (processor, "Bass"));   // the later export
     EXPECT_EQ (exportFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 4);
     EXPECT_EQ (status(), juce::String (juce::CharPointer_UTF8 ("Dragging Bass.mid \xe2\x80\x94 drop it into Ableton")));
+}
+
+TEST_F (EditorDragOutTest, DragAllExportsTheCombinedFileThroughTheSameFolder)
+{
+    auto& button = Access::dragAll (*editor);
+    const juce::Point<float> down { 20.0f, 10.0f };
+    button.mouseDown (mouseEvent (button, down, down));
+    button.mouseDrag (mouseEvent (button, down.translated (5.0f, 0.0f), down));
+    EXPECT_TRUE (drags.empty());
+    button.mouseDrag (mouseEvent (button, down.translated (6.0f, 0.0f), down));
+    button.mouseDrag (mouseEvent (button, down.translated (30.0f, 0.0f), down));
+
+    const auto file = exportFolder().getChildFile ("Zentrope_all.mid");
+    ASSERT_EQ (drags.size(), 1u);
+    EXPECT_EQ (drags[0], juce::StringArray (file.getFullPathName()));
+
+    juce::MemoryOutputStream expected;
+    ASSERT_TRUE (writeCombinedMidiFile (processor.getState(), expected));
+    juce::MemoryBlock written;
+    ASSERT_TRUE (file.loadFileAsData (written));
+    EXPECT_EQ (written, expected.getMemoryBlock());
+    EXPECT_TRUE (status().startsWith ("Dragging all four parts")) << status();
+
+    // A file that cannot be written starts no drag and leaves the status alone.
+    ASSERT_TRUE (file.deleteFile() && file.createDirectory());
+    setStatusProbe();
+    button.mouseDown (mouseEvent (button, down, down));
+    button.mouseDrag (mouseEvent (button, down.translated (10.0f, 0.0f), down));
+    EXPECT_EQ (drags.size(), 1u);
+    EXPECT_EQ (status(), "probe");
 }
 
 TEST_F (EditorDragOutTest, NoSafeFolderMeansNoFileNoDragAndNoStatus)

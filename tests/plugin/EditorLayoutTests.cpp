@@ -132,6 +132,8 @@ TEST (EditorLayout, TheEditorPlacesItsChildrenByTheLayout)
     EXPECT_EQ (Access::play (editor, 3).getBounds(), l.playButtons[3]);
     EXPECT_EQ (Access::partSelect (editor, 2).getBounds(), l.panels[2]);
     EXPECT_EQ (Access::drag (editor, 1).getBounds(), l.dragButtons[1]);
+    EXPECT_EQ (Access::dragAll (editor).getBounds(), l.dragAll);
+    EXPECT_EQ (Access::save (editor).getBounds(), l.save);
     EXPECT_EQ (Access::historyBox (editor).getBounds(), l.history);
     EXPECT_EQ (Access::feel (editor).getBounds(), l.feel);
     EXPECT_EQ (Access::roll (editor, 0).getBounds(), l.rollCells[0]);
@@ -342,8 +344,37 @@ TEST (EditorLayout, ToolControlsShowTheirTextsWholeFromTheMinimumSize)
         EXPECT_GE (button->getHeight(), 24) << text;
     }
 
+    // The export strip's smaller buttons above the drag buttons.
+    for (auto* button : { (juce::TextButton*) &Access::dragAll (editor), &Access::save (editor) })
+    {
+        const auto font = button->getLookAndFeel().getTextButtonFont (*button, button->getHeight());
+        const auto indents = 2 * juce::roundToInt (font.getHeight() * 0.6f);
+        EXPECT_LE (font.getStringWidthFloat (button->getButtonText()) + (float) indents, (float) button->getWidth())
+            << button->getButtonText();
+    }
+
     // The history chooser's longest line, "30. Generate Current", beside its arrow.
     auto& history = Access::historyBox (editor);
     const auto font = history.getLookAndFeel().getComboBoxFont (history);
     EXPECT_LE (font.getStringWidthFloat ("30. Generate Current") + 40.0f, (float) history.getWidth());
+}
+
+TEST (EditorLayout, DragAllAndSaveSitInTheExportStripRightOfItsCaption)
+{
+    for (int w = 700; w <= 1600; w += 50)
+        for (int h = 500; h <= 1200; h += 100)
+        {
+            const auto l = computeEditorLayout (w, h, 4);
+            const Rect strip (l.side, h - 66, w - l.side - 10, 66);
+            const Rect caption (l.side + 8, h - 60, 110, 12);
+
+            for (const auto& r : { l.dragAll, l.save })
+            {
+                EXPECT_TRUE (strip.contains (r)) << w << " x " << h << ": " << r.toString();
+                EXPECT_FALSE (r.intersects (caption)) << w << " x " << h;
+                EXPECT_LT (r.getBottom(), l.dragButtons[0].getY()) << w << " x " << h;
+                EXPECT_GT (r.getY(), l.rollCells[3].getBottom()) << w << " x " << h;
+            }
+            EXPECT_LT (l.dragAll.getRight(), l.save.getX());
+        }
 }

@@ -70,6 +70,8 @@ struct EditorTestAccess
     static juce::ComboBox& sound (Editor& e, int i)               { return e.soundBoxes[(size_t) i]; }
     static juce::Slider& volume (Editor& e, int i)                { return e.volumeSliders[(size_t) i]; }
     static MidiDragButton& drag (Editor& e, int i)                { return e.dragButtons[(size_t) i]; }
+    static MidiDragButton& dragAll (Editor& e)                    { return e.dragAllButton; }
+    static juce::TextButton& save (Editor& e)                     { return e.saveButton; }
     static PianoRollComponent& roll (Editor& e, int i)            { return e.pianoRolls[(size_t) i]; }
     static bool isSelected (Editor& e, int i)                     { return e.selectedParts[(size_t) i]; }
     static int currentPart (Editor& e)                            { return partIndex (e.currentPart()); }
@@ -88,6 +90,12 @@ struct EditorTestAccess
     static void setFileDrag (Editor& e, std::function<void (const juce::StringArray&)> drag)
     {
         e.startExternalFileDrag = std::move (drag);
+    }
+
+    // Replaces the platform's folder chooser, e.g. by one that answers at once.
+    static void setFolderChooser (Editor& e, std::function<void (const juce::File&, std::function<void (const juce::File&)>)> chooser)
+    {
+        e.chooseSaveFolder = std::move (chooser);
     }
 
     // The rolls shown, in part order, as indexes 0..3.

@@ -45,6 +45,7 @@ namespace
         idea.historyIndex = session.getHistory().index();
         idea.parts = { { { 0.25f, 3 }, { 1.0f, 0 }, { 0.0f, 6 }, { 0.7f, 2 } } };
         idea.loopEnabled = true;
+        idea.exportFolder = juce::String (juce::CharPointer_UTF8 ("/home/producer/Ideen f\xc3\xbcr Lo-Fi"));
         return idea;
     }
 

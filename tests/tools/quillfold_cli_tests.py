@@ -8,9 +8,11 @@ File reader independent of JUCE, so that a file a host cannot read cannot pass.
 
 import json
 import os
+import stat
 import subprocess
 import sys
 import tempfile
+import threading
 import unittest
 import wave
 
@@ -28,6 +30,8 @@ MODES = {"minor": True, "major": False, "dorian": True, "phrygian": True, "lydia
 
 PART_FILES = {"chords": "Zentrope_chords.mid", "melody": "Zentrope_melody.mid",
               "bass": "Zentrope_bass.mid", "arp": "Zentrope_arp.mid"}
+COMBINED_FILE = "Zentrope_all.mid"
+ALL_FILES = sorted([*PART_FILES.values(), COMBINED_FILE])
 
 
 def run(*args, cwd=None):
@@ -290,8 +294,11 @@ def notes_from_midi(path):
     assert midi.type == 1, midi.type
     assert len(midi.tracks) == 1, len(midi.tracks)
     assert midi.ticks_per_beat == 480, midi.ticks_per_beat
+    return notes_of_track(midi.tracks[0], channel=0)
 
-    track = midi.tracks[0]
+
+def notes_of_track(track, channel, allowed_meta=()):
+    """The notes of one track, on one channel; meta events other than allowed_meta are refused."""
     assert track, "the track has at least its end-of-track event"
     assert track[-1].type == "end_of_track", track[-1]
 
@@ -300,10 +307,10 @@ def notes_from_midi(path):
     notes = []
     for message in track:
         tick += message.time
-        if message.type == "end_of_track":
+        if message.type == "end_of_track" or message.type in allowed_meta:
             continue
         assert message.type in ("note_on", "note_off"), message
-        assert message.channel == 0, message
+        assert message.channel == channel, message
         if message.type == "note_on":
             assert 1 <= message.velocity <= 127, message
             sounding.setdefault(message.note, []).append((tick, message.velocity))
@@ -323,7 +330,7 @@ class MidiFiles(unittest.TestCase):
             code, out, err = run("generate", "--json", "--out", folder, *args)
             self.assertEqual(code, 0, err)
             state = json.loads(out)
-            self.assertEqual(sorted(os.listdir(folder)), sorted(PART_FILES.values()))
+            self.assertEqual(sorted(os.listdir(folder)), ALL_FILES)
 
             # 120 ticks a step; swing delays the odd (off-beat) steps by its share of a step.
             def tick(step):
@@ -371,7 +378,59 @@ class MidiFiles(unittest.TestCase):
         with tempfile.TemporaryDirectory() as temp:
             code, _, err = run("generate", "--seed", "5", "--out", "rel/dir", cwd=temp)
             self.assertEqual(code, 0, err)
-            self.assertEqual(sorted(os.listdir(os.path.join(temp, "rel", "dir"))), sorted(PART_FILES.values()))
+            self.assertEqual(sorted(os.listdir(os.path.join(temp, "rel", "dir"))), ALL_FILES)
+
+
+class CombinedFile(unittest.TestCase):
+    """Zentrope_all.mid: the whole idea in one file, read back by mido."""
+
+    def check_combined(self, *args):
+        with tempfile.TemporaryDirectory() as temp:
+            code, out, err = run("generate", "--json", "--out", temp, *args)
+            self.assertEqual(code, 0, err)
+            state = json.loads(out)
+            midi = mido.MidiFile(os.path.join(temp, COMBINED_FILE))
+            self.assertEqual((midi.type, midi.ticks_per_beat, len(midi.tracks)), (1, 480, 5))
+
+            # The first track holds the idea's name and nothing else: no tempo, no time signature.
+            name = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"][state["key"] % 12]
+            name += ("m" if state["isMinor"] else "") + " " + state["style"] + " " + str(state["bars"]) + " bars"
+            self.assertEqual([m.type for m in midi.tracks[0]], ["track_name", "end_of_track"])
+            self.assertEqual(midi.tracks[0].name, name)
+            for track in midi.tracks:
+                self.assertFalse([m for m in track if m.type in ("set_tempo", "time_signature")])
+
+            for index, part in enumerate(("chords", "melody", "bass", "arp")):
+                track = midi.tracks[index + 1]
+                self.assertEqual(track[0].type, "track_name")
+                self.assertEqual(track.name, part.capitalize())
+                notes = notes_of_track(track, channel=index, allowed_meta=("track_name", "marker"))
+                self.assertEqual(notes, notes_from_midi(os.path.join(temp, PART_FILES[part])), part)
+
+            # One marker per chord at its start, named as the summary names the chords.
+            code, summary, err = run("generate", *args)
+            self.assertEqual(code, 0, err)
+            names = [line.split()[2] for line in summary.splitlines() if line.startswith("  bar ")]
+            tick, markers = 0, []
+            for message in midi.tracks[1]:
+                tick += message.time
+                if message.type == "marker":
+                    markers.append((tick, message.text))
+            self.assertEqual(markers, [(c["start"] * 120, n) for c, n in zip(state["chords"], names)])
+            self.assertEqual(len(markers), len(state["chords"]))
+            return state, midi
+
+    def test_tracks_names_channels_notes_and_markers(self):
+        state, _ = self.check_combined("--seed", "42")
+        self.assertEqual(len(state["chords"]), 10)
+        self.check_combined("--seed", "7", "--style", "R&B", "--key", "60", "--mode", "major", "--bars", "5")
+        self.check_combined("--seed", "8", "--style", "Ambient", "--bars", "32")
+
+    def test_an_empty_part_keeps_its_named_track(self):
+        # This Ambient idea has no arpeggio.
+        state, midi = self.check_combined("--style", "Ambient", "--bars", "2", "--seed", "13")
+        self.assertEqual(state["arp"], [])
+        self.assertEqual([m.type for m in midi.tracks[4]], ["track_name", "end_of_track"])
 
 
 class Render(unittest.TestCase):
@@ -425,6 +484,77 @@ class Render(unittest.TestCase):
             open(blocker, "w").close()
             code, _, err = run("render", "--seed", "1", "--out", os.path.join(blocker, "x.wav"))
             self.assertEqual(code, 1)
+
+
+class RenderOutput(unittest.TestCase):
+    """Where render's WAV goes: standard output, a pipe, a device, a link."""
+
+    ARGS = ("render", "--seed", "42", "--bars", "2", "--bits", "16")
+
+    def reference(self, temp):
+        path = os.path.join(temp, "reference.wav")
+        code, _, err = run(*self.ARGS, "--out", path)
+        self.assertEqual(code, 0, err)
+        with open(path, "rb") as f:
+            return f.read()
+
+    def test_dash_writes_the_wav_to_standard_output(self):
+        with tempfile.TemporaryDirectory() as temp:
+            result = subprocess.run([QUILLFOLD, *self.ARGS, "--out", "-"], capture_output=True, timeout=60)
+            self.assertEqual(result.returncode, 0, result.stderr)
+            self.assertEqual(result.stdout, self.reference(temp))
+            self.assertIn(b"wrote standard output", result.stderr)
+            self.assertFalse(os.path.exists("-"))
+
+    def test_named_pipe_is_written_into_not_replaced(self):
+        with tempfile.TemporaryDirectory() as temp:
+            fifo = os.path.join(temp, "player")
+            os.mkfifo(fifo)
+            received = []
+
+            def read_all():
+                with open(fifo, "rb") as f:
+                    received.append(f.read())
+
+            reader = threading.Thread(target=read_all, daemon=True)
+            reader.start()
+            code, out, err = run(*self.ARGS, "--out", fifo)
+            reader.join(timeout=60)
+            self.assertFalse(reader.is_alive(), "the reader never saw the end of the file")
+            self.assertEqual(code, 0, err)
+            self.assertEqual(received, [self.reference(temp)])
+            self.assertTrue(stat.S_ISFIFO(os.lstat(fifo).st_mode))
+            self.assertEqual(sorted(os.listdir(temp)), ["player", "reference.wav"])
+
+    def test_full_device_is_an_error_and_stays_a_device(self):
+        if not os.path.exists("/dev/full"):
+            self.skipTest("no /dev/full")
+        before = set(os.listdir("/dev"))
+        code, out, err = run(*self.ARGS, "--out", "/dev/full")
+        self.assertEqual(code, 1)
+        self.assertEqual(out, "")
+        self.assertTrue(err.startswith('quillfold: error: cannot write "/dev/full": '), err)
+        self.assertIn("No space left on device", err)
+        self.assertTrue(stat.S_ISCHR(os.lstat("/dev/full").st_mode))
+        self.assertEqual(set(os.listdir("/dev")), before)
+
+        code, _, err = run(*self.ARGS, "--out", "/dev/null")
+        self.assertEqual(code, 0, err)
+        self.assertTrue(stat.S_ISCHR(os.lstat("/dev/null").st_mode))
+
+    def test_a_link_is_written_through_and_stays_a_link(self):
+        with tempfile.TemporaryDirectory() as temp:
+            real = os.path.join(temp, "real.wav")
+            with open(real, "w") as f:
+                f.write("old")
+            link = os.path.join(temp, "link.wav")
+            os.symlink("real.wav", link)
+            code, _, err = run(*self.ARGS, "--out", link)
+            self.assertEqual(code, 0, err)
+            self.assertTrue(os.path.islink(link))
+            with open(real, "rb") as f:
+                self.assertEqual(f.read(), self.reference(temp))
+            self.assertEqual(sorted(os.listdir(temp)), ["link.wav", "real.wav", "reference.wav"])
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 // quillfold generate: one idea from the settings and a seed, printed as JSON or
-// as a short summary, and optionally written as four MIDI files.
+// as a short summary, and optionally written as MIDI files: one per part and
+// one combined file of all four.
 
 #include "model/ChordNames.h"
 #include "CommandLine.h"
@@ -7,6 +8,7 @@
 #include "IdeaOptions.h"
 #include "Subcommands.h"
 
+#include "export/ExportNames.h"
 #include "export/MidiFileBuilder.h"
 
 #include <iostream>
@@ -51,8 +53,9 @@ namespace quillfold
             return options;
         }
 
-        // Writes the four parts into folder, creating it. On failure, removes what this
-        // call wrote and returns false with error set.
+        // Writes the four parts and the combined file into folder, creating it, under
+        // the names the drag-out buttons give them. On failure, removes what this call
+        // wrote and returns false with error set.
         bool writeParts (const MusicalState& state, const juce::File& folder, juce::StringArray& written, juce::String& error)
         {
             if (folder.existsAsFile())
@@ -76,11 +79,9 @@ namespace quillfold
                 return false;
             }
 
-            for (const auto& part : partTable)
+            const auto writeOne = [&] (const juce::File& target, bool ok)
             {
-                const auto target = folder.getChildFile (part.fileName);
-
-                if (! writeMidiFile (state, part.name, target))
+                if (! ok)
                 {
                     for (const auto& path : written)
                         juce::File (path).deleteFile();
@@ -91,9 +92,18 @@ namespace quillfold
                 }
 
                 written.add (target.getFullPathName());
+                return true;
+            };
+
+            for (const auto& part : partTable)
+            {
+                const auto target = folder.getChildFile (part.fileName);
+                if (! writeOne (target, writeMidiFile (state, part.name, target)))
+                    return false;
             }
 
-            return true;
+            const auto combined = folder.getChildFile (combinedPartsFileName);
+            return writeOne (combined, writeCombinedMidiFile (state, combined));
         }
 
         juce::String summary (const MusicalState& state, juce::int64 seed, bool seedWasChosen, const juce::StringArray& written)
@@ -137,8 +147,9 @@ namespace quillfold
                "Output:\n"
                "  --json          print the idea as one JSON object instead of the summary\n"
                "                  (a seed chosen at random is then reported on stderr)\n"
-               "  --out DIR       write Zentrope_chords.mid, Zentrope_melody.mid, Zentrope_bass.mid and\n"
-               "                  Zentrope_arp.mid into DIR, creating it\n"
+               "  --out DIR       write Zentrope_chords.mid, Zentrope_melody.mid, Zentrope_bass.mid,\n"
+               "                  Zentrope_arp.mid and Zentrope_all.mid (all four parts as named tracks on\n"
+               "                  channels 1 to 4, with chord-name markers) into DIR, creating it\n"
                "  -h, --help      show this help\n"
                "\n"
                "Exit status: 0 on success, 1 when the files cannot be written, 2 for bad arguments.\n";

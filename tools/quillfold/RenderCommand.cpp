@@ -1,14 +1,16 @@
 // quillfold render: one idea rendered through the plug-in's own preview (its
-// playback and synthesisers) into a WAV file, for listening without a host.
+// playback and synthesisers) into a WAV file or onto standard output, for
+// listening without a host.
 
 #include "CommandLine.h"
 #include "IdeaOptions.h"
+#include "OutputFile.h"
 #include "Subcommands.h"
 
 #include "model/Parts.h"
 #include "preview/PreviewRender.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <iostream>
 
 namespace quillfold
 {
@@ -21,7 +23,7 @@ namespace quillfold
         {
             IdeaSettings idea;
             TrackKind part = TrackKind::All;
-            std::optional<juce::File> outFile;
+            std::optional<OutputTarget> out;
             int bitsPerSample = 24;
             bool help = false;
         };
@@ -45,18 +47,23 @@ namespace quillfold
 
             const auto readOwnOption = [&options] (const juce::String& name, ArgumentCursor& cursor, juce::String& err)
             {
-                if (name == "--out")
-                {
-                    options.outFile = takeOutputPath (cursor, "a file name", err);
-                    return options.outFile.has_value() ? OptionParse::parsed : OptionParse::failed;
-                }
-
-                if (name != "--part" && name != "--bits")
+                if (name != "--part" && name != "--bits" && name != "--out")
                     return OptionParse::notThisOption;
 
                 const auto value = cursor.takeValue (err);
                 if (! value.has_value())
                     return OptionParse::failed;
+
+                if (name == "--out")
+                {
+                    if (value->isEmpty())
+                    {
+                        err = "--out needs a file name, or - for standard output";
+                        return OptionParse::failed;
+                    }
+                    options.out = outputTargetFor (*value);
+                    return OptionParse::parsed;
+                }
 
                 if (name == "--part")
                 {
@@ -83,58 +90,13 @@ namespace quillfold
             if (! parseIdeaCommandArguments (args, "render", options.idea, options.help, readOwnOption, error))
                 return std::nullopt;
 
-            if (! options.help && ! options.outFile.has_value())
+            if (! options.help && ! options.out.has_value())
             {
                 error = "render needs --out FILE.wav (see quillfold render --help)";
                 return std::nullopt;
             }
 
             return options;
-        }
-
-        // Writes the audio as a WAV file next to target, then moves it into place, so
-        // that a failure never leaves a partly written file under the target's name.
-        bool writeWav (const juce::AudioBuffer<float>& audio, int bitsPerSample, const juce::File& target, juce::String& error)
-        {
-            if (target.isDirectory())
-            {
-                error = "cannot write " + quoted (target.getFullPathName()) + ": it is a folder";
-                return false;
-            }
-
-            const auto folder = target.getParentDirectory();
-            if (const auto created = folder.createDirectory(); created.failed() || ! folder.isDirectory())
-            {
-                error = "cannot create the folder " + quoted (folder.getFullPathName());
-                return false;
-            }
-
-            juce::TemporaryFile temporary (target);
-            bool written = false;
-            {
-                auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-                if (stream->openedOk())
-                {
-                    juce::WavAudioFormat wav;
-                    std::unique_ptr<juce::AudioFormatWriter> writer (
-                        wav.createWriterFor (stream.get(), renderSampleRate, 2, bitsPerSample, {}, 0));
-
-                    if (writer != nullptr)
-                    {
-                        stream.release();   // the writer owns the stream now
-                        written = writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-                        writer.reset();     // flushes the header and closes the file
-                    }
-                }
-            }
-
-            if (! written || ! temporary.overwriteTargetFileWithTemporary())
-            {
-                error = "cannot write " + quoted (target.getFullPathName()) + " (is the folder writable?)";
-                return false;
-            }
-
-            return true;
         }
 
         juce::String partName (TrackKind kind)
@@ -159,10 +121,12 @@ namespace quillfold
                "Output:\n"
                "  --part PART     all (default), chords, melody, bass or arp\n"
                "  --bits N        16 or 24 bits per sample (default 24)\n"
-               "  --out FILE.wav  the file to write, replacing an existing one\n"
+               "  --out FILE.wav  the file to write, replacing an existing one as a whole; - writes\n"
+               "                  to standard output (the summary then goes to stderr); an existing\n"
+               "                  named pipe or device is written into\n"
                "  -h, --help      show this help\n"
                "\n"
-               "Exit status: 0 on success, 1 when the file cannot be written, 2 for bad arguments.\n";
+               "Exit status: 0 on success, 1 when the file cannot be written (completely), 2 for bad arguments.\n";
     }
 
     int runRender (const juce::StringArray& args)
@@ -187,7 +151,14 @@ namespace quillfold
 
         const auto audio = renderPreviewPass (state, options->part, { renderSampleRate, renderBlockSize });
 
-        if (! writeWav (audio, options->bitsPerSample, *options->outFile, error))
+        const auto wav = encodeWav (audio, renderSampleRate, options->bitsPerSample);
+        if (wav.isEmpty())
+        {
+            reportError ("cannot encode the audio as a " + juce::String (options->bitsPerSample) + "-bit WAV file");
+            return exitFailure;
+        }
+
+        if (! writeOutput (*options->out, wav, error))
         {
             reportError (error);
             return exitFailure;
@@ -199,8 +170,14 @@ namespace quillfold
              << " (seed " << juce::String (seed) << (seedWasChosen ? ", chosen at random" : "") << "): "
              << juce::String (audio.getNumSamples() / renderSampleRate, 2) << " s, " << options->bitsPerSample
              << "-bit WAV\n"
-             << "wrote " << options->outFile->getFullPathName() << "\n";
-        printOut (text);
+             << "wrote " << options->out->describe() << "\n";
+
+        // With the audio on standard output, the report goes to stderr.
+        if (options->out->isStandardOutput())
+            std::cerr << text.toStdString() << std::flush;
+        else
+            printOut (text);
+
         return exitSuccess;
     }
 }

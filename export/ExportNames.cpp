@@ -1,0 +1,26 @@
+#include "export/ExportNames.h"
+
+#include "model/ChordNames.h"
+
+namespace exportNames
+{
+    juce::String ideaName (const MusicalState& state)
+    {
+        const auto mode = modeOf (state);
+        const auto keyAndMode = isPlainMode (mode) ? quillfold::pitchClassName (state.key) + (state.isMinor ? "m" : "")
+                                                   : quillfold::pitchClassName (state.key) + " " + modeName (mode);
+        return keyAndMode + " " + state.style + " " + juce::String (state.bars) + " bars";
+    }
+
+    juce::String ideaFolderName (const MusicalState& state, juce::Time when)
+    {
+        auto name = ideaName (state) + " " + when.formatted ("%Y-%m-%d %H-%M");
+        juce::String safe;
+
+        for (auto character : name)
+            safe << ((character == '/' || character == '\\' || character < 0x20 || character == 0x7f)
+                         ? juce::juce_wchar ('-') : character);
+
+        return safe;
+    }
+}
