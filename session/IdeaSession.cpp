@@ -42,6 +42,25 @@ void IdeaSession::generateAll()
     storeHistory ("Generate All");
 }
 
+void IdeaSession::setPartLocked (TrackKind part, bool shouldLock)
+{
+    if (const auto chosen = partOf (part))
+        setLocked (state, *chosen, shouldLock);
+}
+
+bool IdeaSession::isPartLocked (TrackKind part) const
+{
+    const auto chosen = partOf (part);
+    return chosen.has_value() && isLocked (state, *chosen);
+}
+
+void IdeaSession::importPart (const ImportedPart& imported)
+{
+    state = withImportedPart (state, imported);
+    setLocked (state, imported.part, true);
+    storeHistory (juce::String ("Import ") + partInfo (imported.part).name);
+}
+
 void IdeaSession::generateCurrent (TrackKind kind)
 {
     // The other parts follow the chords, so there must be some.
