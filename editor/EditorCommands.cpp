@@ -62,7 +62,7 @@ namespace
 void SorvelAudioProcessorEditor::generateAllClicked()
 {
     processorRef.generateAll();
-    setStatus ("Generated a new chord progression");
+    setStatus (generatedAllStatus());
     refreshFromProcessor();
 }
 
@@ -336,6 +336,7 @@ void SorvelAudioProcessorEditor::refreshFromProcessor()
 
     updateRegenerateSelectionButton();
     updatePartSelectButtons();
+    updateLockButtons();
     repaint();
     refreshHistory();
 }

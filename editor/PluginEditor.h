@@ -22,6 +22,7 @@ class SorvelAudioProcessor;
 // Index i of every four-element member belongs to part i + 1: 0 Chords,
 // 1 Melody, 2 Bass, 3 Arp.
 class SorvelAudioProcessorEditor final : public juce::AudioProcessorEditor,
+                                         public juce::FileDragAndDropTarget,
                                          public juce::Timer
 {
 public:
@@ -35,6 +36,11 @@ public:
     // 30 times a second: play heads, PLAY/STOP texts and, when a preview of
     // every part starts or ends, the piano-roll arrangement.
     void timerCallback() override;
+
+    // A .mid file dropped onto a part's piano roll is imported into that part
+    // (EditorImport.cpp).
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     static constexpr int timerHz = 30;
     static const char* const websiteAddress;
@@ -66,6 +72,14 @@ private:
     void dragPartOut (Part part);
     std::vector<int> selectedItemsOfCurrentPart();
     void selectRegeneratedItems (const std::vector<int>& items);
+
+    // Locks and imports (EditorImport.cpp).
+    void setUpLockAndImport();
+    void lockClicked (Part part);
+    void importClicked (Part part);
+    void importFile (Part part, const juce::File& file);
+    void updateLockButtons();
+    juce::String generatedAllStatus() const;   // names the parts GENERATE ALL kept
 
     // Refreshing the view from the processor.
     void refreshFromProcessor();
@@ -129,6 +143,9 @@ private:
     std::array<juce::ComboBox, 4> soundBoxes;
     std::array<juce::Slider, 4> volumeSliders;
 
+    std::array<juce::TextButton, 4> lockButtons;     // toggles: the part is kept by GENERATE ALL
+    std::array<juce::TextButton, 4> importButtons;
+
     std::array<MidiDragButton, 4> dragButtons;
     std::array<PianoRollComponent, 4> pianoRolls;
 
@@ -141,6 +158,23 @@ private:
         {
             juce::DragAndDropContainer::performExternalDragDropOfFiles (files, false, nullptr, nullptr);
         };
+
+    // Asks the user for a MIDI file and calls back with it, or not at all when the
+    // user cancels; the call returns at once. Tests put a scripted chooser in its place.
+    std::function<void (Part part, std::function<void (const juce::File&)> chosen)> chooseMidiFile =
+        [this] (Part part, std::function<void (const juce::File&)> chosen)
+        {
+            fileChooser = std::make_unique<juce::FileChooser> (juce::String ("Import ") + partInfo (part).name,
+                                                               juce::File(), "*.mid;*.midi");
+            fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                      [chosen = std::move (chosen)] (const juce::FileChooser& chooser)
+                                      {
+                                          const auto file = chooser.getResult();
+                                          if (file != juce::File())
+                                              chosen (file);
+                                      });
+        };
+    std::unique_ptr<juce::FileChooser> fileChooser;
 
     // Shows the part panels' tooltips.
     juce::TooltipWindow tooltipWindow { this };

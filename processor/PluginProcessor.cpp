@@ -112,6 +112,38 @@ void SorvelAudioProcessor::generateCurrent (TrackKind kind)
     resumePreview (resumePoint);
 }
 
+void SorvelAudioProcessor::setPartLocked (TrackKind part, bool shouldLock) { session.setPartLocked (part, shouldLock); }
+bool SorvelAudioProcessor::isPartLocked (TrackKind part) const            { return session.isPartLocked (part); }
+
+MidiImportResult SorvelAudioProcessor::importPart (TrackKind part, const juce::File& file)
+{
+    const auto chosen = partOf (part);
+    if (! chosen.has_value())
+        return { std::nullopt, "Choose one part to import into." };
+
+    return adoptImport (importMidiPart (file, *chosen));
+}
+
+MidiImportResult SorvelAudioProcessor::importPart (TrackKind part, const void* data, std::size_t size)
+{
+    const auto chosen = partOf (part);
+    if (! chosen.has_value())
+        return { std::nullopt, "Choose one part to import into." };
+
+    return adoptImport (importMidiPart (data, size, *chosen));
+}
+
+MidiImportResult SorvelAudioProcessor::adoptImport (MidiImportResult result)
+{
+    if (result.imported.has_value())
+    {
+        const auto resumePoint = notePreviewPosition();
+        session.importPart (*result.imported);
+        resumePreview (resumePoint);
+    }
+    return result;
+}
+
 RegeneratedSelection SorvelAudioProcessor::regenerateSelection (TrackKind part, const std::vector<int>& selected)
 {
     const auto resumePoint = notePreviewPosition();
