@@ -37,13 +37,30 @@ namespace
         return {};
     }
 
-    // The tracks to read: the one named after the part when there is one, else all.
+    bool isPartName (const juce::String& name)
+    {
+        for (const auto& info : partTable)
+            if (name.equalsIgnoreCase (info.name))
+                return true;
+        return false;
+    }
+
+    // The tracks to read: the one named after the part when there is one; none when other
+    // tracks are named after parts (a combined file without this part); else all.
     std::vector<const juce::MidiMessageSequence*> tracksFor (const juce::MidiFile& file, Part part)
     {
         std::vector<const juce::MidiMessageSequence*> tracks;
+        bool namesParts = false;
         for (int i = 0; i < file.getNumTracks(); ++i)
-            if (trackName (*file.getTrack (i)).equalsIgnoreCase (partInfo (part).name))
+        {
+            const auto name = trackName (*file.getTrack (i));
+            if (name.equalsIgnoreCase (partInfo (part).name))
                 return { file.getTrack (i) };
+            namesParts = namesParts || isPartName (name);
+        }
+
+        if (namesParts)
+            return tracks;
 
         for (int i = 0; i < file.getNumTracks(); ++i)
             tracks.push_back (file.getTrack (i));

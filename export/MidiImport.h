@@ -8,8 +8,9 @@
 
 // Reading one part of an idea from a Standard MIDI File: format 0 or 1, any number of
 // ticks per quarter note. When a track is named after the part ("Chords", "Melody", "Bass"
-// or "Arp", as in the project's own combined file), that track alone is read; otherwise
-// the notes of every track. Note times are quantised to the nearest sixteenth (step),
+// or "Arp", as in the project's own combined file), that track alone is read; a file
+// whose tracks name other parts only holds none of this one; any other file gives the
+// notes of every track. Note times are quantised to the nearest sixteenth (step),
 // every note lasts at least one step, and the length becomes the file's length rounded up
 // to whole bars, 2 to 32; anything beyond 32 bars is cut.
 

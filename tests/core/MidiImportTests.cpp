@@ -141,6 +141,9 @@ TEST (MidiImport, CombinedFileGivesEachPartItsOwnTrackAndChordsTheirMarkedRoots)
     const std::vector<NoteEvent> expectedBass { { 30, 0, 8, 100 }, { 33, 16, 8, 100 } };
     EXPECT_EQ (importedBass.imported->notes, expectedBass);
 
+    // A combined file without the part gives no notes rather than the other parts' notes.
+    EXPECT_FALSE (importBytes (midiBytes ({ chords, bass }, 480), Part::Arp).imported.has_value());
+
     const auto importedChords = importBytes (bytes, Part::Chords);
     ASSERT_TRUE (importedChords.imported.has_value());
     const auto& imported = *importedChords.imported;
