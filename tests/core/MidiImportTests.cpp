@@ -334,3 +334,50 @@ TEST (MidiImport, OtherPartsFollowAnImportOfAnotherLength)
     for (const auto& note : result.arp)
         EXPECT_LE (note.start + note.length, 64);
 }
+
+// The other parts, generated around imported chords of uneven lengths (not the lengths
+// the chord generator writes), keep what they promise about ranges and chord changes.
+TEST (MidiImport, PartsGeneratedAroundImportedChordsKeepTheirInvariants)
+{
+    FileTrack track;
+    addChord (track, { 52, 55, 59 }, 0, 6);
+    addChord (track, { 53, 57, 60, 64 }, 6, 10);
+    addChord (track, { 55, 59, 62 }, 16, 3);
+    addChord (track, { 48, 52, 55, 62 }, 19, 29);
+    addChord (track, { 45, 48, 52 }, 48, 7);
+    const auto result = importBytes (midiBytes ({ track }, 480), Part::Chords);
+    ASSERT_TRUE (result.imported.has_value());
+
+    for (const auto& style : styleNames())
+    {
+        for (juce::int64 seed = 1; seed <= 5; ++seed)
+        {
+            MusicalState state;
+            state.style = style;
+            state = withImportedPart (state, *result.imported);
+            setLocked (state, Part::Chords, true);
+            juce::Random random (seed);
+            generateAllParts (state, random);
+
+            EXPECT_EQ (state.chords, result.imported->chords);
+            const auto total = state.totalSteps();
+            for (const auto* notes : { &state.melody, &state.bass, &state.arp })
+            {
+                for (const auto& note : *notes)
+                {
+                    EXPECT_GE (note.start, 0) << style;
+                    EXPECT_GE (note.length, 1) << style;
+                    EXPECT_LE (note.start + note.length, total) << style << " " << seed;
+                    EXPECT_GE (note.pitch, 0);
+                    EXPECT_LE (note.pitch, 127);
+                }
+            }
+            for (const auto& note : state.arp)
+            {
+                const auto& chord = *std::find_if (state.chords.rbegin(), state.chords.rend(),
+                                                   [&note] (const ChordEvent& c) { return c.start <= note.start; });
+                EXPECT_LE (note.start + note.length, chord.start + chord.length) << style << " arp past its chord at " << note.start;
+            }
+        }
+    }
+}
