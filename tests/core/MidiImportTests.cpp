@@ -87,7 +87,7 @@ TEST (MidiImport, NotesAreQuantisedToStepsAtAnyResolutionAndFormat)
             const auto tick = [ticksPerQuarter] (double steps) { return steps * ticksPerQuarter / 4.0; };
             FileTrack track;
             track.notes = { { 60, tick (0.3), tick (3.7), 90 },      // 0..4
-                            { 62, tick (4.6), tick (4.8), 0 + 80 },  // 5, shorter than a step: 1
+                            { 62, tick (4.6), tick (4.8), 80 },       // 5, shorter than a step: 1
                             { 64, tick (20.0), tick (36.0), 127 } }; // 20..36, into the third bar
             const auto result = importBytes (midiBytes ({ track }, ticksPerQuarter, format), Part::Melody);
             ASSERT_TRUE (result.imported.has_value()) << ticksPerQuarter << " " << result.error;
