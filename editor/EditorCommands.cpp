@@ -66,7 +66,7 @@ namespace
 void SorvelAudioProcessorEditor::generateAllClicked()
 {
     processorRef.generateAll();
-    setStatus ("Generated a new chord progression");
+    setStatus (generatedAllStatus());
     refreshFromProcessor();
 }
 
@@ -423,6 +423,7 @@ void SorvelAudioProcessorEditor::refreshFromProcessor()
 
     updateRegenerateSelectionButton();
     updatePartSelectButtons();
+    updateLockButtons();
     repaint();
     refreshHistory();
 }

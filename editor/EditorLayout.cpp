@@ -1,6 +1,7 @@
 #include "editor/EditorLayout.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -129,7 +130,9 @@ namespace
     }
 
     void layOutPanels (EditorLayout& l)
-    {        // The framework leaves a slider's track 30 pixels; "100 %" needs 30 more.
+    {
+        constexpr float panelNameHeight = 15.0f;
+        // The framework leaves a slider's track 30 pixels; "100 %" needs 30 more.
         constexpr int smallestVolumeWithTextBox = 60;
 
         for (int i = 0; i < 4; ++i)
@@ -140,9 +143,18 @@ namespace
             const int playW = std::min (96, std::max (78, l.panelW / 3));
             const int lowerY = py + l.panelH - 29;
 
-            // Top to bottom: the name, the sound caption and chooser, the volume caption, volume and PLAY.
+            // Top to bottom: the name with LOCK and IMPORT beside it, the sound caption and
+            // chooser, the volume caption, volume and PLAY.
             l.panels[k] = { px, py, l.panelW, l.panelH };
-            add (l, panelNames[i], { px + 13, py + 6, l.panelW - 26, 18 }, 15.0f, Role::panelName, i);
+            const int nameW = (int) std::ceil (juce::Font (panelNameHeight).getStringWidthFloat (panelNames[i])) + 2;
+            add (l, panelNames[i], { px + 12, py + 6, nameW, 18 }, panelNameHeight, Role::panelName, i);
+            // The narrowest panels leave the two buttons just their texts' widths, shared
+            // in that proportion (LOCK 32 : IMPORT 42 at the smallest button font).
+            const int buttonsX = px + 12 + nameW + 3;
+            const int buttonsW = px + l.panelW - 6 - buttonsX - 3;
+            const int lockW = buttonsW * 32 / 74;
+            l.lockButtons[k] = { buttonsX, py + 6, lockW, 17 };
+            l.importButtons[k] = { buttonsX + lockW + 3, py + 6, buttonsW - lockW, 17 };
             add (l, "PREVIEW SOUND", { px + 13, py + 24, 100, 11 }, 9.0f, Role::caption, i);
             l.soundBoxes[k] = { px + 12, py + 35, l.panelW - 24, 22 };
             add (l, "VOLUME", { px + 13, lowerY - 11, 60, 11 }, 9.0f, Role::caption, i);

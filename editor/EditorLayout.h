@@ -47,6 +47,8 @@ struct EditorLayout
 
     // Part panels, index 0..3 = Chords, Melody, Bass, Arp.
     std::array<juce::Rectangle<int>, 4> panels, soundBoxes, volumeSliders, playButtons;
+    // LOCK and IMPORT, small, on the name's row right of the name.
+    std::array<juce::Rectangle<int>, 4> lockButtons, importButtons;
     // Whether the volume sliders are wide enough for their percentage text box
     // beside the track; narrower ones show the value in a bubble while dragged.
     bool volumeTextBoxes = false;

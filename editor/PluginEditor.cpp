@@ -71,6 +71,7 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
     setUpHeader();
     setUpPartControls();
     setUpTools();
+    setUpLockAndImport();
 
     refreshHistory();
     generateAllButton.onClick = [this] { generateAllClicked(); };
@@ -349,6 +350,8 @@ void SorvelAudioProcessorEditor::resized()
         }
         volumeSliders[i].setBounds (layout.volumeSliders[i]);
         playButtons[i].setBounds (layout.playButtons[i]);
+        lockButtons[i].setBounds (layout.lockButtons[i]);
+        importButtons[i].setBounds (layout.importButtons[i]);
         dragButtons[i].setBounds (layout.dragButtons[i]);
     }
 

@@ -25,6 +25,7 @@ class SorvelAudioProcessor;
 // Index i of every four-element member belongs to part i + 1: 0 Chords,
 // 1 Melody, 2 Bass, 3 Arp.
 class SorvelAudioProcessorEditor final : public juce::AudioProcessorEditor,
+                                         public juce::FileDragAndDropTarget,
                                          public juce::Timer,
                                          private juce::ChangeListener
 {
@@ -39,6 +40,11 @@ public:
     // 30 times a second: play heads, PLAY/STOP texts and, when a preview of
     // every part starts or ends, the piano-roll arrangement.
     void timerCallback() override;
+
+    // A .mid file dropped onto a part's piano roll is imported into that part
+    // (EditorImport.cpp).
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int x, int y) override;
 
     static constexpr int timerHz = 30;
     static const char* const websiteAddress;
@@ -74,6 +80,14 @@ private:
     juce::File saveStartFolder() const;
     std::vector<int> selectedItemsOfCurrentPart();
     void selectRegeneratedItems (const std::vector<int>& items);
+
+    // Locks and imports (EditorImport.cpp).
+    void setUpLockAndImport();
+    void lockClicked (Part part);
+    void importClicked (Part part);
+    void importFile (Part part, const juce::File& file);
+    void updateLockButtons();
+    juce::String generatedAllStatus() const;   // names the parts GENERATE ALL kept
 
     // Refreshing the view from the processor.
     void showPreviewSettings();
@@ -140,6 +154,9 @@ private:
     std::array<juce::ComboBox, 4> soundBoxes;
     std::array<juce::Slider, 4> volumeSliders;
 
+    std::array<juce::TextButton, 4> lockButtons;     // toggles: the part is kept by GENERATE ALL
+    std::array<juce::TextButton, 4> importButtons;
+
     std::array<MidiDragButton, 4> dragButtons;
     MidiDragButton dragAllButton { "DRAG ALL" };
     juce::TextButton saveButton { "SAVE" };
@@ -170,6 +187,23 @@ private:
                                       });
         };
     std::unique_ptr<juce::FileChooser> saveChooser;
+
+    // Asks the user for a MIDI file and calls back with it, or not at all when the
+    // user cancels; the call returns at once. Tests put a scripted chooser in its place.
+    std::function<void (Part part, std::function<void (const juce::File&)> chosen)> chooseMidiFile =
+        [this] (Part part, std::function<void (const juce::File&)> chosen)
+        {
+            fileChooser = std::make_unique<juce::FileChooser> (juce::String ("Import ") + partInfo (part).name,
+                                                               juce::File(), "*.mid;*.midi");
+            fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                                      [chosen = std::move (chosen)] (const juce::FileChooser& chooser)
+                                      {
+                                          const auto file = chooser.getResult();
+                                          if (file != juce::File())
+                                              chosen (file);
+                                      });
+        };
+    std::unique_ptr<juce::FileChooser> fileChooser;
 
     // Shows the part panels' tooltips.
     juce::TooltipWindow tooltipWindow { this };

@@ -171,6 +171,9 @@ void generateArp (MusicalState& state, DrawSource& draws,
             if (length < 1)
                 continue;
 
+            // Generated chords last a whole number of steps; imported ones may end mid-step.
+            length = std::min (length, chordEnd - pos);
+
             arp.push_back ({ pitch, pos, length, 72 + 6 * (i % 4) });
         }
     }

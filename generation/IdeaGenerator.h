@@ -6,4 +6,9 @@
 // then melody, all drawing from one random source. This order fixes which random
 // numbers each part receives, so a seed reproduces an idea everywhere: in the
 // plug-in's Generate All, in the command-line tool and in the tests.
+//
+// Locked parts are kept as they are and their draws are skipped; the others are
+// generated around them. Locked chords are generated all the same when there are
+// none. Locked parts written for another length are first repeated or cut to the
+// state's length, so that everything tiles the same bars.
 void generateAllParts (MusicalState& state, juce::Random& random);

@@ -77,6 +77,10 @@ struct MusicalState
     PartDensity arpDensity = PartDensity::Normal;
     std::int32_t swing = 0;
 
+    // Locked parts are kept as they are when the whole idea is generated; indexed in the
+    // order Chords, Melody, Bass, Arp (see Parts.h: isLocked, setLocked).
+    std::array<bool, 4> locked {};
+
     std::vector<ChordEvent> chords;  // ascending start, tiling 0 .. bars * 16
     std::vector<NoteEvent> melody;
     std::vector<NoteEvent> bass;
@@ -97,6 +101,7 @@ struct MusicalState
         fresh.bassDensity = bassDensity;
         fresh.arpDensity = arpDensity;
         fresh.swing = swing;
+        fresh.locked = locked;
         return fresh;
     }
 
@@ -106,7 +111,7 @@ struct MusicalState
     {
         return key == other.key && isMinor == other.isMinor && bars == other.bars && style == other.style
             && mode == other.mode && melodyDensity == other.melodyDensity && bassDensity == other.bassDensity
-            && arpDensity == other.arpDensity && swing == other.swing
+            && arpDensity == other.arpDensity && swing == other.swing && locked == other.locked
             && chords == other.chords && melody == other.melody && bass == other.bass && arp == other.arp;
     }
     bool operator!= (const MusicalState& other) const { return ! (*this == other); }

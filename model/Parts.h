@@ -104,3 +104,14 @@ inline PartDensity densityOf (const MusicalState& state, Part part) noexcept
     const auto* density = densityFor (const_cast<MusicalState&> (state), part);
     return density != nullptr ? *density : PartDensity::Normal;
 }
+
+// Whether GENERATE ALL keeps the part as it is.
+inline bool isLocked (const MusicalState& state, Part part) noexcept
+{
+    return state.locked[static_cast<std::size_t> (partIndex (part))];
+}
+
+inline void setLocked (MusicalState& state, Part part, bool shouldLock) noexcept
+{
+    state.locked[static_cast<std::size_t> (partIndex (part))] = shouldLock;
+}

@@ -212,6 +212,37 @@ void SorvelAudioProcessor::generateArp()     { session.generateArp(); publishSes
 void SorvelAudioProcessor::generateAll()                             { session.generateAll(); publishSession(); }
 void SorvelAudioProcessor::generateCurrent (TrackKind kind)          { session.generateCurrent (kind); publishSession(); }
 
+void SorvelAudioProcessor::setPartLocked (TrackKind part, bool shouldLock) { session.setPartLocked (part, shouldLock); publishSession(); }
+bool SorvelAudioProcessor::isPartLocked (TrackKind part) const            { return session.isPartLocked (part); }
+
+MidiImportResult SorvelAudioProcessor::importPart (TrackKind part, const juce::File& file)
+{
+    const auto chosen = partOf (part);
+    if (! chosen.has_value())
+        return { std::nullopt, "Choose one part to import into." };
+
+    return adoptImport (importMidiPart (file, *chosen));
+}
+
+MidiImportResult SorvelAudioProcessor::importPart (TrackKind part, const void* data, std::size_t size)
+{
+    const auto chosen = partOf (part);
+    if (! chosen.has_value())
+        return { std::nullopt, "Choose one part to import into." };
+
+    return adoptImport (importMidiPart (data, size, *chosen));
+}
+
+MidiImportResult SorvelAudioProcessor::adoptImport (MidiImportResult result)
+{
+    if (result.imported.has_value())
+    {
+        session.importPart (*result.imported);
+        publishSession();
+    }
+    return result;
+}
+
 RegeneratedSelection SorvelAudioProcessor::regenerateSelection (TrackKind part, const std::vector<int>& selected)
 {
     auto result = session.regenerateSelection (part, selected);

@@ -93,6 +93,18 @@ public:
     void generateAll();
     void generateCurrent (TrackKind kind);
 
+    // Locked parts are kept as they are by generateAll; the lock is part of the state and
+    // of its history. All is ignored.
+    void setPartLocked (TrackKind part, bool shouldLock);
+    bool isPartLocked (TrackKind part) const;
+
+    // Reads the part from a Standard MIDI File (or its bytes) and makes it the current
+    // state's part, locked, stored as "Import Chords" and so on; a chords import also
+    // sets the estimated key, mode and length. A running preview continues at its step.
+    // On failure nothing changes and the result's error says why.
+    MidiImportResult importPart (TrackKind part, const juce::File& file);
+    MidiImportResult importPart (TrackKind part, const void* data, std::size_t size);
+
     // Regenerates the selected items of one part (chord indexes for Chords, note indexes
     // for the others), stored as "Regenerate Selection". The result names the new
     // items, so the user can press again.
@@ -144,6 +156,9 @@ private:
     // Message thread: makes a restored idea current, and announces it.
     void adoptSavedIdea (SavedIdea idea);
     void handleAsyncUpdate() override;
+
+    // Makes a successful import the current state's part.
+    MidiImportResult adoptImport (MidiImportResult result);
 
     // The preview: playback, synthesisers, sounds and volumes. Shared between the
     // message thread and the audio thread as PreviewPlayer describes.

@@ -111,6 +111,31 @@ void IdeaSession::generateAll()
     });
 }
 
+void IdeaSession::setPartLocked (TrackKind part, bool shouldLock)
+{
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
+
+    if (const auto chosen = partOf (part))
+        setLocked (state, *chosen, shouldLock);
+}
+
+bool IdeaSession::isPartLocked (TrackKind part) const
+{
+    const auto chosen = partOf (part);
+    return chosen.has_value() && isLocked (state, *chosen);
+}
+
+void IdeaSession::importPart (const ImportedPart& imported)
+{
+    changeParts ([this, &imported]
+    {
+        state = withImportedPart (state, imported);
+        setLocked (state, imported.part, true);
+        history.store (state, juce::String ("Import ") + partInfo (imported.part).name);
+        return true;
+    });
+}
+
 void IdeaSession::generateCurrent (TrackKind kind)
 {
     changeParts ([this, kind]

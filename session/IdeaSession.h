@@ -4,6 +4,7 @@
 #include "model/MusicalState.h"
 #include "session/StateHistory.h"
 #include "generation/SelectionRegenerator.h"
+#include "export/MidiImport.h"
 
 class PreviewPlayer;
 
@@ -46,6 +47,15 @@ public:
     // Chords, bass, arpeggio, melody (this order fixes which random numbers each part
     // receives), stored as "Generate All".
     void generateAll();
+
+    // Locked parts are kept by generateAll (the lock is part of the state, so it is kept in
+    // the history with it); the single-part commands still change them. All is ignored.
+    void setPartLocked (TrackKind part, bool shouldLock);
+    bool isPartLocked (TrackKind part) const;
+
+    // The imported part becomes the state's part, locked, stored as "Import Chords",
+    // "Import Melody" and so on. A chords import also brings its key, mode and length.
+    void importPart (const ImportedPart& imported);
 
     // One part (chords first when there are none), stored as "Generate Current".
     void generateCurrent (TrackKind kind);

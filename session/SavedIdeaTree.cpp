@@ -22,6 +22,7 @@ namespace
         const juce::Identifier bars { "bars" };
         const juce::Identifier style { "style" };
         const juce::Identifier swing { "swing" };
+        const juce::Identifier locked { "locked" };
         const std::array<juce::Identifier, 3> densities { juce::Identifier ("melodyDensity"), juce::Identifier ("bassDensity"),
                                                           juce::Identifier ("arpDensity") };
         const juce::Identifier position { "position" };
@@ -199,6 +200,14 @@ namespace
         tree.setProperty (ids::style, state.style, nullptr);
         tree.setProperty (ids::swing, state.swing, nullptr);
 
+        // The locked parts by name: "Chords,Bass".
+        juce::StringArray lockedParts;
+        for (const auto part : allParts)
+            if (isLocked (state, part))
+                lockedParts.add (partInfo (part).name);
+        if (! lockedParts.isEmpty())
+            tree.setProperty (ids::locked, lockedParts.joinIntoString (","), nullptr);
+
         for (size_t i = 0; i < densityParts.size(); ++i)
             tree.setProperty (ids::densities[i], partDensityId (densityOf (state, densityParts[i])), nullptr);
 
@@ -330,6 +339,10 @@ namespace
 
         for (size_t i = 0; i < densityParts.size(); ++i)
             *densityFor (state, densityParts[i]) = densityNamed (tree.getProperty (ids::densities[i]));
+
+        for (const auto& name : juce::StringArray::fromTokens (tree.getProperty (ids::locked).toString(), ",", {}))
+            if (const auto part = partNamed (name))
+                setLocked (state, *part, true);
 
         auto chords = readChords (tree.getChildWithName (ids::parts[0]));
         auto melody = readNotes (tree.getChildWithName (ids::parts[1]));

@@ -123,12 +123,12 @@ TEST (ArpGenerator, OctaveModesDisplaceByRunningIndexAndTheRegisterBoundsEveryPi
     }
 }
 
-TEST (ArpGenerator, ADoubledNoteNeverPassesItsChordButAPlainOneMay)
+TEST (ArpGenerator, NoNoteEverPassesItsChord)
 {
-    // Step length 3 over an 8-step chord: steps at 0, 3 and 6.
+    // Step length 3 over an 8-step chord (as imported chords may last): steps at 0, 3 and 6.
     struct Case { float draw; std::vector<int> lengths; };
     const Case cases[] {
-        { 0.5f, { 3, 3, 3 } },   // plain: the last note ends at step 9
+        { 0.5f, { 3, 3, 2 } },   // plain: the last note cut at the chord's end
         { 0.1f, { 6, 5, 2 } },   // doubled: each cut at the chord's end
     };
 

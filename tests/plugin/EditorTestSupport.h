@@ -86,6 +86,15 @@ struct EditorTestAccess
         e.invalidateStaticLayer();
     }
 
+    static juce::TextButton& lock (Editor& e, int i)              { return e.lockButtons[(size_t) i]; }
+    static juce::TextButton& import (Editor& e, int i)            { return e.importButtons[(size_t) i]; }
+
+    // Replaces the platform's file chooser, e.g. by one that picks a prepared file.
+    static void setMidiFileChooser (Editor& e, std::function<void (Part, std::function<void (const juce::File&)>)> chooser)
+    {
+        e.chooseMidiFile = std::move (chooser);
+    }
+
     // Replaces the operating system's file drag, e.g. by a recorder.
     static void setFileDrag (Editor& e, std::function<void (const juce::StringArray&)> drag)
     {

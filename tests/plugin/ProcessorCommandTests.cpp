@@ -85,6 +85,22 @@ TEST (ProcessorCommands, ACommandThatChangesThePartsContinuesThePlayingPreview)
     const std::pair<const char*, Command> commands[] = {
         { "Generate All",     [] (SorvelAudioProcessor& p) { p.generateAll(); } },
         { "melody",           [] (SorvelAudioProcessor& p) { p.generateMelody(); } },
+        { "Import Melody",     [] (SorvelAudioProcessor& p)
+            {
+                // Eight bars, one long note each, as the idea's own length.
+                juce::MidiMessageSequence track;
+                for (int bar = 0; bar < 8; ++bar)
+                {
+                    track.addEvent (juce::MidiMessage::noteOn (1, 70 + bar, (juce::uint8) 100), bar * 1920.0);
+                    track.addEvent (juce::MidiMessage::noteOff (1, 70 + bar), bar * 1920.0 + 1900.0);
+                }
+                juce::MidiFile file;
+                file.setTicksPerQuarterNote (480);
+                file.addTrack (track);
+                juce::MemoryOutputStream out;
+                file.writeTo (out, 1);
+                ASSERT_TRUE (p.importPart (TrackKind::Melody, out.getData(), out.getDataSize()).imported.has_value());
+            } },
     };
 
     for (const auto& [name, command] : commands)

@@ -4,6 +4,8 @@
 #include "generation/BassGenerator.h"
 #include "generation/ChordGenerator.h"
 #include "generation/MelodyGenerator.h"
+#include "generation/IdeaGenerator.h"
+#include "model/PartLength.h"
 #include "preview/PreviewPlayer.h"
 
 #include <gtest/gtest.h>
@@ -305,4 +307,108 @@ TEST (IdeaSession, ThePreviewLoopsWithTheLengthSetting)
     ASSERT_EQ (restartBlocks.size(), 2u);
     EXPECT_NEAR (restartBlocks[0] * blockSize, 32 * samplesPerStep, blockSize);
     EXPECT_NEAR ((restartBlocks[1] - restartBlocks[0]) * blockSize, 64 * samplesPerStep, blockSize);
+}
+
+TEST (IdeaSession, GenerateAllKeepsLockedPartsAndSkipsTheirDraws)
+{
+    MusicalState idea;
+    juce::Random first (seed);
+    generateAllParts (idea, first);
+
+    using Generator = void (*) (MusicalState&, juce::Random&);
+    struct Case { Part locked; std::vector<Generator> others; };
+    const std::vector<Case> cases {
+        { Part::Chords, { &generateBass, &generateArp, &generateMelody } },
+        { Part::Bass,   { &generateChords, &generateArp, &generateMelody } },
+        { Part::Melody, { &generateChords, &generateBass, &generateArp } },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto locked = idea;
+        setLocked (locked, c.locked, true);
+
+        auto viaGenerateAll = locked;
+        juce::Random random (seed + 1);
+        generateAllParts (viaGenerateAll, random);
+
+        auto byHand = locked;
+        juce::Random sameRandom (seed + 1);
+        for (const auto generator : c.others)
+            generator (byHand, sameRandom);
+
+        EXPECT_EQ (viaGenerateAll, byHand) << partInfo (c.locked).name;
+        if (c.locked == Part::Chords)
+            EXPECT_EQ (viaGenerateAll.chords, idea.chords);
+        else
+            EXPECT_EQ (*noteListFor (viaGenerateAll, c.locked), *noteListFor (idea, c.locked));
+    }
+}
+
+TEST (IdeaSession, LocksBelongToTheStateAndSingleCommandsStillChangeLockedParts)
+{
+    IdeaSession session ({}, seed);
+    session.generateAll();
+    session.setPartLocked (TrackKind::Bass, true);
+    session.setPartLocked (TrackKind::All, true);   // ignored
+    EXPECT_TRUE (session.isPartLocked (TrackKind::Bass));
+    EXPECT_FALSE (session.isPartLocked (TrackKind::Chords));
+    EXPECT_FALSE (session.isPartLocked (TrackKind::All));
+    EXPECT_TRUE (isLocked (session.getState(), Part::Bass));
+
+    const auto before = session.getState();
+    session.generateAll();
+    EXPECT_EQ (session.getState().bass, before.bass);
+    EXPECT_NE (session.getState().chords, before.chords);
+
+    session.generateCurrent (TrackKind::Bass);
+    EXPECT_NE (session.getState().bass, before.bass);
+    EXPECT_TRUE (session.isPartLocked (TrackKind::Bass));
+}
+
+TEST (IdeaSession, LockedChordsOfAnotherLengthAreRepeatedToTheBars)
+{
+    IdeaSession session ({}, seed);
+    session.setBars (2);
+    session.generateAll();
+    const auto twoBars = session.getState().chords;
+    session.setPartLocked (TrackKind::Chords, true);
+    session.setBars (8);
+    session.generateAll();
+
+    const auto& chords = session.getState().chords;
+    ASSERT_EQ (chords.size(), twoBars.size() * 4);
+    EXPECT_EQ (chordsLength (chords), 128);
+    for (std::size_t i = 0; i < chords.size(); ++i)
+        EXPECT_EQ (chords[i].pitches, twoBars[i % twoBars.size()].pitches);
+    for (const auto& note : session.getState().melody)
+        EXPECT_LE (note.start + note.length, 128);
+}
+
+TEST (IdeaSession, ImportBecomesTheLockedPartInTheHistory)
+{
+    IdeaSession session ({}, seed);
+    session.generateAll();
+
+    ImportedPart chords;
+    chords.part = Part::Chords;
+    chords.bars = 2;
+    chords.key = 57;
+    chords.isMinor = false;
+    chords.chords = { { 57, { 57, 60, 64 }, 0, 16 }, { 62, { 62, 65, 69 }, 16, 16 } };
+    session.importPart (chords);
+
+    const auto& state = session.getState();
+    EXPECT_EQ (state.chords, chords.chords);
+    EXPECT_EQ (state.bars, 2);
+    EXPECT_EQ (state.key, 57);
+    EXPECT_EQ (modeOf (state), Mode::Major);
+    EXPECT_TRUE (session.isPartLocked (TrackKind::Chords));
+    EXPECT_EQ (session.getHistory().size(), 2);
+    EXPECT_EQ (session.getHistory()[1].label, "Import Chords");
+
+    session.generateAll();
+    EXPECT_EQ (session.getState().chords, chords.chords);
+    for (const auto& note : session.getState().bass)
+        EXPECT_LE (note.start + note.length, 32);
 }

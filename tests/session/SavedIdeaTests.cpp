@@ -26,6 +26,7 @@ namespace
             session.setMode (modeFromIndex (i % modeCount));
             session.setPartDensity (TrackKind::Bass, partDensityFromIndex (i % partDensityCount));
             session.setSwing (i * 13);
+            session.setPartLocked (TrackKind::Melody, i % 2 == 0);
             session.setKey (30 + 7 * i);
             session.setBars (bars);
 

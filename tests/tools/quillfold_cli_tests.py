@@ -433,6 +433,45 @@ class CombinedFile(unittest.TestCase):
         self.assertEqual([m.type for m in midi.tracks[4]], ["track_name", "end_of_track"])
 
 
+class PartsFromFiles(unittest.TestCase):
+    def test_parts_from_files_are_kept_and_the_others_follow_reproducibly(self):
+        with tempfile.TemporaryDirectory() as temp:
+            code, out, err = run("generate", "--seed", "5", "--bars", "4", "--style", "House", "--json", "--out", temp)
+            self.assertEqual(code, 0, err)
+            source = json.loads(out)
+            chords_file = os.path.join(temp, PART_FILES["chords"])
+            bass_file = os.path.join(temp, PART_FILES["bass"])
+
+            first, _ = generate_json("--chords", chords_file, "--seed", "9")
+            self.assertEqual(first, generate_json("--chords", chords_file, "--seed", "9")[0])
+            state = json.loads(first)
+            self.assertEqual(state["bars"], 4)
+            self.assertEqual([(c["pitches"], c["start"], c["length"]) for c in state["chords"]],
+                             [(c["pitches"], c["start"], c["length"]) for c in source["chords"]])
+            self.assertTrue(state["melody"] and state["bass"] and state["arp"])
+
+            state = json.loads(generate_json("--chords", chords_file, "--bass", bass_file, "--seed", "11")[0])
+            self.assertEqual([(n["pitch"], n["start"], n["length"]) for n in state["bass"]],
+                             [(n["pitch"], n["start"], n["length"]) for n in source["bass"]])
+
+            code, out, err = run("generate", "--chords", chords_file, "--seed", "9")
+            self.assertEqual(code, 0, err)
+            self.assertIn("--chords", out)
+
+    def test_bad_part_files_are_refused(self):
+        with tempfile.TemporaryDirectory() as temp:
+            bad = os.path.join(temp, "bad.mid")
+            with open(bad, "w") as f:
+                f.write("not a MIDI file")
+            for args in (("--melody", bad), ("--arp", os.path.join(temp, "missing.mid"))):
+                code, out, err = run("generate", *args)
+                self.assertEqual(code, 1, args)
+                self.assertEqual(out, "")
+                self.assertIn("quillfold: error:", err)
+            code, out, err = run("generate", "--bass")
+            self.assertEqual(code, 2)
+
+
 class Render(unittest.TestCase):
     @staticmethod
     def pass_frames(bars, rate=44100.0, block=512):

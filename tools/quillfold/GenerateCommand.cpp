@@ -106,13 +106,15 @@ namespace quillfold
             return writeOne (combined, writeCombinedMidiFile (state, combined));
         }
 
-        juce::String summary (const MusicalState& state, juce::int64 seed, bool seedWasChosen, const juce::StringArray& written)
+        juce::String summary (const MusicalState& state, const IdeaSettings& settings, juce::int64 seed, bool seedWasChosen,
+                              const juce::StringArray& written)
         {
             juce::String text;
             text << "Zentrope Quillfold idea: " << keyName (state.key) << " " << modeName (modeOf (state)).toLowerCase() << ", "
                  << state.bars << " bars, " << state.style << "\n";
             text << "seed " << juce::String (seed) << (seedWasChosen ? " (chosen at random)" : "") << "\n";
-            text << "reproduce with: quillfold generate " << settingsArguments (state) << " --seed " << juce::String (seed) << "\n";
+            text << "reproduce with: quillfold generate " << settingsArguments (state) << partFileArguments (settings)
+                 << " --seed " << juce::String (seed) << "\n";
 
             text << "chords (" << (int) state.chords.size() << "):\n";
             for (const auto& chord : state.chords)
@@ -136,7 +138,7 @@ namespace quillfold
     juce::String generateUsage()
     {
         return "usage: quillfold generate [--key KEY] [--mode minor|major] [--bars N] [--style NAME] [--seed N]\n"
-               "                          [--json] [--out DIR]\n"
+               "                          [--chords|--melody|--bass|--arp FILE.mid] [--json] [--out DIR]\n"
                "\n"
                "Generates one idea (chords, bass line, arpeggio and melody) as the plug-in's Generate All does,\n"
                "from one random source seeded with the seed.\n"
@@ -173,7 +175,13 @@ namespace quillfold
         }
 
         const auto [seed, seedWasChosen] = resolveSeed (options->idea);
-        const auto state = generateIdea (options->idea, seed);
+        const auto generated = generateIdeaAround (options->idea, seed, error);
+        if (! generated.has_value())
+        {
+            reportError (error);
+            return exitFailure;
+        }
+        const auto& state = *generated;
 
         juce::StringArray written;
         if (options->outFolder.has_value() && ! writeParts (state, *options->outFolder, written, error))
@@ -190,7 +198,7 @@ namespace quillfold
         }
         else
         {
-            printOut (summary (state, seed, seedWasChosen, written));
+            printOut (summary (state, options->idea, seed, seedWasChosen, written));
         }
 
         return exitSuccess;

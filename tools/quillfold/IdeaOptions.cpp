@@ -4,6 +4,9 @@
 
 #include "generation/IdeaGenerator.h"
 #include "generation/StyleCatalogue.h"
+#include "export/MidiImport.h"
+
+#include <algorithm>
 
 #include <limits>
 
@@ -196,6 +199,18 @@ namespace quillfold
         if (name == "--style") return read (parseStyle, settings.style);
         if (name == "--seed")  return read (parseSeed, settings.seed);
 
+        for (const auto& info : partTable)
+        {
+            if (name == "--" + juce::String (info.toolName))
+            {
+                const auto file = takeOutputPath (cursor, "a MIDI file", error);
+                if (! file.has_value())
+                    return OptionParse::failed;
+                settings.partFiles[static_cast<std::size_t> (partIndex (info.part))] = *file;
+                return OptionParse::parsed;
+            }
+        }
+
         return OptionParse::notThisOption;
     }
 
@@ -272,7 +287,9 @@ namespace quillfold
                "                  three, or per part, e.g. melody=busy,bass=sparse (default normal)\n"
                "  --swing N       delay of every off-beat sixteenth, 0..75 % of a sixteenth (default 0)\n"
                "  --seed N        seed of the random source; the same settings and seed give the same idea\n"
-               "                  (default: a random seed, which is printed)\n";
+               "                  (default: a random seed, which is printed)\n"
+               "  --chords FILE   take the chords from a MIDI file (also its key, mode and length) and\n"
+               "                  generate the other parts around them; likewise --melody, --bass, --arp\n";
     }
 
     juce::int64 chooseSeed()
@@ -295,6 +312,57 @@ namespace quillfold
         juce::Random random (seed);
         generateAllParts (state, random);
         return state;
+    }
+
+    std::optional<MusicalState> generateIdeaAround (const IdeaSettings& settings, juce::int64 seed, juce::String& error)
+    {
+        const auto hasFiles = std::any_of (settings.partFiles.begin(), settings.partFiles.end(),
+                                           [] (const juce::File& file) { return file != juce::File(); });
+        if (! hasFiles)
+            return generateIdea (settings, seed);
+
+        MusicalState state;
+        state.key = settings.key;
+        setMode (state, settings.mode);
+        state.melodyDensity = settings.density.melody;
+        state.bassDensity = settings.density.bass;
+        state.arpDensity = settings.density.arp;
+        state.swing = clampSwing (settings.swing);
+        state.bars = settings.bars;
+        state.style = settings.style;
+
+        // Chords first: their length and key are the idea's.
+        for (const auto part : allParts)
+        {
+            const auto& file = settings.partFiles[static_cast<std::size_t> (partIndex (part))];
+            if (file == juce::File())
+                continue;
+
+            const auto result = importMidiPart (file, part);
+            if (! result.imported.has_value())
+            {
+                error = quoted (file.getFullPathName()) + ": " + result.error;
+                return std::nullopt;
+            }
+            state = withImportedPart (state, *result.imported);
+            setLocked (state, part, true);
+        }
+
+        juce::Random random (seed);
+        generateAllParts (state, random);
+        return state;
+    }
+
+    juce::String partFileArguments (const IdeaSettings& settings)
+    {
+        juce::String text;
+        for (const auto& info : partTable)
+        {
+            const auto& file = settings.partFiles[static_cast<std::size_t> (partIndex (info.part))];
+            if (file != juce::File())
+                text << " --" << info.toolName << " " << quoted (file.getFullPathName());
+        }
+        return text;
     }
 
     juce::String keyName (std::int32_t key)

@@ -2,7 +2,7 @@
 
 #include "CommandLine.h"
 
-#include "model/MusicalState.h"
+#include "model/Parts.h"
 
 #include <functional>
 #include <optional>
@@ -29,6 +29,9 @@ namespace quillfold
         PartDensities density;
         std::int32_t swing = 0;
         std::optional<juce::int64> seed;  // none: chooseSeed picks one
+
+        // Parts read from MIDI files and kept, in part order; an unset File for none.
+        std::array<juce::File, numParts> partFiles;
     };
 
     enum class OptionParse
@@ -38,7 +41,8 @@ namespace quillfold
         failed          // consumed; error holds a one-line message
     };
 
-    // Reads --key, --mode, --bars, --style, --density, --swing or --seed (either "--name value" or
+    // Reads --key, --mode, --bars, --style, --density, --swing, --seed, or --chords, --melody,
+    // --bass or --arp with a MIDI file (either "--name value" or
     // "--name=value") at the cursor into settings.
     OptionParse parseIdeaOption (ArgumentCursor& cursor, IdeaSettings& settings, juce::String& error);
 
@@ -84,6 +88,15 @@ namespace quillfold
     // parts, one juce::Random (seed), then the generators in the Generate All order
     // (chords, bass, arpeggio, melody), all drawing from it.
     MusicalState generateIdea (const IdeaSettings& settings, juce::int64 seed);
+
+    // The idea of these settings and this seed around the parts read from the settings'
+    // files: each is imported and locked (a chords file also sets the key, mode and length),
+    // then Generate All writes the others. Nothing, with error set, when a file cannot be
+    // imported. Without files it is generateIdea.
+    std::optional<MusicalState> generateIdeaAround (const IdeaSettings& settings, juce::int64 seed, juce::String& error);
+
+    // " --chords "a.mid"" and so on for the settings' files; empty without files.
+    juce::String partFileArguments (const IdeaSettings& settings);
 
     // "F#" for 54; other octaves carry the MIDI note: "F# (66)".
     juce::String keyName (std::int32_t key);

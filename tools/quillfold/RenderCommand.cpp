@@ -147,7 +147,13 @@ namespace quillfold
         }
 
         const auto [seed, seedWasChosen] = resolveSeed (options->idea);
-        const auto state = generateIdea (options->idea, seed);
+        const auto generated = generateIdeaAround (options->idea, seed, error);
+        if (! generated.has_value())
+        {
+            reportError (error);
+            return exitFailure;
+        }
+        const auto& state = *generated;
 
         const auto audio = renderPreviewPass (state, options->part, { renderSampleRate, renderBlockSize });
 

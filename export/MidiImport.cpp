@@ -1,0 +1,232 @@
+#include "export/MidiImport.h"
+
+#include "export/ChordRecognition.h"
+#include "model/PartLength.h"
+
+#include <algorithm>
+#include <map>
+
+namespace
+{
+    constexpr std::int32_t stepsPerBar = MusicalState::stepsPerBar;
+    constexpr std::int32_t longestSteps = MusicalState::mostBars * stepsPerBar;
+    constexpr std::int32_t lowestEstimatedKey = 48;
+
+    constexpr int markerMetaType = 6;
+    constexpr int trackNameMetaType = 3;
+
+    MidiImportResult failure (const juce::String& error) { return { std::nullopt, error }; }
+
+    struct ReadNote
+    {
+        std::int32_t pitch, start, end, velocity;
+    };
+
+    struct ReadTracks
+    {
+        std::vector<ReadNote> notes;
+        std::map<std::int32_t, std::int32_t> markedRoots;   // step -> pitch class named by a marker there
+        std::int32_t lastStep = 0;                          // the latest event, in steps
+    };
+
+    juce::String trackName (const juce::MidiMessageSequence& track)
+    {
+        for (const auto* holder : track)
+            if (holder->message.isMetaEvent() && holder->message.getMetaEventType() == trackNameMetaType)
+                return holder->message.getTextFromTextMetaEvent().trim();
+        return {};
+    }
+
+    bool isPartName (const juce::String& name)
+    {
+        for (const auto& info : partTable)
+            if (name.equalsIgnoreCase (info.name))
+                return true;
+        return false;
+    }
+
+    // The tracks to read: the one named after the part when there is one; none when other
+    // tracks are named after parts (a combined file without this part); else all.
+    std::vector<const juce::MidiMessageSequence*> tracksFor (const juce::MidiFile& file, Part part)
+    {
+        std::vector<const juce::MidiMessageSequence*> tracks;
+        bool namesParts = false;
+        for (int i = 0; i < file.getNumTracks(); ++i)
+        {
+            const auto name = trackName (*file.getTrack (i));
+            if (name.equalsIgnoreCase (partInfo (part).name))
+                return { file.getTrack (i) };
+            namesParts = namesParts || isPartName (name);
+        }
+
+        if (namesParts)
+            return tracks;
+
+        for (int i = 0; i < file.getNumTracks(); ++i)
+            tracks.push_back (file.getTrack (i));
+        return tracks;
+    }
+
+    ReadTracks readTracks (const std::vector<const juce::MidiMessageSequence*>& tracks, int ticksPerQuarterNote)
+    {
+        const auto ticksPerStep = ticksPerQuarterNote / 4.0;
+        const auto toStep = [ticksPerStep] (double ticks)
+        {
+            // Far-off times are held to a range that cannot overflow; they are cut later.
+            return static_cast<std::int32_t> (std::clamp (std::round (ticks / ticksPerStep), 0.0, 1.0e7));
+        };
+
+        ReadTracks read;
+        for (const auto* track : tracks)
+        {
+            for (int i = 0; i < track->getNumEvents(); ++i)
+            {
+                const auto* holder = track->getEventPointer (i);
+                const auto& message = holder->message;
+                const auto step = toStep (message.getTimeStamp());
+                read.lastStep = std::max (read.lastStep, step);
+
+                if (message.isNoteOn())
+                {
+                    const auto end = holder->noteOffObject != nullptr ? toStep (holder->noteOffObject->message.getTimeStamp())
+                                                                      : step + 1;
+                    read.notes.push_back ({ message.getNoteNumber(), step, std::max (end, step + 1),
+                                            std::clamp (static_cast<std::int32_t> (message.getVelocity()), 1, 127) });
+                    read.lastStep = std::max (read.lastStep, read.notes.back().end);
+                }
+                else if (message.isMetaEvent() && message.getMetaEventType() == markerMetaType)
+                {
+                    const auto root = rootOfChordName (message.getTextFromTextMetaEvent());
+                    if (root >= 0)
+                        read.markedRoots[step] = root;
+                }
+            }
+        }
+
+        std::stable_sort (read.notes.begin(), read.notes.end(), [] (const ReadNote& a, const ReadNote& b)
+        {
+            return a.start != b.start ? a.start < b.start : a.pitch < b.pitch;
+        });
+        return read;
+    }
+
+    // Notes that start on the same step form one chord, lasting until the next chord starts;
+    // the first is stretched back to step 0 so that the chords tile the whole length.
+    std::vector<ChordEvent> chordsFrom (const std::vector<NoteEvent>& notes, const ReadTracks& read,
+                                        const EstimatedKey& key, std::int32_t keyPitch, std::int32_t totalSteps)
+    {
+        std::vector<ChordEvent> chords;
+        for (std::size_t i = 0; i < notes.size();)
+        {
+            ChordEvent chord;
+            chord.start = notes[i].start;
+            for (; i < notes.size() && notes[i].start == chord.start; ++i)
+                if (std::find (chord.pitches.begin(), chord.pitches.end(), notes[i].pitch) == chord.pitches.end())
+                    chord.pitches.push_back (notes[i].pitch);
+            std::sort (chord.pitches.begin(), chord.pitches.end());
+
+            const auto marked = read.markedRoots.find (chord.start);
+            const auto rootClass = marked != read.markedRoots.end() ? marked->second
+                                                                    : recogniseChordRoot (chord.pitches, key);
+            chord.root = keyPitch + (((rootClass - keyPitch) % 12) + 12) % 12;
+            chords.push_back (std::move (chord));
+        }
+
+        if (! chords.empty())
+            chords.front().start = 0;
+
+        for (std::size_t i = 0; i < chords.size(); ++i)
+            chords[i].length = (i + 1 < chords.size() ? chords[i + 1].start : totalSteps) - chords[i].start;
+
+        return chords;
+    }
+}
+
+MidiImportResult importMidiPart (const void* data, std::size_t size, Part part)
+{
+    if (static_cast<juce::int64> (size) > midiImport::largestFileBytes)
+        return failure ("The file is too large for a MIDI file (over 4 MB).");
+
+    juce::MemoryInputStream stream (data, size, false);
+    juce::MidiFile file;
+    int format = -1;
+    if (size == 0 || ! file.readFrom (stream, true, &format))
+        return failure ("This is not a MIDI file, or it is damaged.");
+
+    if (format != 0 && format != 1)
+        return failure ("Only MIDI files of format 0 or 1 can be imported.");
+
+    const auto ticksPerQuarterNote = static_cast<int> (file.getTimeFormat());
+    if (ticksPerQuarterNote <= 0)
+        return failure ("MIDI files timed in SMPTE frames cannot be imported.");
+
+    const auto read = readTracks (tracksFor (file, part), ticksPerQuarterNote);
+    if (read.notes.empty())
+        return failure (juce::String ("The MIDI file holds no notes for the ") + partInfo (part).name + ".");
+
+    ImportedPart imported;
+    imported.part = part;
+    imported.wasCut = read.lastStep > longestSteps;
+
+    const auto lengthSteps = std::min (read.lastStep, longestSteps);
+    imported.bars = MusicalState::clampBars ((lengthSteps + stepsPerBar - 1) / stepsPerBar);
+    const auto totalSteps = imported.bars * stepsPerBar;
+
+    std::vector<NoteEvent> notes;
+    std::vector<WeightedPitch> weighted;
+    for (const auto& note : read.notes)
+    {
+        if (note.start >= totalSteps)
+            continue;
+        const auto length = std::min (note.end, totalSteps) - note.start;
+        notes.push_back ({ note.pitch, note.start, length, note.velocity });
+        weighted.push_back ({ note.pitch, length });
+    }
+
+    const auto key = estimateKey (weighted);
+    imported.key = lowestEstimatedKey + key.pitchClass;
+    imported.isMinor = key.isMinor;
+
+    if (part == Part::Chords)
+        imported.chords = chordsFrom (notes, read, key, imported.key, totalSteps);
+    else
+        imported.notes = std::move (notes);
+
+    return { std::move (imported), {} };
+}
+
+MidiImportResult importMidiPart (const juce::File& file, Part part)
+{
+    if (! file.existsAsFile())
+        return failure ("The file " + file.getFileName() + " cannot be found.");
+
+    if (file.getSize() > midiImport::largestFileBytes)
+        return failure ("The file is too large for a MIDI file (over 4 MB).");
+
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return failure ("The file " + file.getFileName() + " cannot be read.");
+
+    return importMidiPart (bytes.getData(), bytes.getSize(), part);
+}
+
+MusicalState withImportedPart (const MusicalState& state, const ImportedPart& imported)
+{
+    auto result = state;
+
+    if (imported.part == Part::Chords)
+    {
+        result.key = imported.key;
+        setMinor (result, imported.isMinor);
+    }
+
+    result.bars = imported.bars;
+    loopPartsToLength (result, state.totalSteps());
+
+    if (imported.part == Part::Chords)
+        result.chords = imported.chords;
+    else
+        *noteListFor (result, imported.part) = imported.notes;
+
+    return result;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "model/Parts.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <optional>
+
+// Reading one part of an idea from a Standard MIDI File: format 0 or 1, any number of
+// ticks per quarter note. When a track is named after the part ("Chords", "Melody", "Bass"
+// or "Arp", as in the project's own combined file), that track alone is read; a file
+// whose tracks name other parts only holds none of this one; any other file gives the
+// notes of every track. Note times are quantised to the nearest sixteenth (step),
+// every note lasts at least one step, and the length becomes the file's length rounded up
+// to whole bars, 2 to 32; anything beyond 32 bars is cut.
+
+namespace midiImport
+{
+    // Files larger than this are refused before they are read.
+    inline constexpr juce::int64 largestFileBytes = 4 * 1024 * 1024;
+}
+
+struct ImportedPart
+{
+    Part part = Part::Chords;
+    std::int32_t bars = MusicalState::fewestBars;
+    bool wasCut = false;                // the file ran past 32 bars
+
+    // The key and mode the notes suggest; the key is a pitch in 48..59.
+    std::int32_t key = MusicalState::defaultKey;
+    bool isMinor = true;
+
+    // For Chords: chords tiling 0 .. bars * 16, their roots within key .. key + 11.
+    std::vector<ChordEvent> chords;
+    // For Melody, Bass and Arp: the notes in start order.
+    std::vector<NoteEvent> notes;
+};
+
+struct MidiImportResult
+{
+    std::optional<ImportedPart> imported;
+    juce::String error;   // a sentence for the status line when nothing was imported
+};
+
+// Reads the part from the file's bytes.
+MidiImportResult importMidiPart (const void* data, std::size_t size, Part part);
+
+// Reads the part from a file on disk (refusing folders, unreadable and oversized files).
+MidiImportResult importMidiPart (const juce::File& file, Part part);
+
+// The state with the imported part in place. A chords import sets the key, the mode and
+// the length; any other part keeps the key and mode and, when its length differs, the
+// state's other parts are looped or cut to the new length.
+MusicalState withImportedPart (const MusicalState& state, const ImportedPart& imported);

@@ -1,0 +1,383 @@
+#include "export/ChordRecognition.h"
+#include "export/MidiFileBuilder.h"
+#include "export/MidiImport.h"
+#include "generation/IdeaGenerator.h"
+#include "generation/StyleCatalogue.h"
+#include "model/PartLength.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    struct FileNote
+    {
+        int pitch;
+        double startTick, endTick;
+        int velocity = 100;
+    };
+
+    struct FileTrack
+    {
+        juce::String name;                                    // no track name when empty
+        std::vector<FileNote> notes;
+        std::vector<std::pair<double, juce::String>> markers; // tick, text
+    };
+
+    juce::MemoryBlock midiBytes (const std::vector<FileTrack>& tracks, int ticksPerQuarterNote, int format = 1)
+    {
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (ticksPerQuarterNote);
+        for (const auto& track : tracks)
+        {
+            juce::MidiMessageSequence sequence;
+            if (track.name.isNotEmpty())
+                sequence.addEvent (juce::MidiMessage::textMetaEvent (3, track.name), 0.0);
+            for (const auto& [tick, text] : track.markers)
+                sequence.addEvent (juce::MidiMessage::textMetaEvent (6, text), tick);
+            for (const auto& note : track.notes)
+            {
+                sequence.addEvent (juce::MidiMessage::noteOn (1, note.pitch, (juce::uint8) note.velocity), note.startTick);
+                sequence.addEvent (juce::MidiMessage::noteOff (1, note.pitch), note.endTick);
+            }
+            sequence.updateMatchedPairs();
+            file.addTrack (sequence);
+        }
+
+        juce::MemoryOutputStream out;
+        EXPECT_TRUE (file.writeTo (out, format));
+        return out.getMemoryBlock();
+    }
+
+    MidiImportResult importBytes (const juce::MemoryBlock& bytes, Part part)
+    {
+        return importMidiPart (bytes.getData(), bytes.getSize(), part);
+    }
+
+    // A chord of pitches all starting at startStep and lasting steps, in 480-tick quarters.
+    void addChord (FileTrack& track, std::initializer_list<int> pitches, int startStep, int steps)
+    {
+        for (const auto pitch : pitches)
+            track.notes.push_back ({ pitch, startStep * 120.0, (startStep + steps) * 120.0 });
+    }
+
+    void expectChordsTile (const std::vector<ChordEvent>& chords, int totalSteps)
+    {
+        ASSERT_FALSE (chords.empty());
+        int expectedStart = 0;
+        for (const auto& chord : chords)
+        {
+            EXPECT_EQ (chord.start, expectedStart);
+            EXPECT_GE (chord.length, 1);
+            expectedStart += chord.length;
+        }
+        EXPECT_EQ (expectedStart, totalSteps);
+    }
+
+    constexpr EstimatedKey cMajor { 0, false }, aMinor { 9, true }, eMajor { 4, false };
+}
+
+TEST (MidiImport, NotesAreQuantisedToStepsAtAnyResolutionAndFormat)
+{
+    // Ticks per quarter note, and times given in quarters so that the same music is
+    // written at each resolution; 0.3 of a step off the grid rounds back, 0.6 rounds on.
+    for (const auto ticksPerQuarter : { 96, 480, 960, 24 })
+    {
+        for (const auto format : { 0, 1 })
+        {
+            const auto tick = [ticksPerQuarter] (double steps) { return steps * ticksPerQuarter / 4.0; };
+            FileTrack track;
+            track.notes = { { 60, tick (0.3), tick (3.7), 90 },      // 0..4
+                            { 62, tick (4.6), tick (4.8), 80 },       // 5, shorter than a step: 1
+                            { 64, tick (20.0), tick (36.0), 127 } }; // 20..36, into the third bar
+            const auto result = importBytes (midiBytes ({ track }, ticksPerQuarter, format), Part::Melody);
+            ASSERT_TRUE (result.imported.has_value()) << ticksPerQuarter << " " << result.error;
+
+            const auto& imported = *result.imported;
+            EXPECT_EQ (imported.bars, 3) << ticksPerQuarter;
+            EXPECT_FALSE (imported.wasCut);
+            const std::vector<NoteEvent> expected { { 60, 0, 4, 90 }, { 62, 5, 1, 80 }, { 64, 20, 16, 127 } };
+            EXPECT_EQ (imported.notes, expected) << ticksPerQuarter << " format " << format;
+        }
+    }
+}
+
+TEST (MidiImport, LengthIsAtLeastTwoBarsAndLongFilesAreCutAtThirtyTwo)
+{
+    FileTrack shortTrack;
+    addChord (shortTrack, { 60 }, 0, 4);
+    const auto shortResult = importBytes (midiBytes ({ shortTrack }, 480), Part::Bass);
+    ASSERT_TRUE (shortResult.imported.has_value());
+    EXPECT_EQ (shortResult.imported->bars, 2);
+
+    FileTrack longTrack;
+    addChord (longTrack, { 48 }, 0, 16);
+    addChord (longTrack, { 50 }, 31 * 16 + 8, 16);   // runs past bar 32
+    addChord (longTrack, { 52 }, 40 * 16, 16);       // starts after it
+    const auto longResult = importBytes (midiBytes ({ longTrack }, 480), Part::Bass);
+    ASSERT_TRUE (longResult.imported.has_value());
+    EXPECT_EQ (longResult.imported->bars, 32);
+    EXPECT_TRUE (longResult.imported->wasCut);
+    const std::vector<NoteEvent> expected { { 48, 0, 16, 100 }, { 50, 31 * 16 + 8, 8, 100 } };
+    EXPECT_EQ (longResult.imported->notes, expected);
+}
+
+TEST (MidiImport, CombinedFileGivesEachPartItsOwnTrackAndChordsTheirMarkedRoots)
+{
+    FileTrack chords { "Chords", {}, { { 0.0, "F#m9" }, { 16 * 120.0, "Amaj9" }, { 32 * 120.0, "C#m7b5" } } };
+    addChord (chords, { 54, 57, 61, 64, 68 }, 0, 16);
+    addChord (chords, { 57, 61, 64, 68, 71 }, 16, 16);
+    addChord (chords, { 49, 52, 55, 59 }, 32, 32);
+    FileTrack melody { "Melody", {}, {} };
+    addChord (melody, { 73 }, 2, 2);
+    FileTrack bass { "Bass", {}, {} };
+    addChord (bass, { 30 }, 0, 8);
+    addChord (bass, { 33 }, 16, 8);
+    FileTrack arp { "Arp", {}, {} };
+    addChord (arp, { 66 }, 1, 1);
+    const auto bytes = midiBytes ({ chords, melody, bass, arp }, 480);
+
+    const auto importedBass = importBytes (bytes, Part::Bass);
+    ASSERT_TRUE (importedBass.imported.has_value());
+    const std::vector<NoteEvent> expectedBass { { 30, 0, 8, 100 }, { 33, 16, 8, 100 } };
+    EXPECT_EQ (importedBass.imported->notes, expectedBass);
+
+    // A combined file without the part gives no notes rather than the other parts' notes.
+    EXPECT_FALSE (importBytes (midiBytes ({ chords, bass }, 480), Part::Arp).imported.has_value());
+
+    const auto importedChords = importBytes (bytes, Part::Chords);
+    ASSERT_TRUE (importedChords.imported.has_value());
+    const auto& imported = *importedChords.imported;
+    EXPECT_EQ (imported.bars, 4);
+    EXPECT_GE (imported.key, 48);
+    EXPECT_LE (imported.key, 59);
+    ASSERT_EQ (imported.chords.size(), 3u);
+    expectChordsTile (imported.chords, 64);
+    EXPECT_EQ (imported.chords[0].pitches, (std::vector<int> { 54, 57, 61, 64, 68 }));
+    for (std::size_t i = 0; i < 3; ++i)
+    {
+        const auto& chord = imported.chords[i];
+        EXPECT_GE (chord.root, imported.key);
+        EXPECT_LE (chord.root, imported.key + 11);
+        EXPECT_EQ (chord.root % 12, (std::array<int, 3> { 6, 9, 1 })[i]) << i;
+    }
+}
+
+TEST (MidiImport, ChordsStartWhereTheirNotesStartAndTheFirstReachesBackToTheStart)
+{
+    FileTrack track;
+    addChord (track, { 60, 64, 67 }, 4, 4);     // a rest before the first chord
+    addChord (track, { 57, 60, 64 }, 12, 2);    // lasts until the next chord, not its notes' end
+    addChord (track, { 53, 57, 60 }, 20, 12);
+    const auto result = importBytes (midiBytes ({ track }, 480), Part::Chords);
+    ASSERT_TRUE (result.imported.has_value());
+    const auto& chords = result.imported->chords;
+    ASSERT_EQ (chords.size(), 3u);
+    expectChordsTile (chords, 32);
+    EXPECT_EQ (chords[0].length, 12);
+    EXPECT_EQ (chords[1].start, 12);
+    EXPECT_EQ (chords[1].length, 8);
+    EXPECT_EQ (chords[2].length, 12);
+}
+
+TEST (ChordRecognition, RootsOfTriadsInversionsSeventhsNinthsAndClusters)
+{
+    struct Case { std::vector<int> pitches; EstimatedKey key; int root; const char* what; };
+    const std::vector<Case> cases {
+        { { 60, 64, 67 }, cMajor, 0, "C" },
+        { { 64, 67, 72 }, cMajor, 0, "C/E" },
+        { { 55, 60, 64 }, cMajor, 0, "C/G" },
+        { { 57, 60, 64, 67 }, cMajor, 9, "Am7 from A" },
+        { { 60, 64, 67, 69 }, cMajor, 0, "C6 from C" },
+        { { 60, 64, 67, 69 }, eMajor, 9, "C6 shape read as Am7: C is not in E major" },
+        { { 57, 60, 64, 67 }, aMinor, 9, "Am7 in A minor" },
+        { { 54, 57, 61, 64, 68 }, aMinor, 6, "F#m9" },
+        { { 57, 61, 64, 68, 71 }, eMajor, 9, "Amaj9" },
+        { { 52, 56, 59, 62, 66 }, eMajor, 4, "E9" },
+        { { 56, 59, 62, 66 }, eMajor, 8, "G#m7b5" },
+        { { 49, 52, 55, 59 }, { 6, true }, 1, "C#m7b5 in F# minor" },
+        { { 49, 52, 55, 59 }, aMinor, 4, "the same notes as Em6 in A minor, where C# is foreign" },
+        { { 62, 65, 72 }, cMajor, 2, "Dm7 without fifth" },
+        { { 60, 61, 62, 63 }, cMajor, 0, "cluster: lowest note" },
+        { { 47, 60, 61 }, cMajor, 11, "cluster: lowest note B" },
+        { { 43 }, cMajor, 7, "one note" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (recogniseChordRoot (c.pitches, c.key), c.root) << c.what;
+}
+
+TEST (ChordRecognition, RootsOfChordNames)
+{
+    struct Case { const char* name; int root; };
+    for (const auto& c : { Case { "F#m9", 6 }, Case { "Amaj9", 9 }, Case { "E9", 4 }, Case { "C#m7b5", 1 },
+                           Case { "Bbmaj7", 10 }, Case { "Cb", 11 }, Case { "B", 11 }, Case { "Gsus4", 7 },
+                           Case { "", -1 }, Case { "Intro", -1 }, Case { "7", -1 } })
+        EXPECT_EQ (rootOfChordName (c.name), c.root) << c.name;
+}
+
+TEST (ChordRecognition, KeyEstimateOfWellKnownProgressions)
+{
+    const auto notesOf = [] (std::initializer_list<std::initializer_list<int>> chords)
+    {
+        std::vector<WeightedPitch> notes;
+        for (const auto& chord : chords)
+            for (const auto pitch : chord)
+                notes.push_back ({ pitch, 16 });
+        return notes;
+    };
+
+    struct Case { std::vector<WeightedPitch> notes; int pitchClass; bool isMinor; const char* what; };
+    const std::vector<Case> cases {
+        { notesOf ({ { 48, 60, 64, 67 }, { 53, 60, 65, 69 }, { 55, 59, 62, 67 }, { 48, 60, 64, 67 } }), 0, false, "C F G C" },
+        { notesOf ({ { 45, 57, 60, 64 }, { 50, 57, 62, 65 }, { 52, 56, 59, 64 }, { 45, 57, 60, 64 } }), 9, true, "Am Dm E Am" },
+        { notesOf ({ { 43, 55, 59, 62 }, { 50, 54, 57, 62 }, { 52, 55, 59, 64 }, { 48, 55, 60, 64 } }), 7, false, "G D Em C" },
+        { notesOf ({ { 42, 54, 57, 61 }, { 50, 54, 57, 62 }, { 45, 57, 61, 64 }, { 49, 56, 61, 65 }, { 42, 54, 57, 61 } }), 6, true, "F#m D A C# F#m" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto key = estimateKey (c.notes);
+        EXPECT_EQ (key.pitchClass, c.pitchClass) << c.what;
+        EXPECT_EQ (key.isMinor, c.isMinor) << c.what;
+    }
+}
+
+TEST (MidiImport, BadFilesGiveAnErrorAndNoPart)
+{
+    FileTrack notes;
+    addChord (notes, { 60 }, 0, 4);
+    const auto good = midiBytes ({ notes }, 480);
+
+    juce::MemoryBlock truncated (good.getData(), good.getSize() - 5);
+
+    auto smpte = good;   // division word: negative frames per second and ticks per frame
+    static_cast<juce::uint8*> (smpte.getData())[12] = 0xe7;
+    static_cast<juce::uint8*> (smpte.getData())[13] = 40;
+
+    FileTrack empty;
+    empty.markers = { { 0.0, "Am" } };
+    const auto noNotes = midiBytes ({ empty }, 480);
+
+    juce::MemoryBlock huge (good);
+    huge.setSize (static_cast<std::size_t> (midiImport::largestFileBytes) + 1, true);
+
+    const juce::String text ("This is a text file, not a MIDI file.");
+
+    struct Case { juce::MemoryBlock bytes; const char* what; };
+    const std::vector<Case> cases {
+        { juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), "not MIDI" },
+        { juce::MemoryBlock(), "empty" },
+        { truncated, "truncated" },
+        { smpte, "SMPTE time division" },
+        { noNotes, "no notes" },
+        { huge, "huge" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto result = importBytes (c.bytes, Part::Chords);
+        EXPECT_FALSE (result.imported.has_value()) << c.what;
+        EXPECT_TRUE (result.error.isNotEmpty()) << c.what;
+    }
+
+    EXPECT_FALSE (importMidiPart (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("no-such-file.mid"),
+                                  Part::Chords).imported.has_value());
+}
+
+TEST (MidiImport, OwnExportedChordsComeBackUnchanged)
+{
+    for (const auto& style : styleNames())
+    {
+        for (juce::int64 seed = 1; seed <= 12; ++seed)
+        {
+            MusicalState state;
+            state.style = style;
+            state.bars = 2 + static_cast<int> (seed % 5) * 2;
+            juce::Random random (seed);
+            generateAllParts (state, random);
+
+            juce::MemoryOutputStream out;
+            ASSERT_TRUE (writeMidiFile (state, "Chords", out));
+            const auto result = importMidiPart (out.getData(), out.getDataSize(), Part::Chords);
+            ASSERT_TRUE (result.imported.has_value()) << style;
+
+            const auto& imported = *result.imported;
+            EXPECT_EQ (imported.bars, state.bars) << style << " " << seed;
+            ASSERT_EQ (imported.chords.size(), state.chords.size()) << style << " " << seed;
+            for (std::size_t i = 0; i < state.chords.size(); ++i)
+            {
+                EXPECT_EQ (imported.chords[i].start, state.chords[i].start) << style << " " << seed;
+                EXPECT_EQ (imported.chords[i].length, state.chords[i].length) << style << " " << seed;
+                EXPECT_EQ (imported.chords[i].pitches, state.chords[i].pitches) << style << " " << seed;
+            }
+        }
+    }
+}
+
+TEST (MidiImport, OtherPartsFollowAnImportOfAnotherLength)
+{
+    MusicalState state;
+    state.bars = 2;
+    juce::Random random (7);
+    generateAllParts (state, random);
+
+    ImportedPart melody;
+    melody.part = Part::Melody;
+    melody.bars = 4;
+    melody.notes = { { 70, 40, 4, 100 } };
+
+    const auto result = withImportedPart (state, melody);
+    EXPECT_EQ (result.bars, 4);
+    EXPECT_EQ (result.key, state.key);
+    EXPECT_EQ (result.melody, melody.notes);
+    expectChordsTile (result.chords, 64);
+    EXPECT_EQ (result.chords.size(), state.chords.size() * 2);
+    EXPECT_EQ (result.bass.size(), state.bass.size() * 2);
+    for (const auto& note : result.arp)
+        EXPECT_LE (note.start + note.length, 64);
+}
+
+// The other parts, generated around imported chords of uneven lengths (not the lengths
+// the chord generator writes), keep what they promise about ranges and chord changes.
+TEST (MidiImport, PartsGeneratedAroundImportedChordsKeepTheirInvariants)
+{
+    FileTrack track;
+    addChord (track, { 52, 55, 59 }, 0, 6);
+    addChord (track, { 53, 57, 60, 64 }, 6, 10);
+    addChord (track, { 55, 59, 62 }, 16, 3);
+    addChord (track, { 48, 52, 55, 62 }, 19, 29);
+    addChord (track, { 45, 48, 52 }, 48, 7);
+    const auto result = importBytes (midiBytes ({ track }, 480), Part::Chords);
+    ASSERT_TRUE (result.imported.has_value());
+
+    for (const auto& style : styleNames())
+    {
+        for (juce::int64 seed = 1; seed <= 5; ++seed)
+        {
+            MusicalState state;
+            state.style = style;
+            state = withImportedPart (state, *result.imported);
+            setLocked (state, Part::Chords, true);
+            juce::Random random (seed);
+            generateAllParts (state, random);
+
+            EXPECT_EQ (state.chords, result.imported->chords);
+            const auto total = state.totalSteps();
+            for (const auto* notes : { &state.melody, &state.bass, &state.arp })
+            {
+                for (const auto& note : *notes)
+                {
+                    EXPECT_GE (note.start, 0) << style;
+                    EXPECT_GE (note.length, 1) << style;
+                    EXPECT_LE (note.start + note.length, total) << style << " " << seed;
+                    EXPECT_GE (note.pitch, 0);
+                    EXPECT_LE (note.pitch, 127);
+                }
+            }
+            for (const auto& note : state.arp)
+            {
+                const auto& chord = *std::find_if (state.chords.rbegin(), state.chords.rend(),
+                                                   [&note] (const ChordEvent& c) { return c.start <= note.start; });
+                EXPECT_LE (note.start + note.length, chord.start + chord.length) << style << " arp past its chord at " << note.start;
+            }
+        }
+    }
+}
