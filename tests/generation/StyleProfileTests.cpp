@@ -1,6 +1,7 @@
 #include "generation/IdeaGenerator.h"
 #include "generation/StyleCatalogue.h"
 #include "generation/StyleProfile.h"
+#include "PartInvariants.h"
 
 #include <gtest/gtest.h>
 
@@ -10,17 +11,7 @@ namespace
 {
     const char* const namesOutsideTheCatalogue[] = { "", "lo-fi", "Lo-Fi ", " House", "HOUSE", "Deep house", "Techno" };
 
-    MusicalState ideaOf (const juce::String& style, bool isMinor, std::int32_t key, std::int32_t bars, juce::int64 seed)
-    {
-        MusicalState state;
-        state.style = style;
-        state.isMinor = isMinor;
-        state.key = key;
-        state.bars = bars;
-        juce::Random random (seed);
-        generateAllParts (state, random);
-        return state;
-    }
+    using partInvariants::generateIdea;
 
     bool sameParts (const MusicalState& a, const MusicalState& b)
     {
@@ -66,7 +57,7 @@ namespace
 
         Fingerprint f;
         for (int seed = 1; seed <= 32; ++seed)
-            f.add (ideaOf (style, seed % 2 == 0, keys[seed % 4], lengths[seed % 6], seed));
+            f.add (generateIdea (style, seed % 2 == 0, keys[seed % 4], lengths[seed % 6], seed));
         return f.value;
     }
 }
@@ -107,13 +98,13 @@ TEST (StyleProfile, EachStyleKeepsItsIdeas)
 TEST (StyleProfile, NamesOutsideTheCatalogueShareTheDefaultProfile)
 {
     // Matching is exact: case and spaces count.
-    const auto reference = ideaOf (namesOutsideTheCatalogue[0], true, 54, 8, 5);
+    const auto reference = generateIdea (namesOutsideTheCatalogue[0], true, 54, 8, 5);
     for (const auto* name : namesOutsideTheCatalogue)
-        EXPECT_TRUE (sameParts (ideaOf (name, true, 54, 8, 5), reference)) << "\"" << name << "\"";
+        EXPECT_TRUE (sameParts (generateIdea (name, true, 54, 8, 5), reference)) << "\"" << name << "\"";
 
     // Every style of the catalogue has a profile of its own.
     for (const auto& style : styleNames())
-        EXPECT_FALSE (sameParts (ideaOf (style, true, 54, 8, 5), reference)) << style;
+        EXPECT_FALSE (sameParts (generateIdea (style, true, 54, 8, 5), reference)) << style;
 }
 
 TEST (StyleProfile, ValuesStayInTheirRanges)

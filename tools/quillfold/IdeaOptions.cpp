@@ -297,7 +297,8 @@ namespace quillfold
         return juce::Random::getSystemRandom().nextInt64() & std::numeric_limits<juce::int64>::max();
     }
 
-    MusicalState generateIdea (const IdeaSettings& settings, juce::int64 seed)
+    // A state with the options' settings and no parts yet.
+    static MusicalState stateWithSettings (const IdeaSettings& settings)
     {
         MusicalState state;
         state.key = settings.key;
@@ -308,6 +309,12 @@ namespace quillfold
         state.swing = clampSwing (settings.swing);
         state.bars = settings.bars;
         state.style = settings.style;
+        return state;
+    }
+
+    MusicalState generateIdea (const IdeaSettings& settings, juce::int64 seed)
+    {
+        auto state = stateWithSettings (settings);
 
         juce::Random random (seed);
         generateAllParts (state, random);
@@ -321,15 +328,7 @@ namespace quillfold
         if (! hasFiles)
             return generateIdea (settings, seed);
 
-        MusicalState state;
-        state.key = settings.key;
-        setMode (state, settings.mode);
-        state.melodyDensity = settings.density.melody;
-        state.bassDensity = settings.density.bass;
-        state.arpDensity = settings.density.arp;
-        state.swing = clampSwing (settings.swing);
-        state.bars = settings.bars;
-        state.style = settings.style;
+        auto state = stateWithSettings (settings);
 
         // Chords first: their length and key are the idea's.
         for (const auto part : allParts)
