@@ -17,15 +17,7 @@ namespace
 {
     MusicalState ideaIn (Mode mode, const juce::String& style, int key, int bars, juce::int64 seed)
     {
-        MusicalState state;
-        setMode (state, mode);
-        state.style = style;
-        state.key = key;
-        state.bars = bars;
-
-        juce::Random random (seed);
-        generateAllParts (state, random);
-        return state;
+        return partInvariants::generateIdea (style, mode, key, bars, seed);
     }
 
     const Mode colourModes[] { Mode::Dorian, Mode::Phrygian, Mode::Lydian, Mode::Mixolydian, Mode::HarmonicMinor };

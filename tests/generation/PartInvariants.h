@@ -21,17 +21,22 @@
 namespace partInvariants
 {
     // A whole idea, generated the way Generate All makes it.
-    inline MusicalState generateIdea (const juce::String& style, bool isMinor, int key, int bars, juce::int64 seed)
+    inline MusicalState generateIdea (const juce::String& style, Mode mode, int key, int bars, juce::int64 seed)
     {
         MusicalState state;
+        setMode (state, mode);
         state.style = style;
-        state.isMinor = isMinor;
         state.key = key;
         state.bars = bars;
 
         juce::Random random (seed);
         generateAllParts (state, random);
         return state;
+    }
+
+    inline MusicalState generateIdea (const juce::String& style, bool isMinor, int key, int bars, juce::int64 seed)
+    {
+        return generateIdea (style, plainMode (isMinor), key, bars, seed);
     }
 
     inline bool isChordToneInRange (int pitch, const ChordEvent& chord, int low, int high)
