@@ -202,6 +202,17 @@ bool PreviewPlayer::isLoopEnabled() const noexcept
     return loopEnabled.load();
 }
 
+void PreviewPlayer::setHostSync (bool shouldSync, const MusicalState& state)
+{
+    QUILLFOLD_ASSERT_OWNER_THREAD (messageThread);
+    juce::ignoreUnused (state);
+    hostSync.store (shouldSync);
+}
+
+bool PreviewPlayer::isHostSync() const noexcept                 { return hostSync.load(); }
+void PreviewPlayer::setMidiOut (bool shouldSend) noexcept       { midiOut.store (shouldSend); }
+bool PreviewPlayer::isMidiOut() const noexcept                  { return midiOut.load(); }
+
 juce::StringArray PreviewPlayer::getSoundNames()
 {
     return previewSoundNames();

@@ -69,6 +69,17 @@ public:
     void setLoopEnabled (bool shouldLoop) noexcept;
     bool isLoopEnabled() const noexcept;
 
+    // Host sync: the host's tempo and transport drive the preview (see process()).
+    // Turning it on keeps a schedule of the part or parts last played ready for the
+    // transport, built from `state`.
+    void setHostSync (bool shouldSync, const MusicalState& state);
+    bool isHostSync() const noexcept;
+
+    // MIDI out: the preview's notes go to the MIDI buffer given to process(), on the
+    // parts' channels, and the built-in sound is silent.
+    void setMidiOut (bool shouldSend) noexcept;
+    bool isMidiOut() const noexcept;
+
     static juce::StringArray getSoundNames();
     int getTrackSound (Part part) const noexcept;
     void setTrackSound (Part part, int soundIndex);
@@ -121,6 +132,8 @@ private:
     std::array<std::atomic<std::int32_t>, numParts> trackSound;
     std::array<std::atomic<float>, numParts> trackVolume;
     std::atomic<bool> loopEnabled { false };
+    std::atomic<bool> hostSync { false };
+    std::atomic<bool> midiOut { false };
     std::atomic<std::int32_t> stateBars { MusicalState::defaultBars };
     std::atomic<std::uint32_t> stopRequests { 0 };
 

@@ -137,6 +137,8 @@ void SorvelAudioProcessor::adoptSavedIdea (SavedIdea idea)
     }
 
     preview.setLoopEnabled (idea.loopEnabled);
+    preview.setMidiOut (idea.midiOut);
+    preview.setHostSync (idea.hostSync, idea.state);
     session.restoreSaved (std::move (idea.state), std::move (idea.history), idea.historyIndex);
     publishSession();
     publishPreviewSettings();
@@ -169,6 +171,8 @@ void SorvelAudioProcessor::publishPreviewSettings()
         savedIdea.parts[i] = { preview.getTrackVolume (allParts[i]), preview.getTrackSound (allParts[i]) };
 
     savedIdea.loopEnabled = preview.isLoopEnabled();
+    savedIdea.hostSync = preview.isHostSync();
+    savedIdea.midiOut = preview.isMidiOut();
 }
 
 bool SorvelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -304,6 +308,15 @@ bool SorvelAudioProcessor::isLoopEnabled() const                   { return prev
 bool SorvelAudioProcessor::isPlaying() const                       { return preview.isPlaying(); }
 TrackKind SorvelAudioProcessor::getPlayTrack() const               { return preview.getPlayTrack(); }
 float SorvelAudioProcessor::getPlayStep() const                    { return preview.getPlayStep(); }
+
+void SorvelAudioProcessor::setHostSync (bool shouldSync)           { preview.setHostSync (shouldSync, session.getState()); publishPreviewSettings(); }
+bool SorvelAudioProcessor::isHostSync() const                      { return preview.isHostSync(); }
+void SorvelAudioProcessor::setMidiOut (bool shouldSend)            { preview.setMidiOut (shouldSend); publishPreviewSettings(); }
+bool SorvelAudioProcessor::isMidiOut() const                       { return preview.isMidiOut(); }
+
+void SorvelAudioProcessor::setCapture (bool) {}
+bool SorvelAudioProcessor::isCapture() const                       { return false; }
+juce::String SorvelAudioProcessor::getCaptureMessage() const        { return {}; }
 
 juce::StringArray SorvelAudioProcessor::getSoundNames() const      { return PreviewPlayer::getSoundNames(); }
 // All has no sound of its own: it reads 0 and sets nothing.

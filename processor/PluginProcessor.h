@@ -134,6 +134,27 @@ public:
     TrackKind getPlayTrack() const;
     float getPlayStep() const;
 
+    // HOST SYNC: the preview takes the host's tempo (174 where the host gives none) and,
+    // while the host's transport plays, follows it: the part or parts last chosen with
+    // startPlayback (all four at first) play locked to the song's position, the idea
+    // repeating through the song. Off by default; saved with the project.
+    void setHostSync (bool shouldSync);
+    bool isHostSync() const;
+
+    // MIDI OUT: the preview's notes go to the plug-in's MIDI output (Chords on channel 1,
+    // Melody 2, Bass 3, Arp 4) instead of its own sound. Off by default; saved with the project.
+    void setMidiOut (bool shouldSend);
+    bool isMidiOut() const;
+
+    // CAPTURE (needs HOST SYNC): records the notes played into the plug-in's MIDI input
+    // while the host's transport runs, from the next bar line for the idea's length;
+    // they then become the chords part as an import would, stored as "Capture Chords",
+    // and CAPTURE turns itself off. Turning it off earlier discards what was recorded.
+    void setCapture (bool shouldCapture);
+    bool isCapture() const;
+    // A sentence for the status line about the capture: waiting, recording, or its result.
+    juce::String getCaptureMessage() const;
+
     // Preview sounds.
     juce::StringArray getSoundNames() const;
     int getTrackSound (TrackKind kind) const;

@@ -75,7 +75,8 @@ bool SavedIdea::operator== (const SavedIdea& other) const
                                          { return a.state == b.state && a.label == b.label; });
 
     return state == other.state && sameEntries && historyIndex == other.historyIndex
-        && parts == other.parts && loopEnabled == other.loopEnabled && exportFolder == other.exportFolder;
+        && parts == other.parts && loopEnabled == other.loopEnabled
+        && hostSync == other.hostSync && midiOut == other.midiOut && exportFolder == other.exportFolder;
 }
 
 juce::MemoryBlock SavedIdeaFormat::write (const SavedIdea& idea)

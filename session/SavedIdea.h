@@ -8,7 +8,7 @@
 
 // Everything of an idea that is saved with the host's project: the current
 // state, the history with its position, and the preview's per-part volume and
-// sound and its loop switch. Whether the preview plays is not part of it: a
+// sound, its loop, host sync and MIDI out switches. Whether the preview plays is not part of it: a
 // restored idea is silent until the user starts the preview.
 struct SavedIdea
 {
@@ -25,6 +25,8 @@ struct SavedIdea
     std::int32_t historyIndex = 0;       // the entry the state was last stored to or restored from
     std::array<PartPreview, 4> parts;    // Chords, Melody, Bass, Arp
     bool loopEnabled = false;
+    bool hostSync = false;               // the preview follows the host's tempo and transport
+    bool midiOut = false;                // the preview plays into the host's instruments, not its own sound
     juce::String exportFolder;           // where SAVE last wrote; empty: the default folder
 
     bool operator== (const SavedIdea& other) const;

@@ -28,6 +28,8 @@ namespace
         const juce::Identifier position { "position" };
         const juce::Identifier label { "label" };
         const juce::Identifier loop { "loop" };
+        const juce::Identifier hostSync { "hostSync" };
+        const juce::Identifier midiOut { "midiOut" };
         const juce::Identifier exportFolder { "exportFolder" };
         const juce::Identifier volume { "volume" };
         const juce::Identifier sound { "sound" };
@@ -392,6 +394,10 @@ namespace
 
         idea.loopEnabled = (bool) loop;
 
+        // Later additions: a project saved before them reads as off.
+        idea.hostSync = tree.getProperty (ids::hostSync).isBool() && (bool) tree.getProperty (ids::hostSync);
+        idea.midiOut = tree.getProperty (ids::midiOut).isBool() && (bool) tree.getProperty (ids::midiOut);
+
         for (size_t i = 0; i < idea.parts.size(); ++i)
         {
             const auto part = tree.getChildWithName (ids::parts[i]);
@@ -424,6 +430,8 @@ juce::ValueTree SavedIdeaTree::write (const SavedIdea& idea)
 
     juce::ValueTree preview (ids::preview);
     preview.setProperty (ids::loop, idea.loopEnabled, nullptr);
+    preview.setProperty (ids::hostSync, idea.hostSync, nullptr);
+    preview.setProperty (ids::midiOut, idea.midiOut, nullptr);
 
     for (size_t i = 0; i < idea.parts.size(); ++i)
     {
