@@ -39,16 +39,21 @@ namespace
         ScopedSynthesiserLockExemption& operator= (const ScopedSynthesiserLockExemption&) = delete;
     };
 
+    // The preview synthesisers listen on channel 1.
     constexpr int midiChannel = 1;
 
     // Bytes a three-byte MIDI event takes inside a juce::MidiBuffer: the sample
     // position, the size field and the message.
     constexpr std::size_t midiBytesPerEvent = sizeof (std::int32_t) + sizeof (std::uint16_t) + 3;
 
-    std::uint8_t scaledVelocity (std::int32_t velocity, float volume) noexcept
+    // A host position further than this from where the last block should have led is a
+    // jump (a loop, a relocation), not the rounding of a tempo change: 1/64 note.
+    constexpr double jumpToleranceInQuarterNotes = 1.0 / 16.0;
+
+    double wrapStep (double step, double length) noexcept
     {
-        const long scaled = std::lroundf ((float) velocity * volume);
-        return (std::uint8_t) juce::jlimit (1L, 127L, scaled);
+        const auto wrapped = std::fmod (step, length);
+        return wrapped < 0.0 ? wrapped + length : wrapped;
     }
 }
 
@@ -112,7 +117,7 @@ void PreviewPlayer::stopPlayback()
     playStep.store (-1.0f);
     // A block that was already running may still start notes after the
     // all-notes-off below; it sees this request at its next block and silences
-    // the synthesisers itself.
+    // the synthesisers itself, and releases the notes it sent to a MIDI output.
     stopRequests.fetch_add (1);
 
     for (auto& synth : synths)
@@ -127,6 +132,13 @@ void PreviewPlayer::rebuildSchedule (TrackKind kind, int fromStep, const Musical
     publishPlayStep (publishPass (kind, fromStep, state));
 }
 
+void PreviewPlayer::release() noexcept
+{
+    playState.fetch_and (~playingBit);
+    playStep.store (-1.0f);
+    stopRequests.fetch_add (1);
+}
+
 void PreviewPlayer::setStateBars (int bars) noexcept
 {
     stateBars.store (bars);
@@ -136,19 +148,25 @@ float PreviewPlayer::publishPass (TrackKind kind, std::int64_t fromStep, const M
 {
     stateBars.store (state.bars);
 
-    const double sps = PreviewTiming::samplesPerStep (sampleRate.load());
+    // Timed at the host's last tempo with host sync, else at the preview's own.
+    const double rate = sampleRate.load();
+    const double tempo = hostSync.load() ? hostTempo.load() : PreviewTiming::quarterNotesPerMinute;
+    const double sps = PreviewTiming::samplesPerStep (rate, tempo);
     auto& pass = passes.writerSlot();
 
     buildSchedule (state, kind, sps, pass.schedule);
     pass.samplesPerStep = sps;
+    pass.sampleRate = rate;
+    pass.tempo = tempo;
     startPassAt (pass, fromStep, state.bars, sps);
     pass.startNumber = startCount;
 
-    // Every event of the schedule could fall into one block of one synthesiser.
+    // Every event of the schedule could fall into one block of one synthesiser, with
+    // the releases of every sounding note besides.
     for (auto& midi : pass.soundMidi)
     {
         midi.clear();
-        midi.ensureSize (pass.schedule.size() * midiBytesPerEvent);
+        midi.ensureSize ((pass.schedule.size() + (size_t) mostReleaseEventsPerBlock) * midiBytesPerEvent);
     }
 
     const float startStep = sps > 0.0 ? (float) ((double) pass.playSample / sps) : 0.0f;
@@ -170,10 +188,29 @@ void PreviewPlayer::startPassAt (Pass& pass, std::int64_t fromStep, std::int32_t
         pass.samplesPerStep = samplesPerStep;
     }
 
+    pass.bars = bars;
     pass.startStep = clampStartStep (fromStep, bars);
     pass.endSample = passEndSample (bars, samplesPerStep);
     pass.playSample = sampleAtStep (pass.startStep, samplesPerStep);
     pass.nextEvent = firstEventFrom (pass.schedule, pass.playSample);
+}
+
+// A tempo change in the middle of a free-running pass: the events still to come
+// move to the new tempo from where the pass is now. Allocates nothing.
+void PreviewPlayer::retimePass (Pass& pass, double tempo) noexcept
+{
+    using namespace PreviewTiming;
+
+    const double newSps = samplesPerStep (pass.sampleRate, tempo);
+    if (pass.samplesPerStep <= 0.0 || newSps <= 0.0)
+        return;
+
+    const double position = (double) pass.playSample / pass.samplesPerStep;
+    retimeSchedule (pass.schedule, newSps);
+    pass.samplesPerStep = newSps;
+    pass.tempo = tempo;
+    pass.playSample = (std::int64_t) std::llround (position * newSps);
+    pass.endSample = passEndSample (pass.bars, newSps);
 }
 
 //==============================================================================
@@ -205,8 +242,17 @@ bool PreviewPlayer::isLoopEnabled() const noexcept
 void PreviewPlayer::setHostSync (bool shouldSync, const MusicalState& state)
 {
     QUILLFOLD_ASSERT_OWNER_THREAD (messageThread);
-    juce::ignoreUnused (state);
     hostSync.store (shouldSync);
+
+    // The transport may start the preview at any moment: keep a pass of the part or
+    // parts last played ready for it (a playing preview is continued by its own rebuilds).
+    if (shouldSync && ! isPlaying())
+        rebuildSchedule (playTrack.load(), 0, state);
+}
+
+bool PreviewPlayer::followsParts() const noexcept
+{
+    return isPlaying() || hostSync.load();
 }
 
 bool PreviewPlayer::isHostSync() const noexcept                 { return hostSync.load(); }
@@ -252,24 +298,42 @@ juce::Synthesiser& PreviewPlayer::getSynthesiser (int soundIndex) noexcept
     return synths[(size_t) clampPreviewSound (soundIndex)];
 }
 
+
 //==============================================================================
-void PreviewPlayer::silenceAfterStopRequests() noexcept
-{
-    const auto requests = stopRequests.load();
-
-    if (requests != stopRequestsSeen)
-    {
-        stopRequestsSeen = requests;
-        silenceAllSynthesisers();
-    }
-}
-
 void PreviewPlayer::silenceAllSynthesisers() noexcept
 {
     for (auto& synth : synths)
     {
         const ScopedSynthesiserLockExemption synthesiserLock;
         synth.allNotesOff (midiChannel, false);   // the synthesiser's own lock
+    }
+}
+
+// Everything stops sounding at once: the synthesisers without their tails, and the
+// notes sent to a MIDI output with their note-offs and All Notes Off on the parts' channels.
+void PreviewPlayer::releaseEverything (int offset) noexcept
+{
+    silenceAllSynthesisers();
+
+    if (router.sendsToMidi())
+    {
+        router.releaseAll (offset);
+        router.sendAllNotesOff (offset);
+    }
+    else
+    {
+        router.forgetSoundingNotes();
+    }
+}
+
+void PreviewPlayer::silenceAfterStopRequests (int offset) noexcept
+{
+    const auto requests = stopRequests.load();
+
+    if (requests != stopRequestsSeen)
+    {
+        stopRequestsSeen = requests;
+        releaseEverything (offset);
     }
 }
 
@@ -283,44 +347,98 @@ void PreviewPlayer::publishPlayStep (float step) noexcept
         playStep.store (-1.0f);
 }
 
-void PreviewPlayer::process (juce::AudioBuffer<float>& buffer)
+bool PreviewPlayer::needsMidiOutput() const noexcept
 {
-    buffer.clear();   // does nothing when the buffer knows it is already clear
+    return midiOut.load() || router.sendsToMidi();
+}
 
-    silenceAfterStopRequests();
+// Points the router at this block's destination. When MIDI out was switched, what
+// sounds at the old destination stops there first.
+void PreviewPlayer::routeBlock (Pass& pass, juce::MidiBuffer* midiOutput) noexcept
+{
+    const bool toMidi = midiOut.load() && midiOutput != nullptr;
 
-    const int numSamples = buffer.getNumSamples();
-    const double sps = PreviewTiming::samplesPerStep (sampleRate.load());
-
-    // Nothing can be timed without a usable rate, and nothing happens in an empty block.
-    if (numSamples <= 0 || sps <= 0.0)
-        return;
-
-    const auto stateAtStart = playState.load();
-    if ((stateAtStart & playingBit) == 0)
-        return;
-
-    passes.pickUp();
-    auto& pass = passes.readerSlot();
-
-    // A pass built while the rate was unusable gets its sample times now.
-    if (pass.samplesPerStep <= 0.0)
-        startPassAt (pass, pass.startStep, stateBars.load(), sps);
-
-    // Each part's sound and volume, read once for the whole block.
-    std::int32_t soundOfPart[numParts];
-    float volumeOfPart[numParts];
-    for (size_t part = 0; part < (size_t) numParts; ++part)
+    if (router.sendsToMidi() && ! toMidi)
     {
-        soundOfPart[part] = clampPreviewSound (trackSound[part].load (std::memory_order_relaxed));
-        volumeOfPart[part] = trackVolume[part].load();
+        if (midiOutput != nullptr)
+        {
+            router.routeToMidi (*midiOutput, volumeOfPart);
+            router.releaseAll (0);
+            router.sendAllNotesOff (0);
+        }
+
+        router.forgetSoundingNotes();
+    }
+    else if (toMidi && ! router.sendsToMidi())
+    {
+        silenceAllSynthesisers();
+        router.forgetSoundingNotes();
     }
 
-    for (auto& midi : pass.soundMidi)
-        midi.clear();   // keeps its storage
+    if (toMidi)
+        router.routeToMidi (*midiOutput, volumeOfPart);
+    else
+        router.routeToSynthesisers (pass.soundMidi, soundOfPart, volumeOfPart);
+}
 
-    // The due events, in schedule order, each into the MIDI buffer of its part's sound.
-    // Late events (before this block) are skipped.
+// The tempo of this block: the host's with host sync (its last one where this block
+// brings none, 174 before it ever gave one), else the preview's own.
+double PreviewPlayer::blockTempo (const HostTransport& host) noexcept
+{
+    if (! hostSync.load())
+        return PreviewTiming::quarterNotesPerMinute;
+
+    if (host.quarterNotesPerMinute.has_value() && PreviewTiming::isPlayableTempo (*host.quarterNotesPerMinute))
+        hostTempo.store (*host.quarterNotesPerMinute);
+
+    return hostTempo.load();
+}
+
+// Starts the preview when the host's transport starts (with host sync on) and stops it
+// when the transport stops or host sync goes off. Returns whether this block plays
+// locked to the host; `state` is updated to what the play state now is.
+bool PreviewPlayer::followTransport (const HostTransport& host, std::uint64_t& state) noexcept
+{
+    const bool locked = hostSync.load() && host.isPlaying && host.ppqPosition.has_value()
+                        && std::isfinite (*host.ppqPosition);
+
+    if (locked && ! followingTransport)
+    {
+        if ((state & playingBit) == 0)
+        {
+            // A start or stop from the message thread meanwhile wins.
+            auto expected = state;
+            state = playState.compare_exchange_strong (expected, state | playingBit) ? (state | playingBit) : expected;
+        }
+
+        seekPending = true;
+    }
+    else if (! locked && followingTransport && (state & playingBit) != 0)
+    {
+        auto expected = state;
+        if (playState.compare_exchange_strong (expected, state & ~playingBit))
+        {
+            state &= ~playingBit;
+            playStep.store (-1.0f);
+            releaseEverything (0);
+        }
+        else
+        {
+            state = expected;
+        }
+    }
+
+    followingTransport = locked;
+    return locked;
+}
+
+void PreviewPlayer::playFreeRunning (Pass& pass, int numSamples, double tempo) noexcept
+{
+    if (pass.tempo != tempo)
+        retimePass (pass, tempo);
+
+    // The due events, in schedule order. Events that fell behind the position (a
+    // tempo change rounds the position) are sent at the block's start.
     const std::int64_t blockStart = pass.playSample;
     const std::int64_t blockEnd = blockStart + numSamples;
 
@@ -330,45 +448,38 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer)
 
         if (event.sampleTime >= blockEnd)
             break;
-        if (event.sampleTime < blockStart)
-            continue;
 
-        const int part = partIndex (event.part);
-        const auto message = event.isNoteOn
-                                 ? juce::MidiMessage::noteOn (midiChannel, event.pitch, scaledVelocity (event.velocity, volumeOfPart[part]))
-                                 : juce::MidiMessage::noteOff (midiChannel, event.pitch, (std::uint8_t) 0);
         const int offset = (int) juce::jlimit<std::int64_t> (0, numSamples - 1, event.sampleTime - blockStart);
-        pass.soundMidi[(size_t) soundOfPart[part]].addEvent (message, offset);
-    }
-
-    // Render the parts' synthesisers in part order. A synthesiser chosen by two
-    // parts renders once, with both parts' events: rendering it twice would run its
-    // voices through two blocks of time in one.
-    bool rendered[numPreviewSounds] = {};
-    for (const auto sound : soundOfPart)
-    {
-        if (rendered[sound])
-            continue;
-
-        rendered[sound] = true;
-        const ScopedSynthesiserLockExemption synthesiserLock;
-        synths[(size_t) sound].renderNextBlock (buffer, pass.soundMidi[(size_t) sound], 0, numSamples);  // its own lock
+        sendEvent (event, offset);
     }
 
     pass.playSample = blockEnd;
-    publishPlayStep ((float) ((double) blockEnd / sps));
+}
 
-    if (blockEnd < pass.endSample)
+// The pass is over at the end of the block that reaches its end: it starts again at
+// step 0 or stops.
+void PreviewPlayer::finishFreeRunningBlock (Pass& pass, int numSamples, double sps, double tempo,
+                                            std::uint64_t stateAtStart) noexcept
+{
+    publishPlayStep ((float) ((double) pass.playSample / sps));
+
+    if (pass.playSample < pass.endSample)
         return;
 
-    // The pass is over at the end of the block that reaches its end.
     if (loopEnabled.load())
     {
         // Start again at step 0 with the same events (every change of the parts
-        // while playing publishes a new pass), timed at the current rate and
-        // ending where the state's current length ends.
+        // while playing publishes a new pass), timed at the current rate and tempo
+        // and ending where the state's current length ends.
         silenceAllSynthesisers();
+        if (router.sendsToMidi())
+            router.releaseAll (numSamples - 1);
+        else
+            router.forgetSoundingNotes();
+
         startPassAt (pass, 0, stateBars.load(), sps);
+        pass.sampleRate = sampleRate.load();
+        pass.tempo = tempo;
         publishPlayStep ((float) ((double) pass.playSample / sps));
         return;
     }
@@ -380,6 +491,166 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer)
         && playState.compare_exchange_strong (expected, stateAtStart & ~playingBit))
     {
         playStep.store (-1.0f);
-        silenceAllSynthesisers();
+        releaseEverything (numSamples - 1);
     }
+}
+
+// The idea's step is the host's position in sixteenths modulo the idea's length. Each
+// event sounds at the block's sample nearest to its time at the block's tempo,
+// counted from the host's position at the block's start; the idea's end wraps to
+// step 0 at its own sample inside the block.
+void PreviewPlayer::playLockedToHost (Pass& pass, int numSamples, double sps, double ppqPosition, bool seek) noexcept
+{
+    const auto length = (std::int64_t) stateBars.load() * MusicalState::stepsPerBar;
+    const auto lengthInSteps = (double) length;
+
+    // An idea shorter than a sample cannot be played (a broken sample rate).
+    if (lengthInSteps * sps < 1.0)
+        return;
+
+    const bool jumped = ! seek && (length != lockedLength || std::abs (ppqPosition - expectedPpq) > jumpToleranceInQuarterNotes);
+    const double hostStep = ppqPosition * 4.0;
+    double passStart = std::floor (hostStep / lengthInSteps) * lengthInSteps;   // the song step the idea last started at
+
+    if (seek || jumped)
+    {
+        // A jump or a new length: every note that sounds ends, and the idea goes on
+        // at the host's step. (New material already released what it had to.)
+        if (jumped)
+            router.releaseAll (0);
+
+        pass.nextEvent = firstEventFromStep (pass.schedule, hostStep - passStart);
+    }
+
+    const auto sampleInBlock = [hostStep, sps] (double songStep) { return (std::int64_t) std::llround ((songStep - hostStep) * sps); };
+
+    for (;;)
+    {
+        const auto wrapSample = sampleInBlock (passStart + lengthInSteps);
+        const bool wraps = wrapSample < numSamples;
+        const auto lastSample = wraps ? wrapSample : (std::int64_t) numSamples - 1;
+
+        for (; pass.nextEvent < pass.schedule.size(); ++pass.nextEvent)
+        {
+            const auto& event = pass.schedule[pass.nextEvent];
+            const double exact = event.exactStep();
+
+            if (exact >= lengthInSteps)
+                break;
+
+            const auto sample = sampleInBlock (passStart + exact);
+            if (! wraps && sample >= numSamples)
+                break;
+
+            // Events behind the host's position (it moved a little further than the
+            // last block led) are sent at once.
+            sendEvent (event, (int) juce::jlimit<std::int64_t> (0, lastSample, sample));
+        }
+
+        if (! wraps)
+            break;
+
+        // The idea's end: what still sounds ends here, and the idea starts again.
+        router.releaseAll ((int) juce::jmax<std::int64_t> (0, wrapSample));
+        pass.nextEvent = 0;
+        passStart += lengthInSteps;
+    }
+
+    const double stepAtBlockEnd = hostStep + (double) numSamples / sps;
+    publishPlayStep ((float) wrapStep (stepAtBlockEnd, lengthInSteps));
+
+    expectedPpq = ppqPosition + (double) numSamples / sps * 0.25;
+    lockedLength = length;
+}
+
+void PreviewPlayer::sendEvent (const ScheduledNote& event, int offset) noexcept
+{
+    if (event.isNoteOn)
+        router.noteOn (event.part, event.pitch, event.velocity, offset);
+    else
+        router.noteOff (event.part, event.pitch, offset);
+}
+
+// Renders the parts' synthesisers in part order. A synthesiser chosen by two parts
+// renders once, with both parts' events: rendering it twice would run its voices
+// through two blocks of time in one.
+void PreviewPlayer::renderSynthesisers (juce::AudioBuffer<float>& buffer, Pass& pass) noexcept
+{
+    bool rendered[numPreviewSounds] = {};
+
+    for (const auto sound : soundOfPart)
+    {
+        if (rendered[sound])
+            continue;
+
+        rendered[sound] = true;
+        const ScopedSynthesiserLockExemption synthesiserLock;
+        synths[(size_t) sound].renderNextBlock (buffer, pass.soundMidi[(size_t) sound], 0, buffer.getNumSamples());  // its own lock
+    }
+}
+
+void PreviewPlayer::process (juce::AudioBuffer<float>& buffer, const HostTransport& host, juce::MidiBuffer* midiOutput)
+{
+    buffer.clear();   // does nothing when the buffer knows it is already clear
+
+    const int numSamples = buffer.getNumSamples();
+
+    // Each part's sound and volume, read once for the whole block.
+    for (size_t part = 0; part < (size_t) numParts; ++part)
+    {
+        soundOfPart[part] = clampPreviewSound (trackSound[part].load (std::memory_order_relaxed));
+        volumeOfPart[part] = trackVolume[part].load();
+    }
+
+    const bool freshPass = passes.pickUp();
+    auto& pass = passes.readerSlot();
+
+    for (auto& midi : pass.soundMidi)
+        midi.clear();   // keeps its storage
+
+    routeBlock (pass, midiOutput);
+
+    // New material replaces what was sent to a MIDI output.
+    if (freshPass)
+    {
+        seekPending = true;
+        if (router.sendsToMidi())
+            router.releaseAll (0);
+    }
+
+    silenceAfterStopRequests (0);
+
+    const double tempo = blockTempo (host);
+    const double sps = PreviewTiming::samplesPerStep (sampleRate.load(), tempo);
+
+    // Nothing can be timed without a usable rate, and nothing happens in an empty block.
+    if (numSamples <= 0 || sps <= 0.0)
+        return;
+
+    auto stateAtStart = playState.load();
+    const bool locked = followTransport (host, stateAtStart);
+
+    if ((stateAtStart & playingBit) == 0)
+        return;
+
+    // A pass built while the rate was unusable gets its sample times now.
+    if (pass.samplesPerStep <= 0.0)
+    {
+        startPassAt (pass, pass.startStep, stateBars.load(), sps);
+        pass.sampleRate = sampleRate.load();
+        pass.tempo = tempo;
+    }
+
+    if (locked)
+    {
+        playLockedToHost (pass, numSamples, sps, *host.ppqPosition, seekPending);
+        seekPending = false;
+        renderSynthesisers (buffer, pass);
+        return;
+    }
+
+    seekPending = false;
+    playFreeRunning (pass, numSamples, tempo);
+    renderSynthesisers (buffer, pass);
+    finishFreeRunningBlock (pass, numSamples, sps, tempo, stateAtStart);
 }

@@ -3,6 +3,8 @@
 #include "concurrency/ThreadOwner.h"
 #include "concurrency/TripleBuffer.h"
 #include "model/Parts.h"
+#include "preview/HostTransport.h"
+#include "preview/PreviewNoteRouter.h"
 #include "preview/PreviewSchedule.h"
 #include "preview/PreviewSynth.h"
 
@@ -12,8 +14,15 @@
 #include <mutex>
 #include <vector>
 
-// The preview: plays the generated parts through the preview synthesisers at
-// 174 quarter notes per minute, independently of the host's transport.
+// The preview: plays the generated parts through the preview synthesisers, or
+// into the plug-in's MIDI output, at 174 quarter notes per minute or, with host
+// sync, at the host's tempo and locked to its transport.
+//
+// Free-running, a pass plays from step 0 (or the step a rebuild continues from)
+// to the end of the idea, then loops or stops. With host sync, while the host's
+// transport plays, the idea's step is the host's position in sixteenths modulo
+// the idea's length: the idea starts on the song's bar lines and repeats through
+// the song; a jump of the host's position continues at the matching step.
 //
 // The message thread turns the musical state into a schedule of note events and
 // hands it to the audio thread, which walks it block by block in process().
@@ -75,6 +84,10 @@ public:
     void setHostSync (bool shouldSync, const MusicalState& state);
     bool isHostSync() const noexcept;
 
+    // Whether the commands that change the parts must rebuild the schedule: the
+    // preview plays, or the host's transport may start it.
+    bool followsParts() const noexcept;
+
     // MIDI out: the preview's notes go to the MIDI buffer given to process(), on the
     // parts' channels, and the built-in sound is silent.
     void setMidiOut (bool shouldSend) noexcept;
@@ -90,9 +103,26 @@ public:
     float getPlayStep() const noexcept;   // -1 when stopped
 
     //==============================================================================
-    // Audio thread: replaces the buffer's contents with the preview. Never allocates
-    // and never waits for the message thread.
-    void process (juce::AudioBuffer<float>& buffer);
+    // Audio thread: replaces the buffer's contents with the preview, following the
+    // host's transport where host sync is on. With MIDI out on and a `midiOutput`,
+    // the notes are added to it instead of sounding, each at its sample within the
+    // block; `midiOutput` must have room for them (see needsMidiOutput()). Never
+    // allocates and never waits for the message thread.
+    void process (juce::AudioBuffer<float>& buffer, const HostTransport& host = {},
+                  juce::MidiBuffer* midiOutput = nullptr);
+
+    // Audio thread: whether the next process() may add to a MIDI output: MIDI out is
+    // on, or notes it sent still wait for their note-offs.
+    bool needsMidiOutput() const noexcept;
+
+    // Any host thread, when the host stops processing (releaseResources): the preview
+    // stops, and the next processed block releases whatever still sounds.
+    void release() noexcept;
+
+    // The most note-ons and note-offs one block can add to a MIDI output besides the
+    // events of its schedule: a release of every part's every pitch, twice (a stop
+    // and a loop), and the All Notes Off messages.
+    static constexpr int mostReleaseEventsPerBlock = 2 * numParts * 128 + numParts;
 
     // The synthesiser of a sound (index clamped into 0..6), for tests.
     juce::Synthesiser& getSynthesiser (int soundIndex) noexcept;
@@ -106,6 +136,9 @@ private:
         std::int64_t playSample = 0;      // sample position of the next block
         std::int64_t endSample = 0;       // sample at which the pass ends
         double samplesPerStep = 0.0;      // the rate the sample times were computed at
+        double sampleRate = 0.0;          // ...from this sample rate
+        double tempo = PreviewTiming::quarterNotesPerMinute;   // ...and this tempo
+        std::int32_t bars = 0;            // the length the pass ends at
         std::int32_t startStep = 0;       // where the pass was built to start
         std::uint64_t startNumber = 0;    // the startPlayback this pass belongs to
         // One buffer per synthesiser, each with room for every event of the schedule.
@@ -117,10 +150,20 @@ private:
     // Builds a pass in the message thread's slot and hands it over; returns its start in steps.
     float publishPass (TrackKind kind, std::int64_t fromStep, const MusicalState& state);
     static void startPassAt (Pass& pass, std::int64_t fromStep, std::int32_t bars, double samplesPerStep) noexcept;
+    static void retimePass (Pass& pass, double tempo) noexcept;
 
     // Audio thread helpers.
-    void silenceAfterStopRequests() noexcept;
+    void routeBlock (Pass& pass, juce::MidiBuffer* midiOutput) noexcept;
+    void silenceAfterStopRequests (int offset) noexcept;
     void silenceAllSynthesisers() noexcept;
+    void releaseEverything (int offset) noexcept;
+    double blockTempo (const HostTransport& host) noexcept;
+    bool followTransport (const HostTransport& host, std::uint64_t& stateAtStart) noexcept;
+    void playFreeRunning (Pass& pass, int numSamples, double tempo) noexcept;
+    void finishFreeRunningBlock (Pass& pass, int numSamples, double sps, double tempo, std::uint64_t stateAtStart) noexcept;
+    void playLockedToHost (Pass& pass, int numSamples, double sps, double ppqPosition, bool seek) noexcept;
+    void sendEvent (const ScheduledNote& event, int offset) noexcept;
+    void renderSynthesisers (juce::AudioBuffer<float>& buffer, Pass& pass) noexcept;
 
     // Stores a position, or -1 if the preview is stopped meanwhile; either thread.
     void publishPlayStep (float step) noexcept;
@@ -137,6 +180,10 @@ private:
     std::atomic<std::int32_t> stateBars { MusicalState::defaultBars };
     std::atomic<std::uint32_t> stopRequests { 0 };
 
+    // The host's last tempo, written by the audio thread while host sync is on; the
+    // message thread times new passes with it.
+    std::atomic<double> hostTempo { PreviewTiming::quarterNotesPerMinute };
+
     // Written by whichever host thread prepares playback, read by both others.
     std::atomic<double> sampleRate { 44100.0 };
     std::mutex prepareLock;   // serialises prepare() calls from different host threads; never taken by the audio thread
@@ -151,7 +198,15 @@ private:
     // The passes: the message thread writes, the audio thread reads.
     TripleBuffer<Pass> passes;
     std::uint64_t startCount = 0;        // message thread only: number of startPlayback calls
-    std::uint32_t stopRequestsSeen = 0;  // audio thread only
+    // Audio thread only.
+    std::uint32_t stopRequestsSeen = 0;
+    PreviewNoteRouter router;
+    std::int32_t soundOfPart[numParts] {};
+    float volumeOfPart[numParts] {};
+    bool followingTransport = false;     // the last block played locked to the host
+    bool seekPending = false;            // the next locked block finds its place in the pass anew
+    double expectedPpq = 0.0;            // where the host should be at the next block if nothing jumps
+    std::int64_t lockedLength = 0;       // the idea's length in steps the last locked block used
 
     ThreadOwner messageThread;   // for the debug checks of the message-thread operations
 

@@ -5,10 +5,17 @@
 
 namespace PreviewTiming
 {
-    double samplesPerStep (double sampleRate) noexcept
+    double samplesPerStep (double sampleRate, double tempo) noexcept
     {
-        const double sps = sampleRate * 60.0 / quarterNotesPerMinute * 0.25;
+        const double sps = sampleRate * 60.0 / tempo * 0.25;
         return std::isfinite (sps) && sps > 0.0 ? sps : 0.0;
+    }
+
+    bool isPlayableTempo (double tempo) noexcept
+    {
+        // Hosts allow up to a few hundred; anything beyond a thousand or below one is a
+        // broken report, not a song.
+        return std::isfinite (tempo) && tempo >= 1.0 && tempo <= 1000.0;
     }
 
     std::int64_t sampleAtStep (std::int64_t step, double samplesPerStep) noexcept
@@ -129,5 +136,12 @@ std::size_t firstEventFrom (const std::vector<ScheduledNote>& events, std::int64
 {
     const auto first = std::partition_point (events.begin(), events.end(),
                                               [sample] (const ScheduledNote& e) { return e.sampleTime < sample; });
+    return (std::size_t) (first - events.begin());
+}
+
+std::size_t firstEventFromStep (const std::vector<ScheduledNote>& events, double step) noexcept
+{
+    const auto first = std::partition_point (events.begin(), events.end(),
+                                              [step] (const ScheduledNote& e) { return e.exactStep() < step; });
     return (std::size_t) (first - events.begin());
 }

@@ -19,6 +19,9 @@ struct ScheduledNote
     Part part = Part::Chords;
     std::int64_t step = 0;                  // the step the event sits on, so sampleTime can follow a new rate
     double swingDelay = 0.0;                // share of a step the swing delays it by (off-beat steps only)
+
+    // Where the event sounds, in steps: its step delayed by the swing.
+    double exactStep() const noexcept { return (double) step + swingDelay; }
 };
 
 namespace PreviewTiming
@@ -28,8 +31,11 @@ namespace PreviewTiming
     inline constexpr std::int32_t highestPitch = 108;
     inline constexpr std::int32_t chordVelocity = 54;
 
-    // sampleRate × 60 / 174 × 0.25; 0 when the rate is not a positive finite number.
-    double samplesPerStep (double sampleRate) noexcept;
+    // sampleRate × 60 / tempo × 0.25; 0 when that is not a positive finite number.
+    double samplesPerStep (double sampleRate, double tempo = quarterNotesPerMinute) noexcept;
+
+    // Whether a tempo (quarter notes per minute) is one the preview can play at.
+    bool isPlayableTempo (double tempo) noexcept;
 
     // llround(step × samplesPerStep): rounding half away from zero.
     std::int64_t sampleAtStep (std::int64_t step, double samplesPerStep) noexcept;
@@ -58,3 +64,6 @@ void retimeSchedule (std::vector<ScheduledNote>& events, double samplesPerStep) 
 
 // Index of the first event at or after `sample` in a sorted schedule.
 std::size_t firstEventFrom (const std::vector<ScheduledNote>& events, std::int64_t sample) noexcept;
+
+// Index of the first event whose exact step is at or after `step` in a sorted schedule.
+std::size_t firstEventFromStep (const std::vector<ScheduledNote>& events, double step) noexcept;

@@ -44,13 +44,28 @@ void SorvelAudioProcessor::prepareToPlay (double sampleRate, int)
     preview.prepare (sampleRate);
 }
 
-void SorvelAudioProcessor::releaseResources() {}
-
-void SorvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+// The host stops processing: the preview stops, and the first block after the host
+// starts again releases any note it sent.
+void SorvelAudioProcessor::releaseResources()
 {
-    // The incoming MIDI is neither read nor changed.
+    preview.release();
+}
+
+void SorvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
     juce::ScopedNoDenormals noDenormals;
-    preview.process (buffer);
+
+    const auto transport = transportReader.read (getPlayHead(), buffer.getNumSamples(), preview.getSampleRate());
+
+    // The incoming MIDI passes through unchanged; with MIDI out the preview's notes join it.
+    if (! preview.needsMidiOutput())
+    {
+        preview.process (buffer, transport);
+        return;
+    }
+
+    preview.process (buffer, transport, &midiOutput.begin (midiMessages));
+    midiOutput.finish (midiMessages);
 }
 
 double SorvelAudioProcessor::getTailLengthSeconds() const { return 0.0; }

@@ -4,6 +4,8 @@
 #include "session/IdeaSession.h"
 #include "session/SavedIdea.h"
 #include "preview/PreviewPlayer.h"
+#include "processor/HostTransportReader.h"
+#include "processor/MidiOutputBuffers.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -184,6 +186,11 @@ private:
     // The preview: playback, synthesisers, sounds and volumes. Shared between the
     // message thread and the audio thread as PreviewPlayer describes.
     PreviewPlayer preview;
+
+    // Audio thread only: the host's transport as the preview reads it, and the
+    // buffers that carry the preview's MIDI out beside the host's.
+    HostTransportReader transportReader;
+    MidiOutputBuffers midiOutput;
 
     // Message thread only: the state, the random source and the history. It keeps
     // the preview in step with every command that changes the parts.

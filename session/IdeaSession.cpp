@@ -76,8 +76,9 @@ bool IdeaSession::changeParts (Change&& change)
 {
     QUILLFOLD_ASSERT_OWNER_THREAD (owner);
 
-    // Where a playing preview is now, truncated to a whole step and never negative.
-    const bool wasPlaying = preview != nullptr && preview->isPlaying();
+    // Where a playing preview is now, truncated to a whole step and never negative. A
+    // preview that the host's transport may start is kept up to date as well.
+    const bool followsParts = preview != nullptr && preview->followsParts();
     const int step = preview != nullptr ? juce::jmax (0, (int) preview->getPlayStep()) : 0;
 
     if (! change())
@@ -89,7 +90,7 @@ bool IdeaSession::changeParts (Change&& change)
         preview->setStateBars (state.bars);
 
         // Continue where the preview was, with the new material, never from step 0.
-        if (wasPlaying)
+        if (followsParts)
             preview->rebuildSchedule (preview->getPlayTrack(), step, state);
     }
 

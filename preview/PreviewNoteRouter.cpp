@@ -1,0 +1,102 @@
+#include "preview/PreviewNoteRouter.h"
+
+#include <cmath>
+
+namespace
+{
+    // The preview synthesisers listen on one channel.
+    constexpr int synthesiserChannel = 1;
+}
+
+std::uint8_t PreviewNoteRouter::scaledVelocity (std::int32_t velocity, float volume) noexcept
+{
+    const long scaled = std::lroundf ((float) velocity * volume);
+    return (std::uint8_t) juce::jlimit (1L, 127L, scaled);
+}
+
+void PreviewNoteRouter::routeToSynthesisers (SoundBuffers& buffers, const std::int32_t (&soundOfPart)[numParts],
+                                             const float (&volumeOfPart)[numParts]) noexcept
+{
+    soundBuffers = &buffers;
+    midiOutput = nullptr;
+    std::copy (std::begin (soundOfPart), std::end (soundOfPart), soundOf);
+    std::copy (std::begin (volumeOfPart), std::end (volumeOfPart), volumeOf);
+}
+
+void PreviewNoteRouter::routeToMidi (juce::MidiBuffer& output, const float (&volumeOfPart)[numParts]) noexcept
+{
+    soundBuffers = nullptr;
+    midiOutput = &output;
+    std::copy (std::begin (volumeOfPart), std::end (volumeOfPart), volumeOf);
+}
+
+void PreviewNoteRouter::send (Part part, const juce::MidiMessage& synthMessage, const juce::MidiMessage& midiMessage,
+                              int offset) noexcept
+{
+    if (midiOutput != nullptr)
+        midiOutput->addEvent (midiMessage, offset);
+    else if (soundBuffers != nullptr)
+        (*soundBuffers)[(size_t) soundOf[partIndex (part)]].addEvent (synthMessage, offset);
+}
+
+void PreviewNoteRouter::noteOn (Part part, std::int32_t pitch, std::int32_t velocity, int offset) noexcept
+{
+    const auto index = (size_t) partIndex (part);
+    const auto key = (size_t) (pitch & 127);
+    const auto scaled = scaledVelocity (velocity, volumeOf[index]);
+
+    send (part, juce::MidiMessage::noteOn (synthesiserChannel, (int) key, scaled),
+          juce::MidiMessage::noteOn (partTable[index].midiChannel, (int) key, scaled), offset);
+
+    if (sounding[index][key] < 255)
+    {
+        ++sounding[index][key];
+        ++soundingCount;
+    }
+}
+
+void PreviewNoteRouter::noteOff (Part part, std::int32_t pitch, int offset) noexcept
+{
+    const auto index = (size_t) partIndex (part);
+    const auto key = (size_t) (pitch & 127);
+    const bool wasSounding = sounding[index][key] > 0;
+
+    if (wasSounding)
+    {
+        --sounding[index][key];
+        --soundingCount;
+    }
+
+    // The synthesisers take every note-off, as they always have; the MIDI output only
+    // those that end a note it started (a pass entered in the middle of a note).
+    if (midiOutput != nullptr && ! wasSounding)
+        return;
+
+    send (part, juce::MidiMessage::noteOff (synthesiserChannel, (int) key, (std::uint8_t) 0),
+          juce::MidiMessage::noteOff (partTable[index].midiChannel, (int) key, (std::uint8_t) 0), offset);
+}
+
+void PreviewNoteRouter::releaseAll (int offset) noexcept
+{
+    for (size_t index = 0; index < sounding.size() && soundingCount > 0; ++index)
+        for (size_t key = 0; key < sounding[index].size(); ++key)
+            while (sounding[index][key] > 0)
+                noteOff (allParts[index], (std::int32_t) key, offset);
+}
+
+void PreviewNoteRouter::sendAllNotesOff (int offset) noexcept
+{
+    if (midiOutput == nullptr)
+        return;
+
+    for (const auto& entry : partTable)
+        midiOutput->addEvent (juce::MidiMessage::allNotesOff (entry.midiChannel), offset);
+}
+
+void PreviewNoteRouter::forgetSoundingNotes() noexcept
+{
+    for (auto& pitches : sounding)
+        pitches.fill (0);
+
+    soundingCount = 0;
+}

@@ -1,0 +1,45 @@
+#include "processor/MidiOutputBuffers.h"
+
+#include <algorithm>
+
+MidiOutputBuffers::MidiOutputBuffers()
+{
+    for (size_t i = 0; i < spares.size(); ++i)
+    {
+        spares[i].ensureSize ((size_t) reservedBytes);
+        reservedStorage[i] = spares[i].data.begin();
+    }
+}
+
+juce::MidiBuffer* MidiOutputBuffers::spareWithReservedStorage() noexcept
+{
+    for (auto& spare : spares)
+        if (std::find (reservedStorage.begin(), reservedStorage.end(), spare.data.begin()) != reservedStorage.end())
+            return &spare;
+
+    return nullptr;
+}
+
+juce::MidiBuffer& MidiOutputBuffers::begin (juce::MidiBuffer& hostMidi) noexcept
+{
+    merged = spareWithReservedStorage();
+
+    if (merged == nullptr || hostMidi.data.size() > reservedBytes / 2)
+    {
+        merged = nullptr;
+        return hostMidi;
+    }
+
+    // The incoming events, byte for byte: a MidiBuffer's data is its events in time order.
+    merged->clear();
+    merged->data.addArray (hostMidi.data.begin(), hostMidi.data.size());
+    return *merged;
+}
+
+void MidiOutputBuffers::finish (juce::MidiBuffer& hostMidi) noexcept
+{
+    if (merged != nullptr)
+        hostMidi.swapWith (*merged);
+
+    merged = nullptr;
+}

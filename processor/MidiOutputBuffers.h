@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+// Gives the preview a MIDI buffer for its output that holds the host's incoming
+// events (they pass through unchanged) and has room for the preview's own, then
+// hands it to the host in place of the buffer the host passed in.
+//
+// The host's buffer is the host's: growing it could allocate on the audio thread.
+// Instead two buffers are reserved here once, and each block the merged events are
+// written into one of them and the storage of the two trades places with the host's
+// (MidiBuffer::swapWith, which moves no data). From then on the host holds storage
+// reserved here, and the storage it gave back is set aside; only a block whose
+// incoming MIDI alone fills half the reserve is written into the host's own buffer.
+//
+// Audio thread only.
+class MidiOutputBuffers
+{
+public:
+    // Room for about 3,600 events for the host's MIDI and as many for the preview's.
+    static constexpr int reservedBytes = 64 * 1024;
+
+    MidiOutputBuffers();
+
+    // The buffer the preview adds its events to in this block.
+    juce::MidiBuffer& begin (juce::MidiBuffer& hostMidi) noexcept;
+    // Hands the block's events to the host.
+    void finish (juce::MidiBuffer& hostMidi) noexcept;
+
+private:
+    juce::MidiBuffer* spareWithReservedStorage() noexcept;
+
+    std::array<juce::MidiBuffer, 2> spares;
+    std::array<const juce::uint8*, 2> reservedStorage {};
+    juce::MidiBuffer* merged = nullptr;   // the spare written in this block, if any
+};
