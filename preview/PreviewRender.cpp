@@ -5,18 +5,23 @@
 juce::AudioBuffer<float> renderPreviewPass (const MusicalState& state, TrackKind kind,
                                             const PreviewRenderSettings& settings)
 {
-    if (! (settings.sampleRate > 0.0) || settings.blockSize <= 0)
+    if (! (settings.sampleRate > 0.0) || settings.blockSize <= 0 || ! PreviewTiming::isPlayableTempo (settings.quarterNotesPerMinute))
         return {};
 
-    // A player of its own, so that rendering never touches a running preview.
+    // A player of its own, so that rendering never touches a running preview. The tempo
+    // comes as a host with a stopped transport gives it.
     auto player = std::make_unique<PreviewPlayer>();
     player->prepare (settings.sampleRate);
     player->setStateBars (state.bars);
     player->setLoopEnabled (false);
+    player->setHostSync (true, state);
     player->startPlayback (kind, state);
 
+    HostTransport host;
+    host.quarterNotesPerMinute = settings.quarterNotesPerMinute;
+
     // One pass lasts bars * 16 steps, rounded up to whole blocks.
-    const auto samplesPerStep = PreviewTiming::samplesPerStep (settings.sampleRate);
+    const auto samplesPerStep = PreviewTiming::samplesPerStep (settings.sampleRate, settings.quarterNotesPerMinute);
     const auto passSamples = (int) PreviewTiming::passEndSample (state.bars, samplesPerStep);
     const int numBlocks = (passSamples + settings.blockSize - 1) / settings.blockSize;
 
@@ -27,7 +32,7 @@ juce::AudioBuffer<float> renderPreviewPass (const MusicalState& state, TrackKind
     int written = 0;
     while (player->isPlaying() && written + settings.blockSize <= output.getNumSamples())
     {
-        player->process (block);
+        player->process (block, host);
         for (int ch = 0; ch < 2; ++ch)
             output.copyFrom (ch, written, block, ch, 0, settings.blockSize);
         written += settings.blockSize;

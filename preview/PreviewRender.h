@@ -9,10 +9,11 @@ struct PreviewRenderSettings
 {
     double sampleRate = 44100.0;
     int blockSize = 512;
+    double quarterNotesPerMinute = PreviewTiming::quarterNotesPerMinute;   // the tempo, as a host would give it
 };
 
 // The rendered stereo audio. A pass ends at the end of the block that reaches
-// its last sample, as it does in a host. Empty when the rate or block size is not positive.
+// its last sample, as it does in a host. Empty when the rate, block size or tempo is unusable.
 juce::AudioBuffer<float> renderPreviewPass (const MusicalState& state, TrackKind kind,
                                             const PreviewRenderSettings& settings = {});
 

@@ -474,9 +474,9 @@ class PartsFromFiles(unittest.TestCase):
 
 class Render(unittest.TestCase):
     @staticmethod
-    def pass_frames(bars, rate=44100.0, block=512):
+    def pass_frames(bars, rate=44100.0, block=512, bpm=174.0):
         # One pass lasts llround(bars * 16 * samples per step), rounded up to whole blocks.
-        samples = int(bars * 16 * rate * 60.0 / 174.0 * 0.25 + 0.5)
+        samples = int(bars * 16 * rate * 60.0 / bpm * 0.25 + 0.5)
         return -(-samples // block) * block
 
     def render(self, folder, *args):
@@ -495,6 +495,20 @@ class Render(unittest.TestCase):
                 self.assertEqual((rate, channels, sample_width), (44100, 2, width))
                 self.assertEqual(frames, self.pass_frames(bars))
                 self.assertTrue(any(data), "the preview is silent")
+
+    def test_bpm_sets_the_tempo(self):
+        with tempfile.TemporaryDirectory() as temp:
+            default = self.render(temp, "--seed", "5", "--bars", "2")
+            same = self.render(temp, "--seed", "5", "--bars", "2", "--bpm", "174")
+            self.assertEqual(default, same)
+            for bpm in (80.0, 124.0, 87.5):
+                frames, data = self.render(temp, "--seed", "5", "--bars", "2", "--bpm", str(bpm))[3:]
+                self.assertEqual(frames, self.pass_frames(2, bpm=bpm))
+                self.assertTrue(any(data))
+            for bad in ("0", "19", "1001", "fast", "-90", "nan"):
+                code, _, err = run("render", "--seed", "5", "--bpm", bad, "--out", os.path.join(temp, "bad.wav"))
+                self.assertEqual(code, 2, bad)
+                self.assertIn("--bpm", err)
 
     def test_same_seed_same_audio_and_parts_differ(self):
         with tempfile.TemporaryDirectory() as temp:

@@ -25,6 +25,7 @@ namespace quillfold
             TrackKind part = TrackKind::All;
             std::optional<OutputTarget> out;
             int bitsPerSample = 24;
+            double tempo = PreviewTiming::quarterNotesPerMinute;
             bool help = false;
         };
 
@@ -47,7 +48,7 @@ namespace quillfold
 
             const auto readOwnOption = [&options] (const juce::String& name, ArgumentCursor& cursor, juce::String& err)
             {
-                if (name != "--part" && name != "--bits" && name != "--out")
+                if (name != "--part" && name != "--bits" && name != "--out" && name != "--bpm")
                     return OptionParse::notThisOption;
 
                 const auto value = cursor.takeValue (err);
@@ -74,6 +75,18 @@ namespace quillfold
                         return OptionParse::failed;
                     }
                     options.part = *part;
+                    return OptionParse::parsed;
+                }
+
+                if (name == "--bpm")
+                {
+                    const auto tempo = value->getDoubleValue();
+                    if (! value->containsOnly ("0123456789.") || ! PreviewTiming::isPlayableTempo (tempo) || tempo < 20.0)
+                    {
+                        err = "--bpm must be a tempo from 20 to 1000 quarter notes per minute, not " + quoted (*value);
+                        return OptionParse::failed;
+                    }
+                    options.tempo = tempo;
                     return OptionParse::parsed;
                 }
 
@@ -109,17 +122,18 @@ namespace quillfold
     juce::String renderUsage()
     {
         return "usage: quillfold render [--key KEY] [--mode minor|major] [--bars N] [--style NAME] [--seed N]\n"
-               "                        [--part all|chords|melody|bass|arp] [--bits 16|24] --out FILE.wav\n"
+               "                        [--part all|chords|melody|bass|arp] [--bpm N] [--bits 16|24] --out FILE.wav\n"
                "\n"
                "Generates one idea as quillfold generate does (the same settings and seed give the same idea)\n"
                "and renders one pass of the plug-in's preview of it, through the plug-in's own playback and\n"
-               "sounds, at 174 quarter notes per minute, into a 44.1 kHz stereo WAV file.\n"
+               "sounds, at 174 quarter notes per minute or the tempo given, into a 44.1 kHz stereo WAV file.\n"
                "\n"
                "Idea options:\n"
              + ideaOptionsUsage()
              + "\n"
                "Output:\n"
                "  --part PART     all (default), chords, melody, bass or arp\n"
+               "  --bpm N         the tempo in quarter notes per minute, 20 to 1000 (default 174)\n"
                "  --bits N        16 or 24 bits per sample (default 24)\n"
                "  --out FILE.wav  the file to write, replacing an existing one as a whole; - writes\n"
                "                  to standard output (the summary then goes to stderr); an existing\n"
@@ -155,7 +169,7 @@ namespace quillfold
         }
         const auto& state = *generated;
 
-        const auto audio = renderPreviewPass (state, options->part, { renderSampleRate, renderBlockSize });
+        const auto audio = renderPreviewPass (state, options->part, { renderSampleRate, renderBlockSize, options->tempo });
 
         const auto wav = encodeWav (audio, renderSampleRate, options->bitsPerSample);
         if (wav.isEmpty())
@@ -174,7 +188,8 @@ namespace quillfold
         text << "rendered " << partName (options->part) << " of " << keyName (state.key)
              << " " << modeName (modeOf (state)).toLowerCase() << ", " << state.bars << " bars, " << state.style
              << " (seed " << juce::String (seed) << (seedWasChosen ? ", chosen at random" : "") << "): "
-             << juce::String (audio.getNumSamples() / renderSampleRate, 2) << " s, " << options->bitsPerSample
+             << juce::String (audio.getNumSamples() / renderSampleRate, 2) << " s at " << juce::String (options->tempo) << " BPM, "
+             << options->bitsPerSample
              << "-bit WAV\n"
              << "wrote " << options->out->describe() << "\n";
 
