@@ -154,6 +154,34 @@ namespace
         caption ("LENGTH", l.barsSlider);
     }
 
+    // LOCK and IMPORT from x to the panel's right margin; on the Chords panel also
+    // CAPTURE, where the row has room for it. The narrowest rows leave the buttons just
+    // their texts' widths, shared in that proportion (LOCK 32 : IMPORT 42 : CAPTURE's own).
+    void layOutNameRowButtons (EditorLayout& l, int panel, int x, int y)
+    {
+        const auto k = (size_t) panel;
+        const int rowW = l.panels[k].getRight() - 6 - x;
+        const int captureNeedW = nameRowButtonWidth ("CAPTURE");
+        const int threeShares = lockNeedW + importNeedW + captureNeedW;
+        const int threeW = rowW - 2 * 3;
+
+        if (panel == 0 && threeW >= threeShares)
+        {
+            const int lockW = threeW * lockNeedW / threeShares;
+            const int importW = threeW * importNeedW / threeShares;
+            l.lockButtons[k] = { x, y, lockW, nameRowButtonH };
+            l.importButtons[k] = { x + lockW + 3, y, importW, nameRowButtonH };
+            l.capture = { l.importButtons[k].getRight() + 3, y, threeW - lockW - importW, nameRowButtonH };
+            l.captureOnPanel = true;
+            return;
+        }
+
+        const int twoW = rowW - 3;
+        const int lockW = twoW * lockNeedW / (lockNeedW + importNeedW);
+        l.lockButtons[k] = { x, y, lockW, nameRowButtonH };
+        l.importButtons[k] = { x + lockW + 3, y, twoW - lockW, nameRowButtonH };
+    }
+
     void layOutPanels (EditorLayout& l)
     {
         constexpr float panelNameHeight = 15.0f;
@@ -168,35 +196,13 @@ namespace
             const int playW = std::min (96, std::max (78, l.panelW / 3));
             const int lowerY = py + l.panelH - 29;
 
-            // Top to bottom: the name with LOCK and IMPORT beside it, the sound caption and
-            // chooser, the volume caption, volume and PLAY.
+            // Top to bottom: the name with LOCK and IMPORT (and on the Chords panel
+            // CAPTURE) beside it, the sound caption and chooser, the volume caption,
+            // volume and PLAY.
             l.panels[k] = { px, py, l.panelW, l.panelH };
             const int nameW = (int) std::ceil (juce::Font (panelNameHeight).getStringWidthFloat (panelNames[i])) + 2;
             add (l, panelNames[i], { px + 12, py + 6, nameW, 18 }, panelNameHeight, Role::panelName, i);
-            // The narrowest panels leave the buttons just their texts' widths, shared
-            // in that proportion (LOCK 32 : IMPORT 42, and CAPTURE's own).
-            const int buttonsX = px + 12 + nameW + 3;
-            const int buttonsW = px + l.panelW - 6 - buttonsX - 3;
-            const int captureNeedW = nameRowButtonWidth ("CAPTURE");
-            const int sharedW = buttonsW - 3;   // with CAPTURE, its gap taken off
-            const int shares = lockNeedW + importNeedW + captureNeedW;
-            const bool withCapture = i == 0 && sharedW >= shares;
-
-            if (withCapture)
-            {
-                const int lockW = sharedW * lockNeedW / shares;
-                const int importW = sharedW * importNeedW / shares;
-                l.lockButtons[k] = { buttonsX, py + 6, lockW, nameRowButtonH };
-                l.importButtons[k] = { buttonsX + lockW + 3, py + 6, importW, nameRowButtonH };
-                l.capture = { l.importButtons[k].getRight() + 3, py + 6, sharedW - lockW - importW, nameRowButtonH };
-                l.captureOnPanel = true;
-            }
-            else
-            {
-                const int lockW = buttonsW * lockNeedW / (lockNeedW + importNeedW);
-                l.lockButtons[k] = { buttonsX, py + 6, lockW, nameRowButtonH };
-                l.importButtons[k] = { buttonsX + lockW + 3, py + 6, buttonsW - lockW, nameRowButtonH };
-            }
+            layOutNameRowButtons (l, i, px + 12 + nameW + 3, py + 6);
             add (l, "PREVIEW SOUND", { px + 13, py + 24, 100, 11 }, 9.0f, Role::caption, i);
             l.soundBoxes[k] = { px + 12, py + 35, l.panelW - 24, 22 };
             add (l, "VOLUME", { px + 13, lowerY - 11, 60, 11 }, 9.0f, Role::caption, i);

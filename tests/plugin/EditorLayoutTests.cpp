@@ -148,7 +148,7 @@ TEST (EditorLayout, TheEditorPlacesItsChildrenByTheLayout)
 TEST (EditorLayout, HostSwitchesEndTheToolsCaptionRowAndCaptureSitsOnTheChordsPanelWhereItFits)
 {
     for (auto [w, onPanel] : { std::pair { 700, false }, { 779, false }, { 780, false }, { 850, false },
-                               { 1100, true }, { 1600, true } })
+                               { 975, false }, { 976, true }, { 1100, true }, { 1600, true } })
     {
         const auto l = computeEditorLayout (w, 600, 1);
         SCOPED_TRACE (w);
@@ -311,7 +311,7 @@ TEST (EditorLayout, NothingOverlapsAndEveryTextFitsAtAnySize)
         click (Access::generateCurrent (editor));   // a full history chooser
     Access::status (editor).setText ("Nothing in the selection could be regenerated", juce::dontSendNotification);   // the longest status
 
-    std::vector<int> widths { 779, 780, 899, 900, 935, 936, 953, 954, 1031, 1032, 1046, 1047 };
+    std::vector<int> widths { 779, 780, 899, 900, 935, 936, 953, 954, 975, 976, 1031, 1032, 1046, 1047 };
     for (int w = 700; w <= 1600; w += 50)
         widths.push_back (w);
 
