@@ -86,7 +86,9 @@ TEST (HostSwitches, CaptureIsEnabledOnlyWhileHostSyncIsOnAndShowsWhatTheProcesso
     click (capture);
     EXPECT_EQ (capture.getToggleState(), processor.isCapture());
     if (processor.getCaptureMessage().isNotEmpty())
+    {
         EXPECT_EQ (Access::status (editor).getText(), processor.getCaptureMessage());
+    }
 
     // The timer brings a button that shows something else back in step.
     capture.setToggleState (! processor.isCapture(), juce::dontSendNotification);
