@@ -10,7 +10,7 @@ namespace
 
     constexpr int sideStripMinimumWidth = 780;
     constexpr int wideHeaderWidth = 900;          // from here the header has room for the subtitle
-    constexpr int hintMinimumPanelHeight = 191;   // the hint needs a piano-roll panel taller than 190
+    constexpr int hintMinimumPanelHeight = 183;   // the hint needs a piano-roll panel taller than 182
 
     // The banner picture's pixels: its drawn width follows from its height.
     constexpr int bannerPixelsW = 620;
@@ -32,10 +32,12 @@ namespace
     // The length slider keeps a track beside its 58-pixel text box.
     constexpr int barsTextBoxW = 58;
 
-    // The tools strip: its title, then two rows of controls.
-    constexpr int toolsH = 74;
-    constexpr int toolsRow1 = 17;   // below the strip's top
-    constexpr int toolsRow2 = 45;
+    // The tools strip: its title with the host switches beside it, then two rows of controls.
+    constexpr int toolsH = 82;
+    constexpr int toolsSwitchY = 3;   // below the strip's top
+    constexpr int toolsSwitchH = 20;  // the toggle's full 15-point text
+    constexpr int toolsRow1 = 25;
+    constexpr int toolsRow2 = 53;
     constexpr int toolsRowH = 24;
     constexpr int toolsGap = 8;
     // Widths fit each text in one line at the default button font.
@@ -48,11 +50,34 @@ namespace
     constexpr int nextW = 62;
     constexpr int historyMaxW = 260;
 
+    // The piano-roll panel's title band above the rolls.
+    constexpr int rollsTop = 38;
+
     constexpr int exportH = 66;
     constexpr int resizeCorner = 18;   // the framework's resize corner, bottom right
 
     const juce::String hintText { juce::CharPointer_UTF8 ("Click or drag notes to select  \xe2\x80\xa2  regenerate in musical context") };
     const juce::StringArray panelNames { "CHORDS", "MELODY", "BASS", "ARP" };
+
+    // The small buttons on a panel's name row: 17 pixels high, so the look's 8.5-point
+    // bold text, indented by 5 pixels on each side.
+    constexpr int nameRowButtonH = 17;
+    constexpr int lockNeedW = 32;     // "LOCK"
+    constexpr int importNeedW = 42;   // "IMPORT"
+
+    int nameRowButtonWidth (const juce::String& text)
+    {
+        const juce::Font font ((float) nameRowButtonH * 0.5f, juce::Font::bold);
+        return (int) std::ceil (font.getStringWidthFloat (text)) + 2 * juce::roundToInt (font.getHeight() * 0.6f);
+    }
+
+    // A toggle with its tick and text in the default look at toolsSwitchH: a tick of 1.1
+    // font heights at 4 pixels, 10 pixels, the text, 2 pixels, and 2 to spare.
+    int switchWidth (const juce::String& text)
+    {
+        const juce::Font font (juce::jmin (15.0f, (float) toolsSwitchH * 0.75f));
+        return juce::roundToInt (font.getHeight() * 1.1f) + 10 + (int) std::ceil (font.getStringWidthFloat (text)) + 4;
+    }
 
     void add (EditorLayout& l, juce::String text, Rect area, float fontHeight, Role role = Role::caption, int panel = -1,
               juce::Justification justification = juce::Justification::topLeft)
@@ -129,6 +154,34 @@ namespace
         caption ("LENGTH", l.barsSlider);
     }
 
+    // LOCK and IMPORT from x to the panel's right margin; on the Chords panel also
+    // CAPTURE, where the row has room for it. The narrowest rows leave the buttons just
+    // their texts' widths, shared in that proportion (LOCK 32 : IMPORT 42 : CAPTURE's own).
+    void layOutNameRowButtons (EditorLayout& l, int panel, int x, int y)
+    {
+        const auto k = (size_t) panel;
+        const int rowW = l.panels[k].getRight() - 6 - x;
+        const int captureNeedW = nameRowButtonWidth ("CAPTURE");
+        const int threeShares = lockNeedW + importNeedW + captureNeedW;
+        const int threeW = rowW - 2 * 3;
+
+        if (panel == 0 && threeW >= threeShares)
+        {
+            const int lockW = threeW * lockNeedW / threeShares;
+            const int importW = threeW * importNeedW / threeShares;
+            l.lockButtons[k] = { x, y, lockW, nameRowButtonH };
+            l.importButtons[k] = { x + lockW + 3, y, importW, nameRowButtonH };
+            l.capture = { l.importButtons[k].getRight() + 3, y, threeW - lockW - importW, nameRowButtonH };
+            l.captureOnPanel = true;
+            return;
+        }
+
+        const int twoW = rowW - 3;
+        const int lockW = twoW * lockNeedW / (lockNeedW + importNeedW);
+        l.lockButtons[k] = { x, y, lockW, nameRowButtonH };
+        l.importButtons[k] = { x + lockW + 3, y, twoW - lockW, nameRowButtonH };
+    }
+
     void layOutPanels (EditorLayout& l)
     {
         constexpr float panelNameHeight = 15.0f;
@@ -143,18 +196,13 @@ namespace
             const int playW = std::min (96, std::max (78, l.panelW / 3));
             const int lowerY = py + l.panelH - 29;
 
-            // Top to bottom: the name with LOCK and IMPORT beside it, the sound caption and
-            // chooser, the volume caption, volume and PLAY.
+            // Top to bottom: the name with LOCK and IMPORT (and on the Chords panel
+            // CAPTURE) beside it, the sound caption and chooser, the volume caption,
+            // volume and PLAY.
             l.panels[k] = { px, py, l.panelW, l.panelH };
             const int nameW = (int) std::ceil (juce::Font (panelNameHeight).getStringWidthFloat (panelNames[i])) + 2;
             add (l, panelNames[i], { px + 12, py + 6, nameW, 18 }, panelNameHeight, Role::panelName, i);
-            // The narrowest panels leave the two buttons just their texts' widths, shared
-            // in that proportion (LOCK 32 : IMPORT 42 at the smallest button font).
-            const int buttonsX = px + 12 + nameW + 3;
-            const int buttonsW = px + l.panelW - 6 - buttonsX - 3;
-            const int lockW = buttonsW * 32 / 74;
-            l.lockButtons[k] = { buttonsX, py + 6, lockW, 17 };
-            l.importButtons[k] = { buttonsX + lockW + 3, py + 6, buttonsW - lockW, 17 };
+            layOutNameRowButtons (l, i, px + 12 + nameW + 3, py + 6);
             add (l, "PREVIEW SOUND", { px + 13, py + 24, 100, 11 }, 9.0f, Role::caption, i);
             l.soundBoxes[k] = { px + 12, py + 35, l.panelW - 24, 22 };
             add (l, "VOLUME", { px + 13, lowerY - 11, 60, 11 }, 9.0f, Role::caption, i);
@@ -170,6 +218,20 @@ namespace
         const int x = l.side + 10;
         l.toolsStrip = { l.side, l.rowsH + 108, W - l.side - 10, toolsH };
         add (l, "TOOLS / PREVIEW", { x, l.toolsStrip.getY() + 4, 190, 12 }, 9.0f);
+
+        // HOST SYNC and MIDI OUT end the caption row; CAPTURE, when the Chords panel
+        // has no room for it, goes before them.
+        const int switchY = l.toolsStrip.getY() + toolsSwitchY;
+        const int midiOutW = switchWidth ("MIDI OUT");
+        const int hostSyncW = switchWidth ("HOST SYNC");
+        l.midiOut = { l.toolsStrip.getRight() - toolsGap - midiOutW, switchY, midiOutW, toolsSwitchH };
+        l.hostSync = { l.midiOut.getX() - toolsGap - hostSyncW, switchY, hostSyncW, toolsSwitchH };
+        if (! l.captureOnPanel)
+        {
+            const int captureW = nameRowButtonWidth ("CAPTURE") + 4;
+            l.capture = { l.hostSync.getX() - 2 * toolsGap - captureW, switchY + (toolsSwitchH - nameRowButtonH) / 2,
+                          captureW, nameRowButtonH };
+        }
 
         const int row1 = l.toolsStrip.getY() + toolsRow1;
         const int row2 = l.toolsStrip.getY() + toolsRow2;
@@ -199,7 +261,7 @@ namespace
         if (pH >= hintMinimumPanelHeight)
             add (l, hintText, { l.side + 92, pY + 25, std::min (l.contentW - 120, 560), 15 }, 9.0f);
 
-        const int top = pY + 46;
+        const int top = pY + rollsTop;
         const int areaW = l.contentW - 18;
         const int areaH = std::max (80, H - exportH - 8 - top);
         const int halfW = (areaW - 6) / 2;

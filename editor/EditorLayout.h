@@ -49,11 +49,17 @@ struct EditorLayout
     std::array<juce::Rectangle<int>, 4> panels, soundBoxes, volumeSliders, playButtons;
     // LOCK and IMPORT, small, on the name's row right of the name.
     std::array<juce::Rectangle<int>, 4> lockButtons, importButtons;
+    // CAPTURE records the chords: right of the Chords panel's IMPORT where that row has
+    // room for it, otherwise on the tools strip's caption row left of HOST SYNC.
+    juce::Rectangle<int> capture;
+    bool captureOnPanel = false;
     // Whether the volume sliders are wide enough for their percentage text box
     // beside the track; narrower ones show the value in a bubble while dragged.
     bool volumeTextBoxes = false;
 
-    // TOOLS / PREVIEW strip: generation on the upper row, preview and history on the lower.
+    // TOOLS / PREVIEW strip: the preview's two host switches on the caption row, at its
+    // right end; generation on the upper row, preview and history on the lower.
+    juce::Rectangle<int> hostSync, midiOut;
     juce::Rectangle<int> generateAll, generateCurrent, regenerateSelection;
     juce::Rectangle<int> loop, playAll, previous, next, history;
     juce::Rectangle<int> feel;                                       // right of LOOP, under GENERATE ALL

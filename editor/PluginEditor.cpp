@@ -72,6 +72,7 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
     setUpPartControls();
     setUpTools();
     setUpLockAndImport();
+    setUpHostSwitches();
 
     refreshHistory();
     generateAllButton.onClick = [this] { generateAllClicked(); };
@@ -155,6 +156,7 @@ void SorvelAudioProcessorEditor::showPreviewSettings()
     }
 
     loopButton.setToggleState (processorRef.isLoopEnabled(), juce::dontSendNotification);
+    showHostSwitches();
 }
 
 void SorvelAudioProcessorEditor::showSettings (const MusicalState& state)
@@ -367,6 +369,9 @@ void SorvelAudioProcessorEditor::resized()
     previousButton.setBounds (layout.previous);
     nextButton.setBounds (layout.next);
     historyBox.setBounds (layout.history);
+    hostSyncButton.setBounds (layout.hostSync);
+    midiOutButton.setBounds (layout.midiOut);
+    captureButton.setBounds (layout.capture);
 
     size_t cell = 0;
     for (size_t i = 0; i < pianoRolls.size(); ++i)
@@ -393,6 +398,7 @@ void SorvelAudioProcessorEditor::timerCallback()
     }
 
     updatePlayButtons();
+    followCapture();
 
     if (all != lastAllPlaying)
         resized();   // also notes the new state in lastAllPlaying

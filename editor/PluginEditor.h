@@ -37,8 +37,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // 30 times a second: play heads, PLAY/STOP texts and, when a preview of
-    // every part starts or ends, the piano-roll arrangement.
+    // 30 times a second: play heads, PLAY/STOP texts, CAPTURE and its sentences and,
+    // when a preview of every part starts or ends, the piano-roll arrangement.
     void timerCallback() override;
 
     // A .mid file dropped onto a part's piano roll is imported into that part
@@ -88,6 +88,14 @@ private:
     void importFile (Part part, const juce::File& file);
     void updateLockButtons();
     juce::String generatedAllStatus() const;   // names the parts GENERATE ALL kept
+
+    // HOST SYNC, MIDI OUT and CAPTURE (EditorHostSwitches.cpp).
+    void setUpHostSwitches();
+    void hostSyncClicked();
+    void midiOutClicked();
+    void captureClicked();
+    void showHostSwitches();
+    void followCapture();
 
     // Refreshing the view from the processor.
     void showPreviewSettings();
@@ -150,6 +158,11 @@ private:
     std::array<juce::TextButton, 4> playButtons;
     juce::ToggleButton loopButton { "LOOP" };
     juce::TextButton feelButton { "FEEL" };   // density of melody, bass and arpeggio, and swing
+    juce::ToggleButton hostSyncButton { "HOST SYNC" };   // the preview follows the host's tempo and transport
+    juce::ToggleButton midiOutButton { "MIDI OUT" };     // the preview plays into the host's MIDI, not its own sound
+    juce::TextButton captureButton { "CAPTURE" };        // toggle: records the chords played in; needs HOST SYNC
+    bool lastCapturing = false;            // the processor was capturing at the last timer tick
+    juce::String lastCaptureMessage;       // the capture sentence the status line last showed
 
     std::array<juce::ComboBox, 4> soundBoxes;
     std::array<juce::Slider, 4> volumeSliders;

@@ -26,11 +26,11 @@ TEST (EditorLayout, MatchesTheReferenceRectanglesAtTheInitialSize)
     EXPECT_EQ (l.soundBoxes[0], Rect (126, 143, 151, 22));
     EXPECT_EQ (l.volumeSliders[0], Rect (126, 179, 67, 24));
     EXPECT_EQ (l.playButtons[0], Rect (199, 179, 78, 24));
-    EXPECT_EQ (l.toolsStrip, Rect (114, 216, 726, 74));
-    EXPECT_EQ (l.generateAll, Rect (124, 233, 150, 24));
-    EXPECT_EQ (l.loop, Rect (124, 261, 68, 24));
-    EXPECT_EQ (l.feel, Rect (200, 261, 74, 24));   // beside LOOP, ending under GENERATE ALL's right edge
-    EXPECT_EQ (l.pianoRollPanel, Rect (114, 294, 726, 232));
+    EXPECT_EQ (l.toolsStrip, Rect (114, 216, 726, 82));
+    EXPECT_EQ (l.generateAll, Rect (124, 241, 150, 24));
+    EXPECT_EQ (l.loop, Rect (124, 269, 68, 24));
+    EXPECT_EQ (l.feel, Rect (200, 269, 74, 24));   // beside LOOP, ending under GENERATE ALL's right edge
+    EXPECT_EQ (l.pianoRollPanel, Rect (114, 302, 726, 224));
     EXPECT_EQ (l.rollCells[0], Rect (122, 340, 718, 186));
 
     // The export row ends left of the window's resize corner.
@@ -137,6 +137,46 @@ TEST (EditorLayout, TheEditorPlacesItsChildrenByTheLayout)
     EXPECT_EQ (Access::historyBox (editor).getBounds(), l.history);
     EXPECT_EQ (Access::feel (editor).getBounds(), l.feel);
     EXPECT_EQ (Access::roll (editor, 0).getBounds(), l.rollCells[0]);
+    EXPECT_EQ (Access::hostSync (editor).getBounds(), l.hostSync);
+    EXPECT_EQ (Access::midiOut (editor).getBounds(), l.midiOut);
+    EXPECT_EQ (Access::capture (editor).getBounds(), l.capture);
+}
+
+// HOST SYNC and MIDI OUT end the tools strip's caption row, above its two rows of
+// controls. CAPTURE follows IMPORT on the Chords panel's name row where that row
+// has room for it, and otherwise stands before HOST SYNC.
+TEST (EditorLayout, HostSwitchesEndTheToolsCaptionRowAndCaptureSitsOnTheChordsPanelWhereItFits)
+{
+    for (auto [w, onPanel] : { std::pair { 700, false }, { 779, false }, { 780, false }, { 850, false },
+                               { 975, false }, { 976, true }, { 1100, true }, { 1600, true } })
+    {
+        const auto l = computeEditorLayout (w, 600, 1);
+        SCOPED_TRACE (w);
+        EXPECT_EQ (l.captureOnPanel, onPanel);
+
+        EXPECT_EQ (l.midiOut.getRight(), l.toolsStrip.getRight() - 8);
+        EXPECT_LT (l.hostSync.getRight(), l.midiOut.getX());
+        for (const auto& r : { l.hostSync, l.midiOut })
+        {
+            EXPECT_TRUE (l.toolsStrip.contains (r)) << r.toString();
+            EXPECT_LE (r.getBottom(), l.generateAll.getY());
+            EXPECT_GE (r.getHeight(), 20);   // the toggle's text at the full 15 points, as LOOP's
+        }
+
+        if (onPanel)
+        {
+            EXPECT_EQ (l.capture.getY(), l.importButtons[0].getY());
+            EXPECT_EQ (l.capture.getHeight(), l.importButtons[0].getHeight());
+            EXPECT_GT (l.capture.getX(), l.importButtons[0].getRight());
+            EXPECT_LE (l.capture.getRight(), l.panels[0].getRight() - 6);
+        }
+        else
+        {
+            EXPECT_TRUE (l.toolsStrip.contains (l.capture));
+            EXPECT_LT (l.capture.getRight(), l.hostSync.getX());
+            EXPECT_LE (l.capture.getBottom(), l.generateAll.getY());
+        }
+    }
 }
 
 TEST (EditorLayout, TheSubtitleShowsOnlyWhereTheChoosersLeaveItRoom)
@@ -271,7 +311,7 @@ TEST (EditorLayout, NothingOverlapsAndEveryTextFitsAtAnySize)
         click (Access::generateCurrent (editor));   // a full history chooser
     Access::status (editor).setText ("Nothing in the selection could be regenerated", juce::dontSendNotification);   // the longest status
 
-    std::vector<int> widths { 779, 780, 899, 900, 935, 936, 953, 954, 1031, 1032, 1046, 1047 };
+    std::vector<int> widths { 779, 780, 899, 900, 935, 936, 953, 954, 975, 976, 1031, 1032, 1046, 1047 };
     for (int w = 700; w <= 1600; w += 50)
         widths.push_back (w);
 

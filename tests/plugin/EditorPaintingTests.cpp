@@ -114,14 +114,14 @@ TEST_F (EditorPaintingTest, FramesAndStripsLieWhereTheLayoutPutsThemAt850By600)
         { "header right",     838,  50, p.header (838, 50) }, { "right of header",  843,  50, bg (843, 50) },
         { "header top",       400,  10, p.header (400, 10) }, { "above header",     400,   5, bg (400, 5) },
         { "header bottom",    400,  98, p.header (400, 98) }, { "below header",     400, 103, bg (400, 103) },
-        // Tools strip (114, 216, 726, 74).
+        // Tools strip (114, 216, 726, 82).
         { "tools left",       117, 250, over (bg (117, 250), barFill, 0.88f) }, { "left of tools",    111, 250, bg (111, 250) },
         { "tools right",      838, 250, over (bg (838, 250), barFill, 0.88f) }, { "right of tools",   843, 250, bg (843, 250) },
         { "tools top",        800, 218, over (bg (800, 218), barFill, 0.88f) }, { "above tools",      800, 213, bg (800, 213) },
-        { "tools bottom",     250, 288, over (bg (250, 288), barFill, 0.88f) }, { "below tools",      250, 292, bg (250, 292) },
-        // Piano-roll panel (114, 294, 726, 232).
+        { "tools bottom",     250, 296, over (bg (250, 296), barFill, 0.88f) }, { "below tools",      250, 300, bg (250, 300) },
+        // Piano-roll panel (114, 302, 726, 224).
         { "roll panel left",  116, 400, over (bg (116, 400), Theme::panel, 0.98f) }, { "left of roll panel",  111, 400, bg (111, 400) },
-        { "roll panel top",   800, 296, over (bg (800, 296), Theme::panel, 0.98f) }, { "above roll panel",    800, 292, bg (800, 292) },
+        { "roll panel top",   800, 304, over (bg (800, 304), Theme::panel, 0.98f) }, { "above roll panel",    800, 300, bg (800, 300) },
         { "roll panel bottom",118, 520, over (bg (118, 520), Theme::panel, 0.98f) }, { "below roll panel",    118, 529, bg (118, 529) },
         // Export strip (114, 534, 726, 66).
         { "export left",      117, 545, over (bg (117, 545), barFill, 0.94f) }, { "left of export",   111, 545, bg (111, 545) },
@@ -251,15 +251,15 @@ TEST_F (EditorPaintingTest, SelectedPanelHasAFullAccentOutlineAndATint)
     checkLooks (2);
 }
 
-TEST_F (EditorPaintingTest, HintTextNeedsAPianoRollPanelTallerThan190Pixels)
+TEST_F (EditorPaintingTest, HintTextNeedsAPianoRollPanelTallerThan182Pixels)
 {
-    // The panel is H - 368 pixels high at these sizes: 190 at 558, 191 at 559.
+    // The panel is H - 376 pixels high at these sizes: 182 at 558, 183 at 559.
     for (auto [height, shown] : { std::pair { 558, false }, { 559, true }, { 600, true }, { 500, false } })
     {
         SCOPED_TRACE (height);
         const auto p = paintAt (850, height);
         const auto panel = [&p] (int x, int y) { return over (p.background (x, y), Theme::panel, 0.98f); };
-        EXPECT_EQ (p.hasInk ({ 206, 319, 300, 15 }, panel), shown);
-        EXPECT_TRUE (p.hasInk ({ 124, 302, 100, 20 }, panel));   // "PIANO ROLL" always
+        EXPECT_EQ (p.hasInk ({ 206, 327, 300, 12 }, panel), shown);
+        EXPECT_TRUE (p.hasInk ({ 124, 310, 100, 20 }, panel));   // "PIANO ROLL" always
     }
 }

@@ -30,6 +30,7 @@ TEST (EditorSnapshot, WritesPicturesFromTheMinimumToTheMaximumSize)
     SorvelAudioProcessorEditor editor (processor);
     pumpMessages();
     click (EditorTestAccess::generateAll (editor));
+    click (EditorTestAccess::hostSync (editor));   // CAPTURE enabled
 
     // Chords and Melody side by side, with a chord selected.
     click (EditorTestAccess::partSelect (editor, 1), juce::ModifierKeys::ctrlModifier);

@@ -65,6 +65,9 @@ struct EditorTestAccess
     static juce::TextButton& play (Editor& e, int i)              { return e.playButtons[(size_t) i]; }
     static juce::ToggleButton& loop (Editor& e)                   { return e.loopButton; }
     static juce::TextButton& feel (Editor& e)                     { return e.feelButton; }
+    static juce::ToggleButton& hostSync (Editor& e)               { return e.hostSyncButton; }
+    static juce::ToggleButton& midiOut (Editor& e)                { return e.midiOutButton; }
+    static juce::TextButton& capture (Editor& e)                  { return e.captureButton; }
     static juce::PopupMenu feelMenu (Editor& e)                   { return e.feelMenu(); }
     static void chooseFeel (Editor& e, int itemId)                { e.feelChosen (itemId); }
     static juce::ComboBox& sound (Editor& e, int i)               { return e.soundBoxes[(size_t) i]; }
