@@ -1,0 +1,151 @@
+// HOST SYNC and MIDI OUT through the built bundle: a host that plays its transport
+// at a tempo of its own, and reads the notes the plug-in sends to its MIDI output.
+
+#include "HostTestSupport.h"
+
+#include "preview/PreviewPlayer.h"
+#include "session/SavedIdea.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    // The host's transport, moved on by each block.
+    struct ScriptedPlayHead final : juce::AudioPlayHead
+    {
+        double tempo = 124.0;
+        double ppq = 0.0;
+        bool playing = true;
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (tempo);
+            info.setPpqPosition (ppq);
+            info.setIsPlaying (playing);
+            info.setTimeSignature (TimeSignature { 4, 4 });
+            return info;
+        }
+    };
+
+    // The component data a JUCE plug-in saves ends in a private block of the wrapper's
+    // (8 zero bytes, a tree, its size and "JUCEPrivateData"); the saved idea is what
+    // comes before it.
+    juce::MemoryBlock withoutWrapperData (const juce::MemoryBlock& component)
+    {
+        const juce::String identifier ("JUCEPrivateData");
+        const auto idSize = (size_t) identifier.length();
+        auto size = component.getSize();
+        const auto* bytes = static_cast<const char*> (component.getData());
+
+        if (size >= idSize + 16 && juce::String (bytes + size - idSize, idSize) == identifier)
+        {
+            std::uint64_t privateSize = 0;
+            std::memcpy (&privateSize, bytes + size - idSize - sizeof (privateSize), sizeof (privateSize));
+            size -= (size_t) privateSize + idSize + 2 * sizeof (privateSize);
+        }
+
+        return { component.getData(), size };
+    }
+
+    // The plug-in's saved idea with HOST SYNC and MIDI OUT switched on, as a host
+    // would restore it with a project; returns the idea.
+    std::optional<SavedIdea> switchOnHostSyncAndMidiOut (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock saved;
+        plugin.getStateInformation (saved);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        if (xml == nullptr)
+            return std::nullopt;
+
+        juce::MemoryBlock component;
+        component.fromBase64Encoding (xml->getChildElementAllSubText ("IComponent", {}));
+        component = withoutWrapperData (component);
+        auto idea = SavedIdeaFormat::read (component.getData(), component.getSize());
+        if (! idea)
+            return std::nullopt;
+
+        idea->hostSync = true;
+        idea->midiOut = true;
+        const auto state = hosttest::hostStateWithComponentData (SavedIdeaFormat::write (*idea));
+        plugin.setStateInformation (state.getData(), (int) state.getSize());
+
+        // The plug-in's own message thread makes the idea current soon after (this
+        // thread is the host's message thread, not the plug-in's).
+        juce::Thread::sleep (500);
+        return idea;
+    }
+
+    using Events = std::vector<std::tuple<std::int64_t, int, int, int, bool>>;   // sample, channel, pitch, velocity, on
+
+    void collect (const juce::MidiBuffer& midi, std::int64_t clock, Events& events)
+    {
+        for (const auto metadata : midi)
+        {
+            const auto m = metadata.getMessage();
+            if (m.isNoteOnOrOff() && m.getChannel() <= 4)
+                events.emplace_back (clock + metadata.samplePosition, m.getChannel(), m.getNoteNumber(),
+                                     m.isNoteOn() ? (int) m.getVelocity() : 0, m.isNoteOn());
+        }
+    }
+}
+
+// The host plays at 124 from the middle of bar 2: the notes leave the bundle at the
+// samples the engine computes for that transport, on the parts' channels, the built-in
+// sound stays silent, and the host's own MIDI passes through beside them.
+TEST (HostSyncAndMidiOut, NotesLeaveTheBundleWhereTheHostsTransportPutsThem)
+{
+    auto plugin = hosttest::instantiate (44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    const auto idea = switchOnHostSyncAndMidiOut (*plugin);
+    ASSERT_TRUE (idea.has_value());
+
+    ScriptedPlayHead playHead;
+    playHead.ppq = 5.5;
+    plugin->setPlayHead (&playHead);
+    plugin->prepareToPlay (44100.0, 512);
+
+    // The same idea and transport through the engine in this process.
+    PreviewPlayer engine;
+    engine.prepare (44100.0);
+    engine.setMidiOut (true);
+    engine.setStateBars (idea->state.bars);
+    engine.setHostSync (true, idea->state);
+    juce::MidiBuffer engineMidi;
+    engineMidi.ensureSize (64 * 1024);
+
+    Events fromBundle, fromEngine;
+    juce::AudioBuffer<float> buffer (2, 512), engineBuffer (2, 512);
+    float loudest = 0.0f;
+    int passedThrough = 0;
+
+    for (std::int64_t block = 0; block < 400; ++block)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (16, 100, (juce::uint8) 64), 7);   // the host's own, on channel 16
+        buffer.clear();
+        plugin->processBlock (buffer, midi);
+        loudest = std::max (loudest, buffer.getMagnitude (0, 512));
+        collect (midi, block * 512, fromBundle);
+        for (const auto metadata : midi)
+            passedThrough += metadata.getMessage().getChannel() == 16 && metadata.samplePosition == 7 ? 1 : 0;
+
+        engineMidi.clear();
+        engine.process (engineBuffer, { playHead.tempo, playHead.ppq, true }, &engineMidi);
+        collect (engineMidi, block * 512, fromEngine);
+
+        playHead.ppq += 512 * playHead.tempo / (60.0 * 44100.0);
+    }
+
+    plugin->releaseResources();
+
+    EXPECT_GT (fromBundle.size(), 20u);
+    EXPECT_EQ (fromBundle, fromEngine);
+    EXPECT_EQ (loudest, 0.0f);
+    EXPECT_EQ (passedThrough, 400);
+
+    std::set<int> channels;
+    for (const auto& e : fromBundle)
+        channels.insert (std::get<1> (e));
+    EXPECT_EQ (channels, (std::set<int> { 1, 2, 3, 4 }));
+}
