@@ -55,17 +55,9 @@ void SorvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const auto transport = transportReader.read (getPlayHead(), buffer.getNumSamples(), preview.getSampleRate());
-
     // The incoming MIDI passes through unchanged; with MIDI out the preview's notes join it.
-    if (! preview.needsMidiOutput())
-    {
-        preview.process (buffer, transport);
-        return;
-    }
-
-    preview.process (buffer, transport, &midiOutput.begin (midiMessages));
-    midiOutput.finish (midiMessages);
+    const auto transport = host.readTransport (getPlayHead(), buffer.getNumSamples(), preview.getSampleRate());
+    host.play (preview, buffer, midiMessages, transport);
 }
 
 double SorvelAudioProcessor::getTailLengthSeconds() const { return 0.0; }

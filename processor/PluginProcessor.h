@@ -4,8 +4,7 @@
 #include "session/IdeaSession.h"
 #include "session/SavedIdea.h"
 #include "preview/PreviewPlayer.h"
-#include "processor/HostTransportReader.h"
-#include "processor/MidiOutputBuffers.h"
+#include "preview/PreviewHostConnection.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -187,10 +186,8 @@ private:
     // message thread and the audio thread as PreviewPlayer describes.
     PreviewPlayer preview;
 
-    // Audio thread only: the host's transport as the preview reads it, and the
-    // buffers that carry the preview's MIDI out beside the host's.
-    HostTransportReader transportReader;
-    MidiOutputBuffers midiOutput;
+    // Audio thread only: the host's transport in, the preview's MIDI out.
+    PreviewHostConnection host;
 
     // Message thread only: the state, the random source and the history. It keeps
     // the preview in step with every command that changes the parts.

@@ -255,7 +255,75 @@ TEST (PreviewRealtime, AudioThreadNeitherAllocatesNorTakesForeignLocks)
     EXPECT_EQ (foreign, 0);
 }
 
+// The same with the host's transport driving the preview and its notes going to the
+// host's MIDI: reading the play head, the locked playback with its wraps, jumps and
+// tempo changes, MIDI out and its releases, the hand-over of the host's MIDI.
+TEST (PreviewRealtime, FollowingTheHostIntoItsMidiNeitherAllocatesNorTakesForeignLocks)
+{
+    PreviewPlayer player;
+    player.prepare (rate);
+    const auto state = denseState();
+    player.setMidiOut (true);
+    player.setHostSync (true, state);
+    HostedAudioThread host (player);
+
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> done { false };
+    resetAudit();
+
+    std::thread audio ([&]
+    {
+        audited = true;
+        while (! done.load())
+        {
+            host.processBlock();
+            blocks.fetch_add (1);
+        }
+        audited = false;
+    });
+
+    auto waitForBlocks = [&blocks] (int count)
+    {
+        while (blocks.load() < count)
+            std::this_thread::yield();
+    };
+
+    waitForBlocks (250);
+    player.rebuildSchedule (TrackKind::All, 0, state);
+    waitForBlocks (400);
+    player.startPlayback (TrackKind::Bass, state);
+    waitForBlocks (500);
+    player.setMidiOut (false);
+    waitForBlocks (600);
+    player.setMidiOut (true);
+    player.stopPlayback();
+    waitForBlocks (700);
+    player.setHostSync (false, state);
+    player.startPlayback (TrackKind::All, state);
+    waitForBlocks (800);
+    player.setHostSync (true, state);
+    player.release();
+    waitForBlocks (1000);
+
+    done.store (true);
+    audio.join();
+
+    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (frees.load(), 0);
+
+    const int lockCount = std::min (locks.load(), maxRecordedLocks);
+    int foreign = 0;
+    for (int i = 0; i < lockCount; ++i)
+        foreign += belongsToASynthesiser (player, lockedMutexes[i].load()) ? 0 : 1;
+    EXPECT_EQ (foreign, 0);
+}
+
 #else
+
+TEST (PreviewRealtime, FollowingTheHostIntoItsMidiNeitherAllocatesNorTakesForeignLocks)
+{
+    GTEST_SKIP() << "a sanitizer owns the allocator and the mutex functions; the audit runs in the normal build.";
+}
 
 TEST (PreviewRealtime, AudioThreadNeitherAllocatesNorTakesForeignLocks)
 {

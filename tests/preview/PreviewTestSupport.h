@@ -3,6 +3,7 @@
 // Fixtures shared by the preview tests: hand-made states, a voice that records
 // what reaches it, and a driver that plays a preview block by block.
 
+#include "preview/PreviewHostConnection.h"
 #include "preview/PreviewPlayer.h"
 
 #include <cstdint>
@@ -167,4 +168,73 @@ namespace previewtest
     {
         return (samples + blockSize - 1) / blockSize * blockSize;
     }
+
+    // A host's transport, moved on by each block it plays (advance()). Like an LV2
+    // host it can tell its position only on some blocks: every `reportEvery`-th.
+    struct ScriptedPlayHead final : juce::AudioPlayHead
+    {
+        double tempo = 124.0;
+        double ppq = 0.0;
+        bool playing = true;
+        int reportEvery = 1;
+        int block = 0;
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            if (block % reportEvery != 0)
+                return {};
+
+            PositionInfo info;
+            info.setBpm (tempo);
+            info.setPpqPosition (ppq);
+            info.setIsPlaying (playing);
+            return info;
+        }
+
+        void advance (int numSamples, double sampleRate)
+        {
+            if (playing)
+                ppq += numSamples * tempo / (60.0 * sampleRate);
+            ++block;
+        }
+    };
+
+    // A host's audio thread playing the preview with its transport running: it reports
+    // its position only every third block (as LV2 hosts may), changes its tempo now and
+    // then, loops back every so often, stops and starts again, and sends MIDI of its
+    // own in every block through a buffer it sized once, like JUCE's VST3 wrapper.
+    // Everything is made before the first block.
+    struct HostedAudioThread
+    {
+        PreviewPlayer& player;
+        PreviewHostConnection connection;
+        ScriptedPlayHead playHead;
+        juce::AudioBuffer<float> buffer { 2, 512 };
+        juce::MidiBuffer midi;
+        int blocks = 0;
+
+        explicit HostedAudioThread (PreviewPlayer& p) : player (p)
+        {
+            playHead.reportEvery = 3;
+            midi.ensureSize (2048);
+        }
+
+        void processBlock() noexcept
+        {
+            midi.clear();
+            midi.addEvent (juce::MidiMessage::noteOn (9, 36, (juce::uint8) 100), blocks % 512);
+
+            connection.play (player, buffer, midi, connection.readTransport (&playHead, buffer.getNumSamples(), rate));
+            playHead.advance (buffer.getNumSamples(), rate);
+
+            ++blocks;
+            if (blocks % 97 == 0)
+                playHead.tempo = playHead.tempo > 150.0 ? 96.0 : 174.0;
+            if (blocks % 211 == 0)
+                playHead.ppq = 2.0;                      // a loop of the host
+            if (blocks % 331 == 0)
+                playHead.playing = ! playHead.playing;   // the transport stops, later starts again
+        }
+    };
 }
+

@@ -241,6 +241,63 @@ TEST (PreviewUnderRealtimeSanitizer, LoopedPreviewWhileTheMessageThreadSendsComm
     EXPECT_FALSE (player.isPlaying());
 }
 
+// The host's transport drives the preview and its notes go to the host's MIDI: the
+// play head read every block (a position only every third), locked playback with its
+// wraps, jumps, tempo changes and transport stops, MIDI out with its releases and the
+// hand-over of the host's MIDI, all in real-time regions while the message thread
+// switches MIDI out and host sync, rebuilds, starts and stops.
+TEST (PreviewUnderRealtimeSanitizer, FollowingTheHostIntoItsMidi)
+{
+    PreviewPlayer player;
+    player.prepare (rate);
+    checkInsideSynthesisers (player);
+    const auto state = denseState();
+    player.setMidiOut (true);
+    player.setHostSync (true, state);
+    HostedAudioThread host (player);
+
+    std::atomic<int> blocks { 0 };
+    std::atomic<bool> done { false };
+    int midiEvents = 0;
+
+    std::thread audio ([&]
+    {
+        while (! done.load())
+        {
+            {
+                const RealtimeRegion region;
+                host.processBlock();
+            }
+            midiEvents += host.midi.getNumEvents();
+            blocks.fetch_add (1);
+        }
+    });
+
+    auto waitForBlocks = [&blocks] (int count)
+    {
+        while (blocks.load() < count)
+            std::this_thread::yield();
+    };
+
+    waitForBlocks (250);
+    player.rebuildSchedule (TrackKind::All, 0, state);
+    waitForBlocks (400);
+    player.setMidiOut (false);
+    waitForBlocks (500);
+    player.setMidiOut (true);
+    player.stopPlayback();
+    waitForBlocks (600);
+    player.startPlayback (TrackKind::Arp, state);
+    player.release();
+    waitForBlocks (800);
+
+    done.store (true);
+    audio.join();
+    stopCheckingInsideSynthesisers();
+
+    EXPECT_GT (midiEvents, 800 + 100);   // the host's own and the preview's
+}
+
 // All 84 voices busy with held notes: every note the preview starts takes over a
 // sounding voice, first on the synthesisers of the parts' initial sounds, then,
 // with the parts moved to the three others and all voices taken again, on those.

@@ -1,4 +1,4 @@
-#include "processor/MidiOutputBuffers.h"
+#include "preview/MidiOutputBuffers.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "processor/HostTransportReader.h"
+#include "preview/HostTransportReader.h"
 
 #include <cmath>
 

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "preview/HostTransportReader.h"
+#include "preview/MidiOutputBuffers.h"
+#include "preview/PreviewPlayer.h"
+
+// What the preview exchanges with the host in each audio block: the host's transport
+// in, the preview's notes out to the host's MIDI beside the host's own events.
+//
+// Audio thread only; allocates nothing and waits for nothing.
+class PreviewHostConnection
+{
+public:
+    // The host's tempo and transport for a block, from its play head (which may be null).
+    HostTransport readTransport (juce::AudioPlayHead* playHead, int numSamples, double sampleRate) noexcept
+    {
+        return transportReader.read (playHead, numSamples, sampleRate);
+    }
+
+    // Plays one block of the preview into `buffer`; with MIDI out its notes join `midi`,
+    // whose incoming events pass through unchanged.
+    void play (PreviewPlayer& preview, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
+               const HostTransport& transport) noexcept
+    {
+        if (! preview.needsMidiOutput())
+        {
+            preview.process (buffer, transport);
+            return;
+        }
+
+        preview.process (buffer, transport, &midiOutput.begin (midi));
+        midiOutput.finish (midi);
+    }
+
+private:
+    HostTransportReader transportReader;
+    MidiOutputBuffers midiOutput;
+};
