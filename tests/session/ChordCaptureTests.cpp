@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <thread>
 
 namespace
 {
@@ -303,4 +306,71 @@ TEST (ChordCapture, AFullBufferDropsFurtherNotes)
     EXPECT_EQ (imported.bars, 2);
     ASSERT_EQ (imported.chords.size(), 1u);
     EXPECT_EQ (imported.chords[0].pitches, (std::vector<int> { 60, 64, 67, 72 }));
+}
+
+// The two threads at once: an audio thread plays block after block with a C major chord
+// on every bar line while the message thread arms, disarms and takes results. Every
+// result must hold just that chord (a torn hand-over would mix in stale or half-written
+// notes). Meant for ThreadSanitizer, which runs the engine tests; any build runs it.
+TEST (ChordCapture, ArmDisarmAndResultsWhileTheAudioThreadRecords)
+{
+    ChordCapture capture;
+    std::atomic<bool> done { false };
+
+    std::thread audio ([&]
+    {
+        HostTransport host;
+        host.quarterNotesPerMinute = 600.0;
+        host.isPlaying = true;
+        const auto qps = *host.quarterNotesPerMinute / (60.0 * rate);
+        double ppq = 0.0;
+        juce::MidiBuffer midi;
+
+        while (! done.load())
+        {
+            midi.clear();
+            const auto barLine = std::ceil (ppq / 4.0) * 4.0;
+            if (barLine < ppq + blockSize * qps)
+            {
+                const auto sample = (int) std::ceil ((barLine - ppq) / qps);
+                for (const auto pitch : { 60, 64, 67 })
+                    midi.addEvent (juce::MidiMessage::noteOff (1, pitch), sample);
+                for (const auto pitch : { 60, 64, 67 })
+                    midi.addEvent (juce::MidiMessage::noteOn (1, pitch, (juce::uint8) 80), sample);
+            }
+            host.ppqPosition = ppq;
+            capture.record (midi, host, blockSize, rate);
+            ppq += blockSize * qps;
+        }
+    });
+
+    const auto waitFor = [&capture] (auto&& wanted)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        while (! wanted (capture.getPhase()) && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        return wanted (capture.getPhase());
+    };
+
+    for (int round = 0; round < 40; ++round)
+    {
+        capture.arm (2);
+        if (round % 3 == 2)
+        {
+            waitFor ([] (Phase p) { return p != Phase::waiting; });   // recording, or already finished
+            capture.disarm();
+            EXPECT_EQ (capture.getPhase(), Phase::off);
+            continue;
+        }
+
+        ASSERT_TRUE (waitFor ([] (Phase p) { return p == Phase::finished; })) << round;
+        const auto result = capture.takeResult();
+        ASSERT_TRUE (result.imported.has_value()) << round << ": " << result.error;
+        EXPECT_EQ (result.imported->bars, 2);
+        for (const auto& chord : result.imported->chords)
+            EXPECT_EQ (chord.pitches, (std::vector<int> { 60, 64, 67 })) << round;
+    }
+
+    done.store (true);
+    audio.join();
 }
