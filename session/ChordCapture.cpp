@@ -107,7 +107,7 @@ MidiImportResult ChordCapture::takeResult()
 
     juce::MemoryOutputStream bytes;
     if (! file.writeTo (bytes, 1))
-        return failure ("The captured notes could not be read.");
+        return failure ("The captured notes could not be written.");
 
     return importMidiPart (bytes.getData(), bytes.getDataSize(), Part::Chords);
 }
@@ -189,17 +189,19 @@ void ChordCapture::record (const juce::MidiBuffer& incoming, const HostTransport
     if (phaseOf (word) != Phase::waiting && phaseOf (word) != Phase::recording)
         return;
 
+    // Nothing can be timed without a usable rate.
+    if (! (sampleRate > 0.0 && std::isfinite (sampleRate)))
+        return;
+
     // Without a running transport with a position there is nothing to record against:
     // whatever was recorded goes, and the capture waits for the next bar line again.
-    const bool running = host.isPlaying && host.ppqPosition.has_value() && std::isfinite (*host.ppqPosition)
-                         && numSamples >= 0 && sampleRate > 0.0 && std::isfinite (sampleRate);
+    const bool running = host.isPlaying && host.ppqPosition.has_value() && std::isfinite (*host.ppqPosition);
     if (! running)
     {
-        if (hasStart || phaseOf (word) == Phase::recording)
-        {
+        if (hasStart)
             forgetRecording();
+        if (phaseOf (word) == Phase::recording)
             changePhase (word, Phase::waiting);
-        }
         return;
     }
 
@@ -207,7 +209,7 @@ void ChordCapture::record (const juce::MidiBuffer& incoming, const HostTransport
                            ? *host.quarterNotesPerMinute : PreviewTiming::quarterNotesPerMinute;
     const auto quarterNotesPerSample = tempo / (60.0 * sampleRate);
     const auto blockStart = *host.ppqPosition;
-    const auto blockEnd = blockStart + numSamples * quarterNotesPerSample;
+    const auto blockEnd = blockStart + std::max (0, numSamples) * quarterNotesPerSample;
 
     if (hasStart && std::abs (blockStart - expectedPpq) > jumpToleranceInQuarterNotes)
     {
@@ -241,6 +243,7 @@ void ChordCapture::record (const juce::MidiBuffer& incoming, const HostTransport
             noteOff (channel, pitch, position, length);
     }
 
+    // Only the half sixteenth before the start so far.
     if (blockEnd <= startPpq && blockStart < startPpq)
         return;
 
