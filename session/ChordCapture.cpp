@@ -243,7 +243,7 @@ void ChordCapture::record (const juce::MidiBuffer& incoming, const HostTransport
             noteOff (channel, pitch, position, length);
     }
 
-    // Only the half sixteenth before the start so far.
+    // The whole block lies before the start: still waiting.
     if (blockEnd <= startPpq && blockStart < startPpq)
         return;
 
