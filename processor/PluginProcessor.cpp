@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "export/MidiFileBuilder.h"
+#include "model/ChordNames.h"
 #include "generation/StyleCatalogue.h"
 
 namespace
@@ -27,12 +28,14 @@ SorvelAudioProcessor::SorvelAudioProcessor()
     // A host may construct the plug-in on a thread of its own; whichever thread
     // issues the first command (the message thread) owns the session from then on.
     session.releaseThreadOwner();
+    capture.releaseThreadOwner();
     publishSession();
     publishPreviewSettings();
 }
 
 SorvelAudioProcessor::~SorvelAudioProcessor()
 {
+    stopTimer();
     cancelPendingUpdate();
 }
 
@@ -55,8 +58,10 @@ void SorvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 {
     juce::ScopedNoDenormals noDenormals;
 
-    // The incoming MIDI passes through unchanged; with MIDI out the preview's notes join it.
+    // The incoming MIDI is captured as it came, and passes through unchanged; with MIDI
+    // out the preview's notes join it.
     const auto transport = host.readTransport (getPlayHead(), buffer.getNumSamples(), preview.getSampleRate());
+    capture.record (midiMessages, transport, buffer.getNumSamples(), preview.getSampleRate());
     host.play (preview, buffer, midiMessages, transport);
 }
 
@@ -133,8 +138,9 @@ void SorvelAudioProcessor::adoptSavedIdea (SavedIdea idea)
 {
     jassert (isSessionThread());
 
-    // A restored project is silent until the user starts the preview.
+    // A restored project is silent until the user starts the preview, and captures nothing.
     preview.stopPlayback();
+    cancelCapture();
     setExportFolder (idea.exportFolder);
 
     for (size_t i = 0; i < idea.parts.size(); ++i)
@@ -316,14 +322,94 @@ bool SorvelAudioProcessor::isPlaying() const                       { return prev
 TrackKind SorvelAudioProcessor::getPlayTrack() const               { return preview.getPlayTrack(); }
 float SorvelAudioProcessor::getPlayStep() const                    { return preview.getPlayStep(); }
 
-void SorvelAudioProcessor::setHostSync (bool shouldSync)           { preview.setHostSync (shouldSync, session.getState()); publishPreviewSettings(); }
+void SorvelAudioProcessor::setHostSync (bool shouldSync)
+{
+    // A capture follows the host's transport: without it there is nothing to capture in time with.
+    if (! shouldSync)
+        cancelCapture();
+
+    preview.setHostSync (shouldSync, session.getState());
+    publishPreviewSettings();
+}
+
 bool SorvelAudioProcessor::isHostSync() const                      { return preview.isHostSync(); }
 void SorvelAudioProcessor::setMidiOut (bool shouldSend)            { preview.setMidiOut (shouldSend); publishPreviewSettings(); }
 bool SorvelAudioProcessor::isMidiOut() const                       { return preview.isMidiOut(); }
 
-void SorvelAudioProcessor::setCapture (bool) {}
-bool SorvelAudioProcessor::isCapture() const                       { return false; }
-juce::String SorvelAudioProcessor::getCaptureMessage() const        { return {}; }
+void SorvelAudioProcessor::setCapture (bool shouldCapture)
+{
+    if (! shouldCapture)
+    {
+        if (isCapture())
+            captureOutcome = "Capture cancelled: the chords are as they were.";
+        cancelCapture();
+        return;
+    }
+
+    if (! isHostSync())
+    {
+        captureOutcome = "Switch HOST SYNC on to capture chords in time with the song.";
+        return;
+    }
+
+    captureOutcome = {};
+    capture.arm (session.getState().bars);
+    startTimerHz (15);
+}
+
+bool SorvelAudioProcessor::isCapture() const
+{
+    return capture.getPhase() != ChordCapture::Phase::off;
+}
+
+juce::String SorvelAudioProcessor::getCaptureMessage() const
+{
+    const auto bars = session.getState().bars;
+
+    switch (capture.getPhase())
+    {
+        case ChordCapture::Phase::waiting:
+            return "CAPTURE: play your chords into the plug-in - " + juce::String (bars)
+                   + " bars from the next bar line while the song plays.";
+        case ChordCapture::Phase::recording:
+            return "Capturing bar " + juce::String (capture.getRecordingBar()) + " of " + juce::String (bars) + "...";
+        case ChordCapture::Phase::finished:
+        case ChordCapture::Phase::off:
+        default:
+            return captureOutcome;
+    }
+}
+
+void SorvelAudioProcessor::cancelCapture()
+{
+    stopTimer();
+    capture.disarm();
+}
+
+void SorvelAudioProcessor::timerCallback()
+{
+    if (capture.getPhase() != ChordCapture::Phase::finished)
+        return;
+
+    stopTimer();
+    auto result = capture.takeResult();
+
+    if (! result.imported.has_value())
+    {
+        captureOutcome = result.error;
+        return;
+    }
+
+    const auto& imported = *result.imported;
+    session.importPart (imported, "Capture");
+    publishSession();
+
+    const auto state = session.getState();
+    captureOutcome = "Captured your chords: " + juce::String (imported.bars) + " bars in "
+                   + quillfold::pitchClassName (state.key) + " " + modeName (modeOf (state)).toLowerCase()
+                   + ", locked - GENERATE ALL builds the other parts around them.";
+    sendSynchronousChangeMessage();
+}
 
 juce::StringArray SorvelAudioProcessor::getSoundNames() const      { return PreviewPlayer::getSoundNames(); }
 // All has no sound of its own: it reads 0 and sets nothing.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/MusicalState.h"
+#include "session/ChordCapture.h"
 #include "session/IdeaSession.h"
 #include "session/SavedIdea.h"
 #include "preview/PreviewPlayer.h"
@@ -17,10 +18,12 @@
 // (SavedIdea) and restores it.
 //
 // It announces (as a ChangeBroadcaster, on the message thread) when a restored
-// idea has replaced the whole idea, so that an open editor can show all of it.
+// idea has replaced the whole idea, or a capture the chords, so that an open editor
+// can show all of it.
 class SorvelAudioProcessor final : public juce::AudioProcessor,
                                    public juce::ChangeBroadcaster,
-                                   private juce::AsyncUpdater
+                                   private juce::AsyncUpdater,
+                                   private juce::Timer
 {
 public:
     SorvelAudioProcessor();
@@ -182,12 +185,22 @@ private:
     // Makes a successful import the current state's part.
     MidiImportResult adoptImport (MidiImportResult result);
 
+    // Message thread, while a capture runs: makes a finished capture the chords.
+    void timerCallback() override;
+    void cancelCapture();
+
     // The preview: playback, synthesisers, sounds and volumes. Shared between the
     // message thread and the audio thread as PreviewPlayer describes.
     PreviewPlayer preview;
 
     // Audio thread only: the host's transport in, the preview's MIDI out.
     PreviewHostConnection host;
+
+    // The chords played into the MIDI input while CAPTURE is on: recorded by the audio
+    // thread, made into the chords part on the message thread (ChordCapture describes
+    // the exchange). The last capture's outcome, for the status line: message thread.
+    ChordCapture capture;
+    juce::String captureOutcome;
 
     // Message thread only: the state, the random source and the history. It keeps
     // the preview in step with every command that changes the parts.

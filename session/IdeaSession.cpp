@@ -126,13 +126,13 @@ bool IdeaSession::isPartLocked (TrackKind part) const
     return chosen.has_value() && isLocked (state, *chosen);
 }
 
-void IdeaSession::importPart (const ImportedPart& imported)
+void IdeaSession::importPart (const ImportedPart& imported, const juce::String& action)
 {
-    changeParts ([this, &imported]
+    changeParts ([this, &imported, &action]
     {
         state = withImportedPart (state, imported);
         setLocked (state, imported.part, true);
-        history.store (state, juce::String ("Import ") + partInfo (imported.part).name);
+        history.store (state, action + " " + partInfo (imported.part).name);
         return true;
     });
 }

@@ -54,8 +54,9 @@ public:
     bool isPartLocked (TrackKind part) const;
 
     // The imported part becomes the state's part, locked, stored as "Import Chords",
-    // "Import Melody" and so on. A chords import also brings its key, mode and length.
-    void importPart (const ImportedPart& imported);
+    // "Import Melody" and so on (`action` names how it came: "Capture Chords"). A chords
+    // import also brings its key, mode and length.
+    void importPart (const ImportedPart& imported, const juce::String& action = "Import");
 
     // One part (chords first when there are none), stored as "Generate Current".
     void generateCurrent (TrackKind kind);
