@@ -2,6 +2,7 @@
 #include "generation/BassGenerator.h"
 #include "generation/ChordGenerator.h"
 #include "generation/MelodyGenerator.h"
+#include "preview/PreviewHostConnection.h"
 #include "preview/PreviewPlayer.h"
 
 #include <benchmark/benchmark.h>
@@ -54,6 +55,61 @@ static void previewAllParts (benchmark::State& benchState)
     reportRealTimeFactor (benchState);
 }
 BENCHMARK (previewAllParts);
+
+namespace
+{
+    // A host playing its transport at 124 quarter notes per minute from bar 3, telling
+    // its position on every block, with a MIDI buffer it sized once.
+    struct BenchmarkPlayHead final : juce::AudioPlayHead
+    {
+        double ppq = 8.0;
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            PositionInfo info;
+            info.setBpm (124.0);
+            info.setPpqPosition (ppq);
+            info.setIsPlaying (true);
+            return info;
+        }
+    };
+
+    // The all-parts preview of a generated 8-bar idea following the host's transport,
+    // as the plug-in's processBlock runs it, with MIDI out on or off.
+    void previewFollowingTheHost (benchmark::State& benchState, bool midiOut)
+    {
+        const auto idea = generatedIdea (8);
+        PreviewPlayer player;
+        player.prepare (benchRate);
+        player.setMidiOut (midiOut);
+        player.setHostSync (true, idea);
+
+        PreviewHostConnection host;
+        BenchmarkPlayHead playHead;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize (2048);
+
+        for (auto _ : benchState)
+        {
+            midi.clear();
+            host.play (player, buffer, midi, host.readTransport (&playHead, blockSize, benchRate));
+            playHead.ppq += blockSize * 124.0 / (60.0 * benchRate);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+            benchmark::DoNotOptimize (midi.data.begin());
+        }
+
+        reportRealTimeFactor (benchState);
+    }
+}
+
+// HOST SYNC: the same idea locked to the host's transport, through the built-in sound.
+static void previewAllPartsWithHostSync (benchmark::State& benchState) { previewFollowingTheHost (benchState, false); }
+BENCHMARK (previewAllPartsWithHostSync);
+
+// HOST SYNC and MIDI OUT: the notes go to the host's MIDI, the built-in sound is silent.
+static void previewAllPartsWithHostSyncAndMidiOut (benchmark::State& benchState) { previewFollowingTheHost (benchState, true); }
+BENCHMARK (previewAllPartsWithHostSyncAndMidiOut);
 
 // The worst case: every voice of all seven synthesisers sounding (84 voices).
 static void previewAllVoicesSounding (benchmark::State& benchState)
