@@ -46,10 +46,6 @@ namespace
     // position, the size field and the message.
     constexpr std::size_t midiBytesPerEvent = sizeof (std::int32_t) + sizeof (std::uint16_t) + 3;
 
-    // A host position further than this from where the last block should have led is a
-    // jump (a loop, a relocation), not the rounding of a tempo change: 1/64 note.
-    constexpr double jumpToleranceInQuarterNotes = 1.0 / 16.0;
-
     double wrapStep (double step, double length) noexcept
     {
         const auto wrapped = std::fmod (step, length);
@@ -388,10 +384,9 @@ double PreviewPlayer::blockTempo (const HostTransport& host) noexcept
     if (! hostSync.load())
         return PreviewTiming::quarterNotesPerMinute;
 
-    if (host.quarterNotesPerMinute.has_value() && PreviewTiming::isPlayableTempo (*host.quarterNotesPerMinute))
-        hostTempo.store (*host.quarterNotesPerMinute);
-
-    return hostTempo.load();
+    const auto tempo = host.tempoOr (hostTempo.load());
+    hostTempo.store (tempo);
+    return tempo;
 }
 
 // Starts the preview when the host's transport starts (with host sync on) and stops it
@@ -399,8 +394,7 @@ double PreviewPlayer::blockTempo (const HostTransport& host) noexcept
 // locked to the host; `state` is updated to what the play state now is.
 bool PreviewPlayer::followTransport (const HostTransport& host, std::uint64_t& state) noexcept
 {
-    const bool locked = hostSync.load() && host.isPlaying && host.ppqPosition.has_value()
-                        && std::isfinite (*host.ppqPosition);
+    const bool locked = hostSync.load() && host.isRunning();
 
     if (locked && ! followingTransport)
     {
@@ -508,7 +502,7 @@ void PreviewPlayer::playLockedToHost (Pass& pass, int numSamples, double sps, do
     if (lengthInSteps * sps < 1.0)
         return;
 
-    const bool jumped = ! seek && (length != lockedLength || std::abs (ppqPosition - expectedPpq) > jumpToleranceInQuarterNotes);
+    const bool jumped = ! seek && (length != lockedLength || std::abs (ppqPosition - expectedPpq) > HostTransport::jumpToleranceInQuarterNotes);
     const double hostStep = ppqPosition * 4.0;
     double passStart = std::floor (hostStep / lengthInSteps) * lengthInSteps;   // the song step the idea last started at
 

@@ -15,10 +15,6 @@ namespace
     // would land on the end itself.
     constexpr double halfStepInQuarterNotes = 0.125;
 
-    // A host position further than this from where the last block should have led is a
-    // jump (a loop, a relocation), not the rounding of a tempo change.
-    constexpr double jumpToleranceInQuarterNotes = 1.0 / 16.0;
-
     // Positions this close above a bar line count as on it (hosts' rounding).
     constexpr double barLineTolerance = 1.0e-6;
 
@@ -195,8 +191,7 @@ void ChordCapture::record (const juce::MidiBuffer& incoming, const HostTransport
 
     // Without a running transport with a position there is nothing to record against:
     // whatever was recorded goes, and the capture waits for the next bar line again.
-    const bool running = host.isPlaying && host.ppqPosition.has_value() && std::isfinite (*host.ppqPosition);
-    if (! running)
+    if (! host.isRunning())
     {
         if (hasStart)
             forgetRecording();
@@ -205,13 +200,11 @@ void ChordCapture::record (const juce::MidiBuffer& incoming, const HostTransport
         return;
     }
 
-    const auto tempo = host.quarterNotesPerMinute.has_value() && PreviewTiming::isPlayableTempo (*host.quarterNotesPerMinute)
-                           ? *host.quarterNotesPerMinute : PreviewTiming::quarterNotesPerMinute;
-    const auto quarterNotesPerSample = tempo / (60.0 * sampleRate);
+    const auto quarterNotesPerSample = host.tempoOr (PreviewTiming::quarterNotesPerMinute) / (60.0 * sampleRate);
     const auto blockStart = *host.ppqPosition;
     const auto blockEnd = blockStart + std::max (0, numSamples) * quarterNotesPerSample;
 
-    if (hasStart && std::abs (blockStart - expectedPpq) > jumpToleranceInQuarterNotes)
+    if (hasStart && std::abs (blockStart - expectedPpq) > HostTransport::jumpToleranceInQuarterNotes)
     {
         forgetRecording();
         if (phaseOf (word) == Phase::recording && ! changePhase (word, Phase::waiting))
