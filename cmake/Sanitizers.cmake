@@ -70,7 +70,7 @@ elseif(QUILLFOLD_SANITIZER STREQUAL "realtime")
     # runtime archive is linked whole (it starts itself from .preinit_array) into the
     # executables that link quillfold_realtime_sanitizer; they mark their regions with
     # __rtsan_realtime_enter/__rtsan_realtime_exit. QUILLFOLD_REALTIME_SANITIZER=1
-    # compiles the engine's exemption of the synthesisers' own lock (PreviewPlayer.cpp).
+    # compiles the engine's exemption of the synthesisers' own lock (PreviewPlayerAudioThread.cpp).
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang" OR CMAKE_CXX_COMPILER_VERSION VERSION_LESS 19)
         message(FATAL_ERROR "QUILLFOLD_SANITIZER=realtime needs clang 19 or later, e.g. -DCMAKE_CXX_COMPILER=clang++-19")
     endif()

@@ -2,12 +2,6 @@
 
 #include <cmath>
 
-namespace
-{
-    // The preview synthesisers listen on one channel.
-    constexpr int synthesiserChannel = 1;
-}
-
 std::uint8_t PreviewNoteRouter::scaledVelocity (std::int32_t velocity, float volume) noexcept
 {
     const long scaled = std::lroundf ((float) velocity * volume);
@@ -45,7 +39,7 @@ void PreviewNoteRouter::noteOn (Part part, std::int32_t pitch, std::int32_t velo
     const auto key = (size_t) (pitch & 127);
     const auto scaled = scaledVelocity (velocity, volumeOf[index]);
 
-    send (part, juce::MidiMessage::noteOn (synthesiserChannel, (int) key, scaled),
+    send (part, juce::MidiMessage::noteOn (previewSynthChannel, (int) key, scaled),
           juce::MidiMessage::noteOn (partTable[index].midiChannel, (int) key, scaled), offset);
 
     if (sounding[index][key] < 255)
@@ -72,7 +66,7 @@ void PreviewNoteRouter::noteOff (Part part, std::int32_t pitch, int offset) noex
     if (midiOutput != nullptr && ! wasSounding)
         return;
 
-    send (part, juce::MidiMessage::noteOff (synthesiserChannel, (int) key, (std::uint8_t) 0),
+    send (part, juce::MidiMessage::noteOff (previewSynthChannel, (int) key, (std::uint8_t) 0),
           juce::MidiMessage::noteOff (partTable[index].midiChannel, (int) key, (std::uint8_t) 0), offset);
 }
 

@@ -12,6 +12,9 @@
 
 inline constexpr int numPreviewSounds = 7;
 
+// The MIDI channel the preview synthesisers play and silence their notes on.
+inline constexpr int previewSynthChannel = 1;
+
 // Sound indexes, also the index of the synthesiser that plays the sound.
 enum PreviewSound : std::int32_t
 {

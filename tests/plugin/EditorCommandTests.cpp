@@ -310,8 +310,12 @@ TEST_F (EditorTest, EveryCommandActsOnTheOneCurrentPart)
     {
         const auto after = processor.getState();
         for (int i = 0; i < 4; ++i)
+        {
             if (i != changed)
+            {
                 EXPECT_EQ (partOf (after, i), partOf (before, i)) << command << " changed part " << i;
+            }
+        }
     };
 
     struct Step { const char* what; std::function<void()> act; int current; std::vector<int> shown; };

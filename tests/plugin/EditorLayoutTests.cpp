@@ -189,7 +189,9 @@ TEST (EditorLayout, TheSubtitleShowsOnlyWhereTheChoosersLeaveItRoom)
         editor.setSize (width, 600);
         EXPECT_EQ (Access::subtitle (editor).isVisible(), shown) << width;
         if (shown)
+        {
             EXPECT_LE (Access::subtitle (editor).getRight(), Access::keyBox (editor).getX()) << width;
+        }
     }
 }
 

@@ -57,7 +57,7 @@ namespace
                 {
                     const double on = firstChordAt + 4.0 * (double) c + 0.02;   // a little late, as played
                     const double off = on + 3.8;
-                    for (const auto [at, isOn] : { std::pair { on, true }, std::pair { off, false } })
+                    for (const auto& [at, isOn] : { std::pair { on, true }, std::pair { off, false } })
                     {
                         const auto offset = (int) std::floor ((at - playHead.ppq) / quartersPerSample);
                         if (offset >= 0 && offset < block)

@@ -1,0 +1,403 @@
+// The audio thread's side of the preview: each block's playback, free-running or
+// locked to the host's transport, into the synthesisers or the MIDI output.
+#include "preview/PreviewPlayer.h"
+
+#include <cmath>
+
+#if QUILLFOLD_REALTIME_SANITIZER
+// RealtimeSanitizer's runtime (clang 19): stops and resumes the checks on this thread.
+extern "C" void __rtsan_off();
+extern "C" void __rtsan_on();
+#endif
+
+namespace
+{
+    // Exempts exactly one juce::Synthesiser call on the audio thread from
+    // RealtimeSanitizer (the QUILLFOLD_SANITIZER=realtime build; elsewhere it does
+    // nothing), like the sanitizer's own scoped disabler in later versions.
+    //
+    // Why: a synthesiser guards its voices with a lock of its own (a CriticalSection,
+    // so pthread_mutex_lock), which renderNextBlock and allNotesOff take. It is the
+    // one lock the audio thread may take: the message thread holds it only for an
+    // all-notes-off (stopPlayback, setTrackSound) and a host only to change the sample
+    // rate (prepare), never while generating or rebuilding, so the audio thread can
+    // wait only for those short calls. The sanitizer cannot tell that lock from any
+    // other and aborts on it, so the call is exempted whole. The realtime tests
+    // narrow the exemption back to the lock itself (tests/realtime/RealtimeChecks.h),
+    // so that the voices' rendering and voice stealing inside the call are checked
+    // too; the allocation and lock counters of tests/preview/PreviewRealtimeTests.cpp
+    // cover the same calls in every build.
+    class ScopedSynthesiserLockExemption
+    {
+    public:
+       #if QUILLFOLD_REALTIME_SANITIZER
+        ScopedSynthesiserLockExemption() noexcept { __rtsan_off(); }
+        ~ScopedSynthesiserLockExemption() { __rtsan_on(); }
+       #else
+        ScopedSynthesiserLockExemption() noexcept {}
+       #endif
+
+        ScopedSynthesiserLockExemption (const ScopedSynthesiserLockExemption&) = delete;
+        ScopedSynthesiserLockExemption& operator= (const ScopedSynthesiserLockExemption&) = delete;
+    };
+
+    double wrapStep (double step, double length) noexcept
+    {
+        const auto wrapped = std::fmod (step, length);
+        return wrapped < 0.0 ? wrapped + length : wrapped;
+    }
+}
+
+//==============================================================================
+void PreviewPlayer::silenceAllSynthesisers() noexcept
+{
+    for (auto& synth : synths)
+    {
+        const ScopedSynthesiserLockExemption synthesiserLock;
+        synth.allNotesOff (previewSynthChannel, false);   // the synthesiser's own lock
+    }
+}
+
+// Everything stops sounding at once: the synthesisers without their tails, and the
+// notes sent to a MIDI output with their note-offs and All Notes Off on the parts' channels.
+void PreviewPlayer::releaseEverything (int offset) noexcept
+{
+    silenceAllSynthesisers();
+
+    if (router.sendsToMidi())
+    {
+        router.releaseAll (offset);
+        router.sendAllNotesOff (offset);
+    }
+    else
+    {
+        router.forgetSoundingNotes();
+    }
+}
+
+void PreviewPlayer::silenceAfterStopRequests (int offset) noexcept
+{
+    const auto requests = stopRequests.load();
+
+    if (requests != stopRequestsSeen)
+    {
+        stopRequestsSeen = requests;
+        releaseEverything (offset);
+    }
+}
+
+// The editor must see -1 whenever the preview is stopped: if a stop came in while
+// a block ran, its -1 could otherwise be overwritten by the block's position.
+void PreviewPlayer::publishPlayStep (float step) noexcept
+{
+    playStep.store (step);
+
+    if ((playState.load() & playingBit) == 0)
+        playStep.store (-1.0f);
+}
+
+bool PreviewPlayer::needsMidiOutput() const noexcept
+{
+    return midiOut.load() || router.sendsToMidi();
+}
+
+// Points the router at this block's destination. When MIDI out was switched, what
+// sounds at the old destination stops there first.
+void PreviewPlayer::routeBlock (Pass& pass, juce::MidiBuffer* midiOutput) noexcept
+{
+    const bool toMidi = midiOut.load() && midiOutput != nullptr;
+
+    if (router.sendsToMidi() && ! toMidi)
+    {
+        if (midiOutput != nullptr)
+        {
+            router.routeToMidi (*midiOutput, volumeOfPart);
+            router.releaseAll (0);
+            router.sendAllNotesOff (0);
+        }
+
+        router.forgetSoundingNotes();
+    }
+    else if (toMidi && ! router.sendsToMidi())
+    {
+        silenceAllSynthesisers();
+        router.forgetSoundingNotes();
+    }
+
+    if (toMidi)
+        router.routeToMidi (*midiOutput, volumeOfPart);
+    else
+        router.routeToSynthesisers (pass.soundMidi, soundOfPart, volumeOfPart);
+}
+
+// The tempo of this block: the host's with host sync (its last one where this block
+// brings none, 174 before it ever gave one), else the preview's own.
+double PreviewPlayer::blockTempo (const HostTransport& host) noexcept
+{
+    if (! hostSync.load())
+        return PreviewTiming::quarterNotesPerMinute;
+
+    const auto tempo = host.tempoOr (hostTempo.load());
+    hostTempo.store (tempo);
+    return tempo;
+}
+
+// Starts the preview when the host's transport starts (with host sync on) and stops it
+// when the transport stops or host sync goes off. Returns whether this block plays
+// locked to the host; `state` is updated to what the play state now is.
+bool PreviewPlayer::followTransport (const HostTransport& host, std::uint64_t& state) noexcept
+{
+    const bool locked = hostSync.load() && host.isRunning();
+
+    if (locked && ! followingTransport)
+    {
+        if ((state & playingBit) == 0)
+        {
+            // A start or stop from the message thread meanwhile wins.
+            auto expected = state;
+            state = playState.compare_exchange_strong (expected, state | playingBit) ? (state | playingBit) : expected;
+        }
+
+        seekPending = true;
+    }
+    else if (! locked && followingTransport && (state & playingBit) != 0)
+    {
+        auto expected = state;
+        if (playState.compare_exchange_strong (expected, state & ~playingBit))
+        {
+            state &= ~playingBit;
+            playStep.store (-1.0f);
+            releaseEverything (0);
+        }
+        else
+        {
+            state = expected;
+        }
+    }
+
+    followingTransport = locked;
+    return locked;
+}
+
+void PreviewPlayer::playFreeRunning (Pass& pass, int numSamples, double tempo) noexcept
+{
+    if (pass.tempo != tempo)
+        retimePass (pass, tempo);
+
+    // The due events, in schedule order. Events that fell behind the position (a
+    // tempo change rounds the position) are sent at the block's start.
+    const std::int64_t blockStart = pass.playSample;
+    const std::int64_t blockEnd = blockStart + numSamples;
+
+    for (; pass.nextEvent < pass.schedule.size(); ++pass.nextEvent)
+    {
+        const auto& event = pass.schedule[pass.nextEvent];
+
+        if (event.sampleTime >= blockEnd)
+            break;
+
+        const int offset = (int) juce::jlimit<std::int64_t> (0, numSamples - 1, event.sampleTime - blockStart);
+        sendEvent (event, offset);
+    }
+
+    pass.playSample = blockEnd;
+}
+
+// The pass is over at the end of the block that reaches its end: it starts again at
+// step 0 or stops.
+void PreviewPlayer::finishFreeRunningBlock (Pass& pass, int numSamples, double sps, double tempo,
+                                            std::uint64_t stateAtStart) noexcept
+{
+    publishPlayStep ((float) ((double) pass.playSample / sps));
+
+    if (pass.playSample < pass.endSample)
+        return;
+
+    if (loopEnabled.load())
+    {
+        // Start again at step 0 with the same events (every change of the parts
+        // while playing publishes a new pass), timed at the current rate and tempo
+        // and ending where the state's current length ends.
+        silenceAllSynthesisers();
+        if (router.sendsToMidi())
+            router.releaseAll (numSamples - 1);
+        else
+            router.forgetSoundingNotes();
+
+        startPassAt (pass, 0, stateBars.load(), sps);
+        pass.sampleRate = sampleRate.load();
+        pass.tempo = tempo;
+        publishPlayStep ((float) ((double) pass.playSample / sps));
+        return;
+    }
+
+    // Stop, unless a start or stop came in meanwhile or the pass belongs to a
+    // start whose flag is not yet visible; then the next block decides again.
+    auto expected = stateAtStart;
+    if ((stateAtStart >> 1) == pass.startNumber
+        && playState.compare_exchange_strong (expected, stateAtStart & ~playingBit))
+    {
+        playStep.store (-1.0f);
+        releaseEverything (numSamples - 1);
+    }
+}
+
+// The idea's step is the host's position in sixteenths modulo the idea's length. Each
+// event sounds at the block's sample nearest to its time at the block's tempo,
+// counted from the host's position at the block's start; the idea's end wraps to
+// step 0 at its own sample inside the block.
+void PreviewPlayer::playLockedToHost (Pass& pass, int numSamples, double sps, double ppqPosition, bool seek) noexcept
+{
+    const auto length = (std::int64_t) stateBars.load() * MusicalState::stepsPerBar;
+    const auto lengthInSteps = (double) length;
+
+    // An idea shorter than a sample cannot be played (a broken sample rate).
+    if (lengthInSteps * sps < 1.0)
+        return;
+
+    const bool jumped = ! seek && (length != lockedLength || std::abs (ppqPosition - expectedPpq) > HostTransport::jumpToleranceInQuarterNotes);
+    const double hostStep = ppqPosition * 4.0;
+    double passStart = std::floor (hostStep / lengthInSteps) * lengthInSteps;   // the song step the idea last started at
+
+    if (seek || jumped)
+    {
+        // A jump or a new length: every note that sounds ends, and the idea goes on
+        // at the host's step. (New material already released what it had to.)
+        if (jumped)
+            router.releaseAll (0);
+
+        pass.nextEvent = firstEventFromStep (pass.schedule, hostStep - passStart);
+    }
+
+    const auto sampleInBlock = [hostStep, sps] (double songStep) { return (std::int64_t) std::llround ((songStep - hostStep) * sps); };
+
+    for (;;)
+    {
+        const auto wrapSample = sampleInBlock (passStart + lengthInSteps);
+        const bool wraps = wrapSample < numSamples;
+        const auto lastSample = wraps ? wrapSample : (std::int64_t) numSamples - 1;
+
+        for (; pass.nextEvent < pass.schedule.size(); ++pass.nextEvent)
+        {
+            const auto& event = pass.schedule[pass.nextEvent];
+            const double exact = event.exactStep();
+
+            if (exact >= lengthInSteps)
+                break;
+
+            const auto sample = sampleInBlock (passStart + exact);
+            if (! wraps && sample >= numSamples)
+                break;
+
+            // Events behind the host's position (it moved a little further than the
+            // last block led) are sent at once.
+            sendEvent (event, (int) juce::jlimit<std::int64_t> (0, lastSample, sample));
+        }
+
+        if (! wraps)
+            break;
+
+        // The idea's end: what still sounds ends here, and the idea starts again.
+        router.releaseAll ((int) juce::jmax<std::int64_t> (0, wrapSample));
+        pass.nextEvent = 0;
+        passStart += lengthInSteps;
+    }
+
+    const double stepAtBlockEnd = hostStep + (double) numSamples / sps;
+    publishPlayStep ((float) wrapStep (stepAtBlockEnd, lengthInSteps));
+
+    expectedPpq = ppqPosition + (double) numSamples / sps * 0.25;
+    lockedLength = length;
+}
+
+void PreviewPlayer::sendEvent (const ScheduledNote& event, int offset) noexcept
+{
+    if (event.isNoteOn)
+        router.noteOn (event.part, event.pitch, event.velocity, offset);
+    else
+        router.noteOff (event.part, event.pitch, offset);
+}
+
+// Renders the parts' synthesisers in part order. A synthesiser chosen by two parts
+// renders once, with both parts' events: rendering it twice would run its voices
+// through two blocks of time in one.
+void PreviewPlayer::renderSynthesisers (juce::AudioBuffer<float>& buffer, Pass& pass) noexcept
+{
+    bool rendered[numPreviewSounds] = {};
+
+    for (const auto sound : soundOfPart)
+    {
+        if (rendered[sound])
+            continue;
+
+        rendered[sound] = true;
+        const ScopedSynthesiserLockExemption synthesiserLock;
+        synths[(size_t) sound].renderNextBlock (buffer, pass.soundMidi[(size_t) sound], 0, buffer.getNumSamples());  // its own lock
+    }
+}
+
+void PreviewPlayer::process (juce::AudioBuffer<float>& buffer, const HostTransport& host, juce::MidiBuffer* midiOutput)
+{
+    buffer.clear();   // does nothing when the buffer knows it is already clear
+
+    const int numSamples = buffer.getNumSamples();
+
+    // Each part's sound and volume, read once for the whole block.
+    for (size_t part = 0; part < (size_t) numParts; ++part)
+    {
+        soundOfPart[part] = clampPreviewSound (trackSound[part].load (std::memory_order_relaxed));
+        volumeOfPart[part] = trackVolume[part].load();
+    }
+
+    const bool freshPass = passes.pickUp();
+    auto& pass = passes.readerSlot();
+
+    for (auto& midi : pass.soundMidi)
+        midi.clear();   // keeps its storage
+
+    routeBlock (pass, midiOutput);
+
+    // New material replaces what was sent to a MIDI output.
+    if (freshPass)
+    {
+        seekPending = true;
+        if (router.sendsToMidi())
+            router.releaseAll (0);
+    }
+
+    silenceAfterStopRequests (0);
+
+    const double tempo = blockTempo (host);
+    const double sps = PreviewTiming::samplesPerStep (sampleRate.load(), tempo);
+
+    // Nothing can be timed without a usable rate, and nothing happens in an empty block.
+    if (numSamples <= 0 || sps <= 0.0)
+        return;
+
+    auto stateAtStart = playState.load();
+    const bool locked = followTransport (host, stateAtStart);
+
+    if ((stateAtStart & playingBit) == 0)
+        return;
+
+    // A pass built while the rate was unusable gets its sample times now.
+    if (pass.samplesPerStep <= 0.0)
+    {
+        startPassAt (pass, pass.startStep, stateBars.load(), sps);
+        pass.sampleRate = sampleRate.load();
+        pass.tempo = tempo;
+    }
+
+    if (locked)
+    {
+        playLockedToHost (pass, numSamples, sps, *host.ppqPosition, seekPending);
+        seekPending = false;
+        renderSynthesisers (buffer, pass);
+        return;
+    }
+
+    seekPending = false;
+    playFreeRunning (pass, numSamples, tempo);
+    renderSynthesisers (buffer, pass);
+    finishFreeRunningBlock (pass, numSamples, sps, tempo, stateAtStart);
+}
