@@ -89,9 +89,7 @@ void PreviewPlayer::rebuildSchedule (TrackKind kind, int fromStep, const Musical
 
 void PreviewPlayer::release() noexcept
 {
-    playState.fetch_and (~playingBit);
-    playStep.store (-1.0f);
-    stopRequests.fetch_add (1);
+    releaseRequests.fetch_add (1);
 }
 
 void PreviewPlayer::setStateBars (int bars) noexcept

@@ -115,8 +115,10 @@ public:
     // on, or notes it sent still wait for their note-offs.
     bool needsMidiOutput() const noexcept;
 
-    // Any host thread, when the host stops processing (releaseResources): the preview
-    // stops, and the next processed block releases whatever still sounds.
+    // Any host thread, when the host stops processing (releaseResources): the first
+    // block processed after it ends every note sent to a MIDI output (note-offs and
+    // All Notes Off), since the host may have dropped what followed. The preview
+    // itself goes on where it was when the host processes again.
     void release() noexcept;
 
     // The most note-ons and note-offs one block can add to a MIDI output besides the
@@ -155,6 +157,7 @@ private:
     // Audio thread helpers.
     void routeBlock (Pass& pass, juce::MidiBuffer* midiOutput) noexcept;
     void silenceAfterStopRequests (int offset) noexcept;
+    void releaseMidiAfterReleaseRequests (int offset) noexcept;
     void silenceAllSynthesisers() noexcept;
     void releaseEverything (int offset) noexcept;
     double blockTempo (const HostTransport& host) noexcept;
@@ -179,6 +182,7 @@ private:
     std::atomic<bool> midiOut { false };
     std::atomic<std::int32_t> stateBars { MusicalState::defaultBars };
     std::atomic<std::uint32_t> stopRequests { 0 };
+    std::atomic<std::uint32_t> releaseRequests { 0 };
 
     // The host's last tempo, written by the audio thread while host sync is on; the
     // message thread times new passes with it.
@@ -200,6 +204,7 @@ private:
     std::uint64_t startCount = 0;        // message thread only: number of startPlayback calls
     // Audio thread only.
     std::uint32_t stopRequestsSeen = 0;
+    std::uint32_t releaseRequestsSeen = 0;
     PreviewNoteRouter router;
     std::int32_t soundOfPart[numParts] {};
     float volumeOfPart[numParts] {};

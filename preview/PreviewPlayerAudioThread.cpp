@@ -86,6 +86,22 @@ void PreviewPlayer::silenceAfterStopRequests (int offset) noexcept
     }
 }
 
+void PreviewPlayer::releaseMidiAfterReleaseRequests (int offset) noexcept
+{
+    const auto requests = releaseRequests.load();
+
+    if (requests != releaseRequestsSeen)
+    {
+        releaseRequestsSeen = requests;
+
+        if (router.sendsToMidi())
+        {
+            router.releaseAll (offset);
+            router.sendAllNotesOff (offset);
+        }
+    }
+}
+
 // The editor must see -1 whenever the preview is stopped: if a stop came in while
 // a block ran, its -1 could otherwise be overwritten by the block's position.
 void PreviewPlayer::publishPlayStep (float step) noexcept
@@ -366,6 +382,7 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer, const HostTranspo
     }
 
     silenceAfterStopRequests (0);
+    releaseMidiAfterReleaseRequests (0);
 
     const double tempo = blockTempo (host);
     const double sps = PreviewTiming::samplesPerStep (sampleRate.load(), tempo);

@@ -47,8 +47,8 @@ void SorvelAudioProcessor::prepareToPlay (double sampleRate, int)
     preview.prepare (sampleRate);
 }
 
-// The host stops processing: the preview stops, and the first block after the host
-// starts again releases any note it sent.
+// The host stops processing: the first block after the host starts again ends any
+// note the preview sent to the MIDI output.
 void SorvelAudioProcessor::releaseResources()
 {
     preview.release();

@@ -457,3 +457,36 @@ TEST (PreviewMidiOut, EveryNoteOnIsBalancedOverRandomActions)
         expectBalanced (host.sent);
     }
 }
+
+// The host stops processing (releaseResources) in the middle of notes: the first block
+// after it ends them, with All Notes Off, and the preview goes on where it was.
+TEST (PreviewMidiOut, AReleaseOfTheHostEndsTheNotesSentAndThePreviewGoesOn)
+{
+    const auto state = syncState();
+    PreviewPlayer player;
+    player.prepare (rate);
+    player.setMidiOut (true);
+    player.setLoopEnabled (true);
+    ScriptedHost host (player);
+    player.startPlayback (TrackKind::All, state);
+    host.play (20);
+
+    player.release();
+    const auto releasedAt = host.clock;
+    host.play (1);
+
+    int offs = 0, allNotesOff = 0;
+    for (const auto& e : between (host.sent, releasedAt, host.clock))
+    {
+        offs += e.kind == SentEvent::off ? 1 : 0;
+        allNotesOff += e.kind == SentEvent::allNotesOff ? 1 : 0;
+    }
+    EXPECT_EQ (offs, 6);   // the chord, the bass note, the melody note and the arpeggio's first
+    EXPECT_EQ (allNotesOff, 4);
+    EXPECT_TRUE (player.isPlaying());
+
+    host.play (400);
+    player.stopPlayback();
+    host.play (1);
+    expectBalanced (host.sent);
+}
