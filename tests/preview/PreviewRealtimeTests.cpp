@@ -288,6 +288,7 @@ TEST (PreviewRealtime, FollowingTheHostIntoItsMidiNeitherAllocatesNorTakesForeig
             std::this_thread::yield();
     };
 
+    host.capture.arm (2);
     waitForBlocks (250);
     player.rebuildSchedule (TrackKind::All, 0, state);
     waitForBlocks (400);

@@ -5,6 +5,7 @@
 
 #include "preview/PreviewHostConnection.h"
 #include "preview/PreviewPlayer.h"
+#include "session/ChordCapture.h"
 
 #include <cstdint>
 #include <ostream>
@@ -202,11 +203,13 @@ namespace previewtest
     // A host's audio thread playing the preview with its transport running: it reports
     // its position only every third block (as LV2 hosts may), changes its tempo now and
     // then, loops back every so often, stops and starts again, and sends MIDI of its
-    // own in every block through a buffer it sized once, like JUCE's VST3 wrapper.
+    // own in every block through a buffer it sized once, like JUCE's VST3 wrapper. The
+    // plug-in captures that MIDI whenever a capture is armed, as the processor does.
     // Everything is made before the first block.
     struct HostedAudioThread
     {
         PreviewPlayer& player;
+        ChordCapture capture;
         PreviewHostConnection connection;
         ScriptedPlayHead playHead;
         juce::AudioBuffer<float> buffer { 2, 512 };
@@ -223,8 +226,11 @@ namespace previewtest
         {
             midi.clear();
             midi.addEvent (juce::MidiMessage::noteOn (9, 36, (juce::uint8) 100), blocks % 512);
+            midi.addEvent (juce::MidiMessage::noteOff (9, 36), 511);
 
-            connection.play (player, buffer, midi, connection.readTransport (&playHead, buffer.getNumSamples(), rate));
+            const auto transport = connection.readTransport (&playHead, buffer.getNumSamples(), rate);
+            capture.record (midi, transport, buffer.getNumSamples(), rate);
+            connection.play (player, buffer, midi, transport);
             playHead.advance (buffer.getNumSamples(), rate);
 
             ++blocks;

@@ -279,6 +279,7 @@ TEST (PreviewUnderRealtimeSanitizer, FollowingTheHostIntoItsMidi)
             std::this_thread::yield();
     };
 
+    host.capture.arm (2);
     waitForBlocks (250);
     player.rebuildSchedule (TrackKind::All, 0, state);
     waitForBlocks (400);
