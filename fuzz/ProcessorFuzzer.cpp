@@ -16,8 +16,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 #include <cstdlib>
 
 namespace
@@ -38,7 +40,37 @@ namespace
         setTrackVolume, setTrackSound, setLoop,
         prepareToPlay, releaseResources, setStateInformation, getStateInformation,
         setMode, setPartDensity, setSwing,
-        last = setSwing
+        setHostSync, setMidiOut, setCapture, moveTransport,
+        last = moveTransport
+    };
+
+    // The host's transport as the fuzzer moves it, including what broken hosts report.
+    struct FuzzedPlayHead final : juce::AudioPlayHead
+    {
+        bool reportsAnything = true;
+        std::optional<double> tempo { 124.0 };
+        std::optional<double> ppq { 0.0 };
+        bool playing = false;
+
+        juce::Optional<PositionInfo> getPosition() const override
+        {
+            if (! reportsAnything)
+                return {};
+
+            PositionInfo info;
+            if (tempo)
+                info.setBpm (*tempo);
+            if (ppq)
+                info.setPpqPosition (*ppq);
+            info.setIsPlaying (playing);
+            return info;
+        }
+
+        void advance (int numSamples, double sampleRate)
+        {
+            if (playing && ppq && tempo && sampleRate > 0.0)
+                *ppq += numSamples * *tempo / (60.0 * sampleRate);
+        }
     };
 
     class ProcessorDriver
@@ -46,6 +78,7 @@ namespace
     public:
         explicit ProcessorDriver (CommandReader& readerToUse) : in (readerToUse)
         {
+            processor.setPlayHead (&playHead);
             processor.prepareToPlay (44100.0, 512);
             checkAll();
         }
@@ -140,6 +173,7 @@ namespace
 
                 case Command::startPlayback:
                 {
+                    stopPending = false;
                     const auto kind = in.kind();
                     processor.startPlayback (kind);
                     rateChangedSinceStart = false;
@@ -153,6 +187,42 @@ namespace
                     processor.stopPlayback();
                     if (processor.isPlaying())
                         fail ("still playing after stopPlayback");
+                    stopPending = true;
+                    break;
+
+                case Command::setHostSync:
+                    processor.setHostSync (in.flag());
+                    break;
+
+                case Command::setMidiOut:
+                {
+                    const bool on = in.flag();
+                    if (! on && processor.isMidiOut())
+                        blocksSinceMidiOutOff = 0;
+                    processor.setMidiOut (on);
+                    break;
+                }
+
+                case Command::setCapture:
+                    processor.setCapture (in.flag());
+                    if (processor.isCapture() && ! processor.isHostSync())
+                        fail ("capturing without host sync");
+                    break;
+
+                case Command::moveTransport:
+                    switch (in.intIn (0, 4))
+                    {
+                        case 0:  playHead.playing = ! playHead.playing; break;
+                        case 1:  playHead.ppq = in.intIn (-64, 4096) * 0.25 + (in.flag() ? 0.01 : 0.0); break;
+                        case 2:
+                        {
+                            const double tempi[] = { 60.0, 124.0, 174.0, 300.0, 0.0, -5.0, std::nan (""), 1.0e9, 0.5 };
+                            playHead.tempo = tempi[in.intIn (0, 8)];
+                            break;
+                        }
+                        case 3:  playHead.ppq.reset(); playHead.tempo.reset(); break;
+                        default: playHead.reportsAnything = ! playHead.reportsAnything; break;
+                    }
                     break;
 
                 case Command::processSmallBlocks:
@@ -193,7 +263,8 @@ namespace
                     if (! idea)
                         fail ("getStateInformation saved " + juce::String ((int) saved.getSize()) + " bytes that do not read back");
                     if (idea->state != processor.getState() || (int) idea->history.size() != history.size
-                        || idea->historyIndex != history.index || idea->loopEnabled != processor.isLoopEnabled())
+                        || idea->historyIndex != history.index || idea->loopEnabled != processor.isLoopEnabled()
+                        || idea->hostSync != processor.isHostSync() || idea->midiOut != processor.isMidiOut())
                         fail ("getStateInformation saved another idea");
                     break;
                 }
@@ -336,7 +407,19 @@ namespace
             for (int ch = 0; ch < channels; ++ch)
                 juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, numSamples);
 
+            // Notes the user plays, on a channel of their own (the preview's are 1 to 4).
+            midi.clear();
+            if (in.flag())
+            {
+                const int pitch = in.intIn (0, 127);
+                midi.addEvent (juce::MidiMessage::noteOn (16, pitch, (juce::uint8) in.intIn (1, 127)), in.intIn (0, juce::jmax (0, numSamples - 1)));
+                if (in.flag())
+                    midi.addEvent (juce::MidiMessage::noteOff (16, pitch), juce::jmax (0, numSamples - 1));
+            }
+
             processor.processBlock (buffer, midi);
+            playHead.advance (numSamples, processor.getSampleRate());
+            checkMidiOutput();
 
             const bool silenceExpected = ! wasPlaying && ! processor.isPlaying();
             for (int ch = 0; ch < channels; ++ch)
@@ -350,6 +433,50 @@ namespace
                         fail ("sound while stopped: " + juce::String (samples[i]));
                 }
             }
+        }
+
+        // What the preview sent to the MIDI output: every note-off ends a note it sent,
+        // All Notes Off comes after the notes' own note-offs, a stop ends every note,
+        // and after the block that turned MIDI out off no note starts.
+        void checkMidiOutput()
+        {
+            for (const auto metadata : midi)
+            {
+                const auto m = metadata.getMessage();
+                const int channel = m.getChannel();
+                if (channel < 1 || channel > 4)
+                    continue;
+
+                auto& counts = sounding[(size_t) channel - 1];
+                if (m.isNoteOn())
+                {
+                    if (blocksSinceMidiOutOff >= 1 && ! processor.isMidiOut())
+                        fail ("a note sent while MIDI out is off");
+                    ++counts[(size_t) m.getNoteNumber()];
+                }
+                else if (m.isNoteOff())
+                {
+                    if (counts[(size_t) m.getNoteNumber()]-- <= 0)
+                        fail ("a note-off without its note-on on channel " + juce::String (channel));
+                }
+                else if (m.isAllNotesOff())
+                {
+                    for (const auto count : counts)
+                        if (count != 0)
+                            fail ("All Notes Off before the notes' own note-offs");
+                }
+            }
+
+            if (stopPending && ! processor.isPlaying())
+            {
+                for (const auto& counts : sounding)
+                    for (const auto count : counts)
+                        if (count != 0)
+                            fail ("a note still sounds after a stop");
+                stopPending = false;
+            }
+
+            ++blocksSinceMidiOutOff;
         }
 
         // The command stored an entry with this label.
@@ -401,10 +528,14 @@ namespace
         }
 
         CommandReader& in;
+        FuzzedPlayHead playHead;          // outlives the processor that reads it
         SorvelAudioProcessor processor;
         HistoryModel history;
         juce::AudioBuffer<float> buffer { 2, maxBlockSize };
         juce::MidiBuffer midi;
+        std::array<std::array<int, 128>, 4> sounding {};   // notes the preview sent and has not ended, per channel
+        bool stopPending = false;
+        int blocksSinceMidiOutOff = 2;
         juce::String lastCommand { "construction" };
         bool rateChangedSinceStart = false;
         int longestBarsSinceStart = MusicalState::defaultBars;
@@ -413,8 +544,12 @@ namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // The processor expects JUCE's message manager, as in a host.
-    static juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    // The processor expects JUCE's message manager, as in a host. It is never shut
+    // down: JUCE's shutdown list is a function-local static made when the first timer
+    // starts (after this one), so at exit it would be destroyed before a static
+    // initialiser's shutdown walked it.
+    static auto* juceInitialiser = new juce::ScopedJuceInitialiser_GUI();
+    juce::ignoreUnused (juceInitialiser);
     return 0;
 }
 
