@@ -156,7 +156,7 @@ private:
 
     // Audio thread helpers.
     void routeBlock (Pass& pass, juce::MidiBuffer* midiOutput) noexcept;
-    void silenceAfterStopRequests (int offset) noexcept;
+    void silenceAfterStopRequests (std::uint32_t requests, int offset) noexcept;
     void releaseMidiAfterReleaseRequests (int offset) noexcept;
     void silenceAllSynthesisers() noexcept;
     void releaseEverything (int offset) noexcept;

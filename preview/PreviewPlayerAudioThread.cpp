@@ -75,10 +75,8 @@ void PreviewPlayer::releaseEverything (int offset) noexcept
     }
 }
 
-void PreviewPlayer::silenceAfterStopRequests (int offset) noexcept
+void PreviewPlayer::silenceAfterStopRequests (std::uint32_t requests, int offset) noexcept
 {
-    const auto requests = stopRequests.load();
-
     if (requests != stopRequestsSeen)
     {
         stopRequestsSeen = requests;
@@ -365,6 +363,14 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer, const HostTranspo
         volumeOfPart[part] = trackVolume[part].load();
     }
 
+    // The order of these reads matters. Stop requests come first: a stop counted here
+    // has already cleared the playing flag read next, so this block never plays after
+    // a stop it silences (a stop later than the flag's read is silenced next block).
+    // The play state comes before the pick-up, so that the pass picked up belongs to
+    // the start the state names or to a later one, never to an earlier one: a pass
+    // that reaches its end stops only if it belongs to the start that is current.
+    const auto stopRequestsNow = stopRequests.load();
+    auto stateAtStart = playState.load();
     const bool freshPass = passes.pickUp();
     auto& pass = passes.readerSlot();
 
@@ -381,7 +387,7 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer, const HostTranspo
             router.releaseAll (0);
     }
 
-    silenceAfterStopRequests (0);
+    silenceAfterStopRequests (stopRequestsNow, 0);
     releaseMidiAfterReleaseRequests (0);
 
     const double tempo = blockTempo (host);
@@ -391,7 +397,6 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer, const HostTranspo
     if (numSamples <= 0 || sps <= 0.0)
         return;
 
-    auto stateAtStart = playState.load();
     const bool locked = followTransport (host, stateAtStart);
 
     if ((stateAtStart & playingBit) == 0)

@@ -119,7 +119,11 @@ TEST (PreviewExchangeSoak, ScheduleReplacedEveryMillisecondIsNeverPlayedHalfBuil
 
     // Starts, stops, sound and rate changes: the commands that restart the preview or
     // silence synthesisers from the message thread, counted before each.
-    std::atomic<std::uint64_t> generationBegun { 0 }, generationFinished { 0 }, interruptions { 0 };
+    // An interruption is under way from before its command until after it returns: a
+    // start, for one, changes the play state only at its end, after building its
+    // schedule, while blocks of the old pass play on.
+    std::atomic<std::uint64_t> generationBegun { 0 }, generationFinished { 0 }, interruptions { 0 },
+                               interruptionsFinished { 0 };
     std::atomic<bool> done { false };
     std::atomic<int> blocks { 0 }, signedBlocks { 0 }, uncheckedBlocks { 0 }, mixedBlocks { 0 }, foreignBlocks { 0 },
                      silentBlocks { 0 };
@@ -142,11 +146,13 @@ TEST (PreviewExchangeSoak, ScheduleReplacedEveryMillisecondIsNeverPlayedHalfBuil
             log.silencedHere = false;
 
             const auto interruptionsBefore = interruptions.load();
+            const bool noneUnderWay = interruptionsFinished.load() == interruptionsBefore;
             const bool playingBefore = player.isPlaying();
             const auto oldest = generationFinished.load();
             player.process (buffer);
             const auto newest = generationBegun.load();
-            const bool playedThroughout = playingBefore && player.isPlaying() && interruptions.load() == interruptionsBefore;
+            const bool playedThroughout = playingBefore && player.isPlaying() && noneUnderWay
+                                          && interruptions.load() == interruptionsBefore;
 
             ++blocks;
             if (log.startedPitches.empty())
@@ -192,15 +198,19 @@ TEST (PreviewExchangeSoak, ScheduleReplacedEveryMillisecondIsNeverPlayedHalfBuil
     std::uint64_t generation = 0;
     auto playKind = TrackKind::All;
 
+    const auto interrupt = [&] (auto&& command)
+    {
+        ++interruptions;
+        command();
+        ++interruptionsFinished;
+    };
+
     const auto publish = [&] (bool restart)
     {
         const auto state = signedState (++generation);
         generationBegun.store (generation);
         if (restart)
-        {
-            ++interruptions;
-            player.startPlayback (playKind, state);
-        }
+            interrupt ([&] { player.startPlayback (playKind, state); });
         else
         {
             player.rebuildSchedule (playKind, (int) player.getPlayStep() + random.nextInt (8) - 4, state);
@@ -226,25 +236,20 @@ TEST (PreviewExchangeSoak, ScheduleReplacedEveryMillisecondIsNeverPlayedHalfBuil
                 publish (true);
                 break;
             case 1:
-                ++interruptions;
-                player.stopPlayback();
+                interrupt ([&] { player.stopPlayback(); });
                 break;
             case 2:
                 player.setTrackVolume (allParts[(size_t) random.nextInt (numParts)], random.nextFloat());
                 break;
             case 3:
-                ++interruptions;
-                player.setTrackSound (allParts[(size_t) random.nextInt (numParts)], random.nextInt (numPreviewSounds));
+                interrupt ([&] { player.setTrackSound (allParts[(size_t) random.nextInt (numParts)], random.nextInt (numPreviewSounds)); });
                 break;
             case 4:
                 player.setLoopEnabled (random.nextBool());
                 break;
             case 5:
                 if (random.nextInt (10) == 0)
-                {
-                    ++interruptions;
-                    player.prepare (random.nextBool() ? 44100.0 : 48000.0);
-                }
+                    interrupt ([&] { player.prepare (random.nextBool() ? 44100.0 : 48000.0); });
                 break;
             default:
                 break;
