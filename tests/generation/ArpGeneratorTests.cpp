@@ -21,22 +21,6 @@ namespace
         return style;
     }
 
-    HarmonyProfile liquidRegister (int octaveMode = 1)
-    {
-        HarmonyProfile harmony;
-        harmony.arpOctaveMode = octaveMode;
-        harmony.melodyLow = 62;
-        harmony.melodyHigh = 92;
-        return harmony;
-    }
-
-    MusicalState withChords (std::vector<ChordEvent> chords)
-    {
-        MusicalState state;
-        state.chords = std::move (chords);
-        return state;
-    }
-
     std::vector<int> pitchesOf (const std::vector<NoteEvent>& notes)
     {
         std::vector<int> pitches;
@@ -65,7 +49,7 @@ TEST (ArpGenerator, BreaksTheChordInTheBrokenOrderFromTheRunsFirstIndex)
 
     for (const auto& c : cases)
     {
-        auto state = withChords ({ fSharpMinorNinth (0, 16) });
+        auto state = fSharpMinor (MusicalState::defaultBars, { fSharpMinorNinth (0, 16) });
         ScriptedDraws draws (0.5f);
         draws.ints = { c.firstIndex };
         generateArp (state, draws, openBroken(), liquidRegister());
@@ -89,7 +73,7 @@ TEST (ArpGenerator, TopsSmallChordsUpToFourPitches)
     EXPECT_TRUE (arpPitchList ({}).empty());
 
     // A chord without pitches gets no notes; the next one still plays.
-    auto state = withChords ({ { 54, {}, 0, 16 }, fSharpMinorNinth (16, 16) });
+    auto state = fSharpMinor (MusicalState::defaultBars, { { 54, {}, 0, 16 }, fSharpMinorNinth (16, 16) });
     ScriptedDraws draws (0.5f);
     generateArp (state, draws, openBroken(), liquidRegister());
     ASSERT_FALSE (state.arp.empty());
@@ -116,7 +100,7 @@ TEST (ArpGenerator, OctaveModesDisplaceByRunningIndexAndTheRegisterBoundsEveryPi
         harmony.melodyLow = c.low;
         harmony.melodyHigh = c.high;
 
-        auto state = withChords ({ { 48, { 60, 64, 67, 72 }, 0, 16 } });
+        auto state = fSharpMinor (MusicalState::defaultBars, { { 48, { 60, 64, 67, 72 }, 0, 16 } });
         ScriptedDraws draws (0.5f);
         generateArp (state, draws, style, harmony);
         EXPECT_EQ (pitchesOf (state.arp), c.pitches) << c.octaveMode << " " << c.low << ".." << c.high;
@@ -141,7 +125,7 @@ TEST (ArpGenerator, NoNoteEverPassesItsChord)
         style.arpDensity = 0.5f;
         style.arpRestChance = 0.0f;
 
-        auto state = withChords ({ { 48, { 60, 64, 67, 72 }, 0, 8 } });
+        auto state = fSharpMinor (MusicalState::defaultBars, { { 48, { 60, 64, 67, 72 }, 0, 8 } });
         ScriptedDraws draws (c.draw);
         generateArp (state, draws, style, liquidRegister());
 
@@ -169,7 +153,7 @@ TEST (ArpGenerator, TheGateSilencesClosedStepsAndItsPhaseRotatesWhenNotHeld)
         style.arpGatePattern = { 1, 0, 1, 0, 1, 0, 1, 0 };
         style.arpRestChance = 0.0f;
 
-        auto state = withChords ({ fSharpMinorNinth (0, 16) });
+        auto state = fSharpMinor (MusicalState::defaultBars, { fSharpMinorNinth (0, 16) });
         ScriptedDraws draws (0.95f);
         draws.ints = { c.phase, 0 };
         generateArp (state, draws, style, liquidRegister());
@@ -190,7 +174,7 @@ TEST (ArpGenerator, SkipsOnlyShortChordsAndNeverRestsAChordsFirstStep)
     style.arpRestChance = 1.0f;
     style.sustain = 0.0f;
 
-    auto state = withChords ({ fSharpMinorNinth (0, 8), fSharpMinorNinth (8, 16) });
+    auto state = fSharpMinor (MusicalState::defaultBars, { fSharpMinorNinth (0, 8), fSharpMinorNinth (8, 16) });
     ScriptedDraws draws (0.01f);
     generateArp (state, draws, style, liquidRegister());
 

@@ -17,16 +17,6 @@ namespace
         return style;
     }
 
-    MusicalState fSharpMinor (int bars, std::vector<ChordEvent> chords)
-    {
-        MusicalState state;
-        state.key = 54;
-        state.isMinor = true;
-        state.bars = bars;
-        state.chords = std::move (chords);
-        return state;
-    }
-
     // Chords of one length with the given roots, tiling from step 0.
     std::vector<ChordEvent> chordsOn (std::initializer_list<int> roots, int length)
     {

@@ -14,24 +14,6 @@ namespace
         return style;
     }
 
-    HarmonyProfile liquidRegister()
-    {
-        HarmonyProfile harmony;
-        harmony.melodyLow = 62;
-        harmony.melodyHigh = 92;
-        return harmony;
-    }
-
-    MusicalState fSharpMinor (int bars, std::vector<ChordEvent> chords)
-    {
-        MusicalState state;
-        state.key = 54;
-        state.isMinor = true;
-        state.bars = bars;
-        state.chords = std::move (chords);
-        return state;
-    }
-
     std::vector<int> pitchesOf (const std::vector<NoteEvent>& notes, int from, int to)
     {
         std::vector<int> pitches;

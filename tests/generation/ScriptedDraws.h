@@ -59,3 +59,25 @@ inline ChordEvent fSharpMinorNinth (int start, int length)
 {
     return { 54, { 66, 69, 73, 76, 80 }, start, length };
 }
+
+// An F# minor state of `bars` bars holding the given chords, for a generator to work on.
+inline MusicalState fSharpMinor (int bars, std::vector<ChordEvent> chords)
+{
+    MusicalState state;
+    state.key = 54;
+    state.isMinor = true;
+    state.bars = bars;
+    state.chords = std::move (chords);
+    return state;
+}
+
+// The Liquid DnB register: chord-tone snaps within 62..92, the arpeggio an octave lower
+// at most, and the arpeggio's octave moves of `arpOctaveMode`.
+inline HarmonyProfile liquidRegister (int arpOctaveMode = 1)
+{
+    HarmonyProfile harmony;
+    harmony.arpOctaveMode = arpOctaveMode;
+    harmony.melodyLow = 62;
+    harmony.melodyHigh = 92;
+    return harmony;
+}

@@ -2,6 +2,7 @@
 // at a tempo of its own, and reads the notes the plug-in sends to its MIDI output.
 
 #include "HostTestSupport.h"
+#include "../preview/PreviewTestSupport.h"
 
 #include "preview/PreviewPlayer.h"
 #include "session/SavedIdea.h"
@@ -10,24 +11,6 @@
 
 namespace
 {
-    // The host's transport, moved on by each block.
-    struct ScriptedPlayHead final : juce::AudioPlayHead
-    {
-        double tempo = 124.0;
-        double ppq = 0.0;
-        bool playing = true;
-
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (tempo);
-            info.setPpqPosition (ppq);
-            info.setIsPlaying (playing);
-            info.setTimeSignature (TimeSignature { 4, 4 });
-            return info;
-        }
-    };
-
     // The component data a JUCE plug-in saves ends in a private block of the wrapper's
     // (8 zero bytes, a tree, its size and "JUCEPrivateData"); the saved idea is what
     // comes before it.
@@ -100,7 +83,7 @@ TEST (HostSyncAndMidiOut, NotesLeaveTheBundleWhereTheHostsTransportPutsThem)
     const auto idea = switchOnHostSyncAndMidiOut (*plugin);
     ASSERT_TRUE (idea.has_value());
 
-    ScriptedPlayHead playHead;
+    previewtest::ScriptedPlayHead playHead;   // 124 quarter notes per minute, playing
     playHead.ppq = 5.5;
     plugin->setPlayHead (&playHead);
     plugin->prepareToPlay (44100.0, 512);
@@ -134,7 +117,7 @@ TEST (HostSyncAndMidiOut, NotesLeaveTheBundleWhereTheHostsTransportPutsThem)
         engine.process (engineBuffer, { playHead.tempo, playHead.ppq, true }, &engineMidi);
         collect (engineMidi, block * 512, fromEngine);
 
-        playHead.ppq += 512 * playHead.tempo / (60.0 * 44100.0);
+        playHead.advance (512, 44100.0);
     }
 
     plugin->releaseResources();

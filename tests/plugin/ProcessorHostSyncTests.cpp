@@ -2,6 +2,7 @@
 // CAPTURE as the host drives them block by block.
 
 #include "EditorTestSupport.h"
+#include "../preview/PreviewTestSupport.h"
 
 #include "model/ChordNames.h"
 
@@ -12,33 +13,18 @@ namespace
     constexpr double rate = 44100.0;
     constexpr int block = 512;
 
-    struct PlayHead final : juce::AudioPlayHead
-    {
-        double tempo = 120.0;
-        double ppq = 0.0;
-        bool playing = true;
-
-        juce::Optional<PositionInfo> getPosition() const override
-        {
-            PositionInfo info;
-            info.setBpm (tempo);
-            info.setPpqPosition (ppq);
-            info.setIsPlaying (playing);
-            return info;
-        }
-    };
-
     // A host playing the processor: its transport runs and the user plays chords (one
     // per bar, from quarter note `firstChordAt`) into the plug-in's MIDI input.
     struct CapturingHost
     {
         SorvelAudioProcessor& processor;
-        PlayHead playHead;
+        previewtest::ScriptedPlayHead playHead;
         std::vector<std::vector<int>> chords;
         double firstChordAt = 4.0;
 
         explicit CapturingHost (SorvelAudioProcessor& p) : processor (p)
         {
+            playHead.tempo = 120.0;
             processor.setPlayHead (&playHead);
             processor.prepareToPlay (rate, block);
         }
@@ -68,7 +54,7 @@ namespace
                 }
 
                 processor.processBlock (buffer, midi);
-                playHead.ppq += block * quartersPerSample;
+                playHead.advance (block, rate);
             }
         }
 
@@ -208,7 +194,7 @@ TEST (ProcessorHostSync, TheTransportPlaysThePartLastChosenIntoTheMidiOutput)
     {
         juce::MidiBuffer midi;
         processor.processBlock (buffer, midi);
-        host.playHead.ppq += block * host.playHead.tempo / (60.0 * rate);
+        host.playHead.advance (block, rate);
         for (const auto metadata : midi)
         {
             const auto m = metadata.getMessage();
