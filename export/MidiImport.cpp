@@ -4,6 +4,8 @@
 #include "model/PartLength.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <map>
 
 namespace
@@ -110,6 +112,41 @@ namespace
         return read;
     }
 
+    // A pitch sounds once at a time, as on one MIDI channel: a note that starts while the
+    // same pitch sounds ends the earlier one there, and notes of one pitch that start on
+    // the same step become one, as long as the longest and as loud as the first.
+    // `notes` are in start order.
+    std::vector<NoteEvent> withoutOverlapsOfOnePitch (const std::vector<NoteEvent>& notes)
+    {
+        std::vector<NoteEvent> result;
+        result.reserve (notes.size());
+        std::array<std::size_t, 128> lastOfPitch;
+        lastOfPitch.fill (SIZE_MAX);
+
+        for (const auto& note : notes)
+        {
+            auto& last = lastOfPitch[(std::size_t) (note.pitch & 127)];
+
+            if (last != SIZE_MAX)
+            {
+                auto& earlier = result[last];
+
+                if (earlier.start == note.start)
+                {
+                    earlier.length = std::max (earlier.length, note.length);
+                    continue;
+                }
+
+                earlier.length = std::min (earlier.length, note.start - earlier.start);
+            }
+
+            last = result.size();
+            result.push_back (note);
+        }
+
+        return result;
+    }
+
     // Notes that start on the same step form one chord, lasting until the next chord starts;
     // the first is stretched back to step 0 so that the chords tile the whole length.
     std::vector<ChordEvent> chordsFrom (const std::vector<NoteEvent>& notes, const ReadTracks& read,
@@ -190,7 +227,7 @@ MidiImportResult importMidiPart (const void* data, std::size_t size, Part part)
     if (part == Part::Chords)
         imported.chords = chordsFrom (notes, read, key, imported.key, totalSteps);
     else
-        imported.notes = std::move (notes);
+        imported.notes = withoutOverlapsOfOnePitch (notes);
 
     return { std::move (imported), {} };
 }
@@ -220,8 +257,10 @@ MusicalState withImportedPart (const MusicalState& state, const ImportedPart& im
         setMinor (result, imported.isMinor);
     }
 
+    // The other parts are carried over from the length the chords were made for, as
+    // generation carries them: a length setting changed since has not changed them.
     result.bars = imported.bars;
-    loopPartsToLength (result, state.totalSteps());
+    loopPartsToLength (result, state.chords.empty() ? state.totalSteps() : chordsLength (state.chords));
 
     if (imported.part == Part::Chords)
         result.chords = imported.chords;

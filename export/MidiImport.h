@@ -13,6 +13,13 @@
 // notes of every track. Note times are quantised to the nearest sixteenth (step),
 // every note lasts at least one step, and the length becomes the file's length rounded up
 // to whole bars, 2 to 32; anything beyond 32 bars is cut.
+//
+// Within a part a pitch sounds once at a time, as on one MIDI channel: a note that starts
+// while the same pitch sounds ends the earlier one there, and notes of one pitch that
+// start together become one (a chord holds each pitch once). However dense the file, no
+// step of an imported part starts or ends more than one note per pitch, 128 each: the
+// most the preview's MIDI output reserves room for (PreviewPlayer::mostReleaseEventsPerBlock,
+// MidiOutputBuffers).
 
 namespace midiImport
 {
@@ -49,6 +56,7 @@ MidiImportResult importMidiPart (const void* data, std::size_t size, Part part);
 MidiImportResult importMidiPart (const juce::File& file, Part part);
 
 // The state with the imported part in place. A chords import sets the key, the mode and
-// the length; any other part keeps the key and mode and, when its length differs, the
-// state's other parts are looped or cut to the new length.
+// the length; any other part keeps the key and mode. The state's other parts are looped
+// or cut to the new length from the length of its chords (the length setting when there
+// are none), as generation carries them.
 MusicalState withImportedPart (const MusicalState& state, const ImportedPart& imported);

@@ -1,5 +1,8 @@
 #include "EditorTestSupport.h"
 
+#include "model/PartLength.h"
+#include "preview/MidiOutputBuffers.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -37,7 +40,104 @@ namespace
         return file;
     }
 
+    // A melody of `bars` bars: one note on each beat.
+    juce::MemoryBlock melodyFile (int bars)
+    {
+        juce::MidiMessageSequence track;
+        for (int beat = 0; beat < bars * 4; ++beat)
+        {
+            track.addEvent (juce::MidiMessage::noteOn (1, 72 + beat % 5, (juce::uint8) 100), beat * 96.0);
+            track.addEvent (juce::MidiMessage::noteOff (1, 72 + beat % 5), beat * 96.0 + 48.0);
+        }
+        track.updateMatchedPairs();
+
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (96);
+        file.addTrack (track);
+        juce::MemoryOutputStream out;
+        file.writeTo (out, 1);
+        return out.getMemoryBlock();
+    }
+
+    // Very dense chords: on every step all 128 pitches on each of 8 channels, a step long.
+    juce::MemoryBlock denseChordsFile (int bars)
+    {
+        juce::MidiMessageSequence track;
+        for (int step = 0; step < bars * 16; ++step)
+            for (int channel = 1; channel <= 8; ++channel)
+                for (int pitch = 0; pitch < 128; ++pitch)
+                {
+                    track.addEvent (juce::MidiMessage::noteOn (channel, pitch, (juce::uint8) 100), step * 24.0);
+                    track.addEvent (juce::MidiMessage::noteOff (channel, pitch), (step + 1) * 24.0);
+                }
+        track.updateMatchedPairs();
+
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (96);
+        file.addTrack (track);
+        juce::MemoryOutputStream out;
+        file.writeTo (out, 1);
+        return out.getMemoryBlock();
+    }
+
+    juce::MemoryBlock saved (SorvelAudioProcessor& processor)
+    {
+        juce::MemoryBlock data;
+        processor.getStateInformation (data);
+        return data;
+    }
+
+    // What a project saved from `processor` reopens as, in a new instance.
+    void expectReopensAsTheSameIdea (SorvelAudioProcessor& processor)
+    {
+        const auto data = saved (processor);
+        SorvelAudioProcessor reopened;
+        reopened.setStateInformation (data.getData(), (int) data.getSize());
+        EXPECT_EQ (reopened.getState(), processor.getState());
+        EXPECT_EQ (reopened.getHistoryLabels(), processor.getHistoryLabels());
+        EXPECT_EQ (reopened.getHistoryIndex(), processor.getHistoryIndex());
+    }
+
     using Access = EditorTestAccess;
+}
+
+// Chords made for 8 bars, the length lowered to 2, then a 4-bar melody imported: the
+// other parts are carried over from the length the chords really have, as generation
+// carries them, so the chords still tile the new length and the project reopens whole.
+TEST (ImportAndLock, AnImportAfterTheLengthWasLoweredCarriesThePartsFromTheChordsLength)
+{
+    SorvelAudioProcessor processor;
+    processor.setStyle ("Liquid DnB");
+    processor.setBars (8);
+
+    // An idea with a chord sounding across step 32, the end of the lowered length.
+    const auto crossesStep32 = [] (const MusicalState& state)
+    {
+        return std::any_of (state.chords.begin(), state.chords.end(),
+                            [] (const ChordEvent& c) { return c.start < 32 && c.start + c.length > 32; });
+    };
+    for (int attempt = 0; attempt < 500 && ! crossesStep32 (processor.getState()); ++attempt)
+        processor.generateAll();
+    ASSERT_TRUE (crossesStep32 (processor.getState()));
+
+    processor.setBars (2);
+    const auto before = processor.getState();
+    const auto melody = melodyFile (4);
+    ASSERT_TRUE (processor.importPart (TrackKind::Melody, melody.getData(), melody.getSize()).imported.has_value());
+
+    const auto state = processor.getState();
+    ASSERT_EQ (state.bars, 4);
+    EXPECT_EQ (state.chords, loopedToLength (before.chords, 128, 64));
+    EXPECT_EQ (state.bass, loopedToLength (before.bass, 128, 64));
+    EXPECT_EQ (chordsLength (state.chords), 64);
+    for (size_t i = 1; i < state.chords.size(); ++i)
+        EXPECT_EQ (state.chords[i].start, state.chords[i - 1].start + state.chords[i - 1].length);
+
+    expectReopensAsTheSameIdea (processor);
+
+    // Later saves, with the import in the history, reopen too.
+    processor.generateAll();
+    expectReopensAsTheSameIdea (processor);
 }
 
 TEST (ImportAndLock, AnImportedChordsPartIsStoredLockedAndGenerateAllFillsInTheRest)
@@ -127,4 +227,50 @@ TEST (ImportAndLock, EditorLocksImportsThroughItsChooserAndTakesDroppedFiles)
 
     file.deleteFile();
     bad.deleteFile();
+}
+
+// Two step changes of every part at the densest an import brings (each pitch ending and
+// starting) fit in the preview's share of the MIDI output's reserve, with the releases of
+// a stop and a loop besides; a MidiBuffer event of three bytes takes nine.
+static_assert ((2 * numParts * 2 * 128 + PreviewPlayer::mostReleaseEventsPerBlock) * 9 <= MidiOutputBuffers::reservedBytes / 2);
+
+// However dense the file, an imported part sounds each pitch once at a time, so the
+// preview's notes always fit the MIDI output's reserve: it never grows on the audio thread.
+TEST (ImportAndLock, TheDensestImportPlaysIntoTheMidiOutputsReserve)
+{
+    SorvelAudioProcessor processor;
+    const auto dense = denseChordsFile (2);
+    for (const auto kind : { TrackKind::Chords, TrackKind::Melody, TrackKind::Bass, TrackKind::Arp })
+        ASSERT_TRUE (processor.importPart (kind, dense.getData(), dense.getSize()).imported.has_value());
+
+    const auto state = processor.getState();
+    for (const auto* notes : { &state.melody, &state.bass, &state.arp })
+    {
+        EXPECT_EQ (notes->size(), 32u * 128u);
+        for (const auto& note : *notes)
+            EXPECT_EQ (note.length, 1);
+    }
+
+    // Blocks of two or three steps each, over more than a pass.
+    constexpr int blockSize = 8192;
+    processor.setMidiOut (true);
+    processor.setLoopEnabled (true);
+    processor.prepareToPlay (44100.0, blockSize);
+    processor.startPlayback (TrackKind::All);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    int noteOns = 0;
+    for (int block = 0; block < 24; ++block)
+    {
+        midi.clear();
+        processor.processBlock (buffer, midi);
+        // The host sends no MIDI: every byte is the preview's, within its share of the reserve.
+        EXPECT_LE (midi.data.size(), MidiOutputBuffers::reservedBytes / 2) << "block " << block;
+        for (const auto metadata : midi)
+            noteOns += metadata.getMessage().isNoteOn() ? 1 : 0;
+    }
+
+    processor.stopPlayback();
+    EXPECT_GE (noteOns, 4 * 32 * 128);
 }
