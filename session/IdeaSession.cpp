@@ -6,6 +6,7 @@
 #include "generation/IdeaGenerator.h"
 #include "generation/MelodyGenerator.h"
 #include "preview/PreviewPlayer.h"
+#include "session/SavedIdeaRules.h"
 
 IdeaSession::IdeaSession (MusicalState initialState, PreviewPlayer* previewToKeepInStep)
     : state (std::move (initialState)), preview (previewToKeepInStep)
@@ -58,7 +59,7 @@ void IdeaSession::setSwing (int percent)
 void IdeaSession::setStyle (const juce::String& style)
 {
     QUILLFOLD_ASSERT_OWNER_THREAD (owner);
-    state.style = style;
+    state.style = SavedIdeaRules::limitedName (style);
 }
 
 void IdeaSession::setBars (int bars)

@@ -27,7 +27,8 @@ public:
 
     const MusicalState& getState() const noexcept { return state; }
 
-    // Settings are clamped (key 24..108, bars 2..32) and take effect at the next generation.
+    // Settings are clamped (key 24..108, bars 2..32; a style's name is cut to 256 characters,
+    // as are history labels) and take effect at the next generation.
     void setKey (int key);
     void setMinor (bool isMinor);
     void setMode (Mode mode);

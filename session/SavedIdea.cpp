@@ -1,5 +1,6 @@
 #include "session/SavedIdea.h"
 
+#include "session/SavedIdeaRules.h"
 #include "session/SavedIdeaTree.h"
 #include "session/ValueTreeGuard.h"
 
@@ -21,10 +22,9 @@ namespace
     constexpr char magic[4] = { 'Q', 'f', 'I', 'd' };
     constexpr size_t headerSize = 24;
 
-    // Far beyond any real idea (a full history of 30 ideas of 32 bars takes some
-    // 60 KB uncompressed, 21 KB saved); anything larger is damaged or not ours.
-    constexpr size_t largestTreeData = 4u << 20;
-    constexpr size_t largestSavedData = largestTreeData;
+    // Anything larger is damaged or not ours.
+    constexpr size_t largestTreeData = SavedIdeaRules::largestTreeBytes;
+    constexpr size_t largestSavedData = SavedIdeaRules::largestSavedBytes;
 
     // Fast compression: the saved data is small already, and hosts save often.
     constexpr int compressionLevel = 1;
@@ -66,6 +66,98 @@ namespace
         treeData.setSize (expectedSize);
         return treeData;
     }
+
+    juce::MemoryBlock treeDataOf (const juce::ValueTree& tree)
+    {
+        juce::MemoryBlock treeData;
+        {
+            juce::MemoryOutputStream treeStream (treeData, false);   // trims the block to its data when done
+            tree.writeToStream (treeStream);
+        }
+        return treeData;
+    }
+
+    bool entryFits (const HistoryEntry& entry)
+    {
+        return SavedIdeaRules::nameFits (entry.label) && SavedIdeaRules::stateFits (entry.state);
+    }
+
+    // Takes entry `index` out of the idea's history; the position stays on the entry it
+    // was on, or moves to the one that took the place of a removed current entry.
+    void removeEntry (SavedIdea& idea, int index)
+    {
+        idea.history.erase (idea.history.begin() + index);
+
+        if (index < idea.historyIndex || idea.historyIndex >= (int) idea.history.size())
+            --idea.historyIndex;
+    }
+
+    // The idea within the rules but for its size: what breaks them is left out.
+    SavedIdea withinRules (const SavedIdea& original, SavedIdeaFormat::Written& written)
+    {
+        auto idea = original;
+        idea.historyIndex = juce::jlimit (0, juce::jmax (0, (int) idea.history.size() - 1), idea.historyIndex);
+
+        if (! SavedIdeaRules::pathFits (idea.exportFolder))
+            idea.exportFolder = {};
+
+        for (int i = (int) idea.history.size(); --i >= 0;)
+        {
+            if (! entryFits (idea.history[(size_t) i]))
+            {
+                removeEntry (idea, i);
+                ++written.entriesLeftOutBroken;
+            }
+        }
+
+        // More than a history keeps: the oldest go, as the history itself lets them go.
+        while ((int) idea.history.size() > StateHistory::maximumEntries)
+        {
+            removeEntry (idea, 0);
+            ++written.entriesLeftOutForSize;
+        }
+
+        if (! SavedIdeaRules::stateFits (idea.state))
+        {
+            written.stateLeftOut = true;
+            if (! idea.history.empty())
+                idea.state = idea.history[(size_t) idea.historyIndex].state;
+        }
+        else if (idea.history.empty())
+        {
+            idea.history.push_back ({ idea.state, "Saved idea" });
+            idea.historyIndex = 0;
+        }
+
+        return idea;
+    }
+
+    bool fitsSavedSize (const juce::MemoryBlock& treeData, const juce::MemoryBlock& saved)
+    {
+        return treeData.getSize() <= largestTreeData && saved.getSize() <= largestSavedData;
+    }
+}
+
+juce::String SavedIdeaFormat::Written::describe() const
+{
+    if (data.isEmpty())
+        return "This idea could not be saved with the project: the project will reopen with a new idea.";
+
+    juce::StringArray sentences;
+
+    if (stateLeftOut)
+        sentences.add ("The current idea could not be saved as it is: the project reopens at its history entry.");
+
+    if (entriesLeftOutBroken > 0)
+        sentences.add (juce::String (entriesLeftOutBroken) + " damaged history "
+                       + (entriesLeftOutBroken == 1 ? "entry was" : "entries were") + " left out of the project.");
+
+    if (entriesLeftOutForSize > 0)
+        sentences.add ("The project keeps " + juce::String (entriesKept) + " of "
+                       + juce::String (entriesKept + entriesLeftOutForSize)
+                       + " history entries: all of them would be more than the 4 MB a project can hold.");
+
+    return sentences.joinIntoString (" ");
 }
 
 bool SavedIdea::operator== (const SavedIdea& other) const
@@ -79,15 +171,67 @@ bool SavedIdea::operator== (const SavedIdea& other) const
         && hostSync == other.hostSync && midiOut == other.midiOut && exportFolder == other.exportFolder;
 }
 
-juce::MemoryBlock SavedIdeaFormat::write (const SavedIdea& idea)
+SavedIdeaFormat::Written SavedIdeaFormat::writeRestorable (const SavedIdea& original)
 {
-    juce::MemoryBlock treeData;
+    Written written;
+    auto idea = withinRules (original, written);
+
+    if (idea.history.empty())
+        return written;
+
+    auto tree = SavedIdeaTree::write (idea);
+    auto treeData = treeDataOf (tree);
+    auto saved = writeTreeData (treeData);
+
+    if (! fitsSavedSize (treeData, saved))
     {
-        juce::MemoryOutputStream treeStream (treeData, false);   // trims the block to its data when done
-        SavedIdeaTree::write (idea).writeToStream (treeStream);
+        // Leaves out as many entries as their own data shows must go (the oldest first,
+        // then the newest after the position), then checks the whole again: the counts
+        // in the tree and the compression may need one more to go.
+        const auto history = tree.getChildWithName ("History");
+        std::vector<size_t> entrySizes;
+        for (int i = 0; i < history.getNumChildren(); ++i)
+            entrySizes.push_back (treeDataOf (history.getChild (i)).getSize());
+
+        auto excess = (std::int64_t) treeData.getSize() - (std::int64_t) largestTreeData;
+        auto leaveOutOne = [&]
+        {
+            const auto index = idea.historyIndex > 0 ? 0 : (int) idea.history.size() - 1;
+            excess -= (std::int64_t) entrySizes[(size_t) index];
+            entrySizes.erase (entrySizes.begin() + index);
+            removeEntry (idea, index);
+            ++written.entriesLeftOutForSize;
+        };
+
+        while (excess > 0 && idea.history.size() > 1)
+            leaveOutOne();
+
+        for (;;)
+        {
+            treeData = treeDataOf (SavedIdeaTree::write (idea));
+            saved = writeTreeData (treeData);
+
+            if (fitsSavedSize (treeData, saved))
+                break;
+
+            if (idea.history.size() <= 1)
+            {
+                saved.reset();
+                break;
+            }
+
+            leaveOutOne();
+        }
     }
 
-    return writeTreeData (treeData);
+    written.entriesKept = saved.isEmpty() ? 0 : (int) idea.history.size();
+    written.data = std::move (saved);
+    return written;
+}
+
+juce::MemoryBlock SavedIdeaFormat::write (const SavedIdea& idea)
+{
+    return writeRestorable (idea).data;
 }
 
 juce::MemoryBlock SavedIdeaFormat::writeTreeData (const juce::MemoryBlock& treeData, std::int32_t formatVersion)

@@ -34,12 +34,39 @@ struct SavedIdea
 };
 
 // The saved form of an idea: a magic tag and the format version, then a
-// zlib-compressed juce::ValueTree (SavedIdeaTree.h describes the tree).
+// zlib-compressed juce::ValueTree (SavedIdeaTree.h describes the tree). What it may
+// hold, the writer and the reader take from SavedIdeaRules.
 namespace SavedIdeaFormat
 {
     constexpr std::int32_t version = 1;
 
-    // Never empty.
+    // What writeRestorable saved of an idea, and what it left out.
+    struct Written
+    {
+        juce::MemoryBlock data;          // empty only when not even the current idea fits
+        int entriesKept = 0;             // history entries saved...
+        int entriesLeftOutForSize = 0;   // ...and left out, the oldest first, so that the rest fits
+        int entriesLeftOutBroken = 0;    // ...and left out for breaking the rules
+        bool stateLeftOut = false;       // the current state broke the rules: saved at its history entry
+
+        bool isWhole() const noexcept
+        {
+            return ! data.isEmpty() && entriesLeftOutForSize == 0 && entriesLeftOutBroken == 0 && ! stateLeftOut;
+        }
+
+        // A sentence for the status line about what was left out; empty when the whole idea was saved.
+        juce::String describe() const;
+    };
+
+    // Writes the idea so that read() restores it, within SavedIdeaRules. What breaks the
+    // rules is left out: history entries, or the current state, which is then saved as
+    // the history entry at its position. When the idea would be larger than
+    // SavedIdeaRules::largestSavedBytes, history entries are left out until it fits:
+    // the oldest first, then the newest after the position; the entry at the position
+    // stays. An idea without history is saved with its state as the one entry.
+    Written writeRestorable (const SavedIdea&);
+
+    // writeRestorable (idea).data
     juce::MemoryBlock write (const SavedIdea&);
 
     // The same from a tree's data (ValueTree::writeToStream), of any content: for

@@ -3,7 +3,9 @@
 #include "model/Parts.h"
 #include "preview/PreviewPlayer.h"
 #include "session/IdeaSession.h"
+#include "session/SavedIdeaRules.h"
 #include "session/StateHistory.h"
+#include "session/ValueTreeGuard.h"
 
 #include <algorithm>
 
@@ -68,10 +70,6 @@ namespace
     }
 
     const std::array<Part, 3> densityParts { Part::Melody, Part::Bass, Part::Arp };
-
-    // The longest idea; no note starts later, and none is longer.
-    constexpr std::int32_t longestSpan = 32 * MusicalState::stepsPerBar;
-    constexpr std::int32_t shortestSpan = 2 * MusicalState::stepsPerBar;
 
     using Column = std::vector<std::int32_t>;
 
@@ -143,8 +141,6 @@ namespace
 
         return (int) count;
     }
-
-    bool within (std::int32_t value, std::int32_t low, std::int32_t high) { return value >= low && value <= high; }
 
     //==============================================================================
     juce::ValueTree writeNotes (const juce::Identifier& type, const std::vector<NoteEvent>& notes)
@@ -221,8 +217,7 @@ namespace
     }
 
     //==============================================================================
-    // Notes keep MIDI's pitch and velocity ranges, last at least a step and start
-    // within the longest idea (notes may outlast a later, shorter length setting).
+    // The columns hold what they claim to; SavedIdeaRules decides whether the notes may be kept.
     std::optional<std::vector<NoteEvent>> readNotes (const juce::ValueTree& tree)
     {
         const auto count = readCount (tree);
@@ -240,22 +235,16 @@ namespace
         notes.reserve ((size_t) *count);
 
         for (size_t i = 0; i < (size_t) *count; ++i)
-        {
-            const NoteEvent note { (*pitch)[i], (*start)[i], (*length)[i], (*velocity)[i] };
+            notes.push_back ({ (*pitch)[i], (*start)[i], (*length)[i], (*velocity)[i] });
 
-            if (! within (note.pitch, 0, 127) || ! within (note.velocity, 1, 127)
-                || ! within (note.start, 0, longestSpan - 1) || ! within (note.length, 1, longestSpan))
-                return std::nullopt;
-
-            notes.push_back (note);
-        }
+        if (! SavedIdeaRules::notesFit (notes))
+            return std::nullopt;
 
         return notes;
     }
 
-    // Chords tile their span without gaps from step 0 to a whole number of bars
-    // within 2..32: the length they were generated for, which a later length setting
-    // may differ from. Each sounds at least one pitch; roots and pitches are MIDI notes.
+    // The pitches column holds as many pitches as the voices add up to, each chord's in
+    // turn; SavedIdeaRules decides whether the chords may be kept.
     std::optional<std::vector<ChordEvent>> readChords (const juce::ValueTree& tree)
     {
         const auto count = readCount (tree);
@@ -269,46 +258,33 @@ namespace
         if (! root || ! start || ! length || ! voices)
             return std::nullopt;
 
-        // Each chord sounds at least one pitch, and the pitches are as many as the voices say.
         std::int64_t numPitches = 0;
         for (auto v : *voices)
             numPitches += v;
 
-        const bool voicesFit = std::all_of (voices->begin(), voices->end(), [] (auto v) { return v >= 1; })
-                            && numPitches <= std::numeric_limits<int>::max();
-        const auto pitches = voicesFit ? readColumn (tree, ids::pitches, (int) numPitches) : std::nullopt;
+        const bool voicesCount = std::all_of (voices->begin(), voices->end(), [] (auto v) { return v >= 0; })
+                              && numPitches <= std::numeric_limits<int>::max();
+        const auto pitches = voicesCount ? readColumn (tree, ids::pitches, (int) numPitches) : std::nullopt;
         if (! pitches)
             return std::nullopt;
 
         std::vector<ChordEvent> chords;
         chords.reserve ((size_t) *count);
         size_t nextPitch = 0;
-        std::int32_t end = 0;
 
         for (size_t i = 0; i < (size_t) *count; ++i)
         {
-            const auto numVoices = (*voices)[i];
-            if ((*start)[i] != end || ! within ((*length)[i], 1, longestSpan - end) || ! within ((*root)[i], 0, 127))
-                return std::nullopt;
-
             ChordEvent chord;
             chord.root = (*root)[i];
             chord.start = (*start)[i];
             chord.length = (*length)[i];
             chord.pitches.assign (pitches->begin() + (std::ptrdiff_t) nextPitch,
-                                  pitches->begin() + (std::ptrdiff_t) (nextPitch + (size_t) numVoices));
-
-            for (auto p : chord.pitches)
-                if (! within (p, 0, 127))
-                    return std::nullopt;
-
-            nextPitch += (size_t) numVoices;
-            end += chord.length;
+                                  pitches->begin() + (std::ptrdiff_t) (nextPitch + (size_t) (*voices)[i]));
+            nextPitch += (size_t) (*voices)[i];
             chords.push_back (std::move (chord));
         }
 
-        const bool spanFits = *count == 0 || (end >= shortestSpan && end % MusicalState::stepsPerBar == 0);
-        if (! spanFits)
+        if (! SavedIdeaRules::chordsFit (chords))
             return std::nullopt;
 
         return chords;
@@ -357,6 +333,10 @@ namespace
         state.melody = std::move (*melody);
         state.bass = std::move (*bass);
         state.arp = std::move (*arp);
+
+        if (! SavedIdeaRules::stateFits (state))
+            return std::nullopt;
+
         return state;
     }
 
@@ -372,7 +352,8 @@ namespace
                 continue;
 
             const auto& label = child.getProperty (ids::label);
-            if (! label.isString() || (int) idea.history.size() == StateHistory::maximumEntries)
+            if (! label.isString() || ! SavedIdeaRules::nameFits (label.toString())
+                || (int) idea.history.size() == StateHistory::maximumEntries)
                 return false;
 
             auto state = readState (child.getChildWithName (ids::state));
@@ -383,7 +364,7 @@ namespace
         }
 
         idea.historyIndex = (int) position;
-        return within (idea.historyIndex, 0, (std::int32_t) idea.history.size() - 1);
+        return SavedIdeaRules::historyFits ((int) idea.history.size(), idea.historyIndex);
     }
 
     bool readPreview (const juce::ValueTree& tree, SavedIdea& idea)
@@ -413,6 +394,11 @@ namespace
         return true;
     }
 }
+
+// The trees of the largest idea (the idea; its state with four parts; the history, each
+// entry with a state of four parts; the preview with four parts) stay well within what
+// the reader's guard takes.
+static_assert (1 + 5 + 1 + StateHistory::maximumEntries * 6 + 5 <= ValueTreeGuard::Limits {}.maximumTrees);
 
 //==============================================================================
 juce::ValueTree SavedIdeaTree::write (const SavedIdea& idea)
@@ -466,7 +452,7 @@ std::optional<SavedIdea> SavedIdeaTree::read (const juce::ValueTree& tree)
 
     // Only remembered: the folder chooser starts there, and the user confirms it.
     const auto& exportFolder = tree.getProperty (ids::exportFolder);
-    if (exportFolder.isString())
+    if (exportFolder.isString() && SavedIdeaRules::pathFits (exportFolder.toString()))
         idea.exportFolder = exportFolder.toString();
 
     return idea;

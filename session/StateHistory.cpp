@@ -1,12 +1,14 @@
 #include "session/StateHistory.h"
 
+#include "session/SavedIdeaRules.h"
+
 void StateHistory::store (const MusicalState& state, const juce::String& label)
 {
     // A redo branch is discarded once new material is stored.
     if (currentIndex + 1 < size())
         entries.erase (entries.begin() + (currentIndex + 1), entries.end());
 
-    entries.push_back ({ state, label });
+    entries.push_back ({ state, SavedIdeaRules::limitedName (label) });
     currentIndex = size() - 1;
 
     if (size() > maximumEntries)

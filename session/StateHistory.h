@@ -14,7 +14,8 @@ class StateHistory
 public:
     static constexpr int maximumEntries = 30;
 
-    // Appends a copy of state under label and makes it the current entry.
+    // Appends a copy of state under label (cut to SavedIdeaRules::longestName characters)
+    // and makes it the current entry.
     void store (const MusicalState& state, const juce::String& label);
 
     // Makes the entry at index current and returns its state; nothing for a position outside the list.

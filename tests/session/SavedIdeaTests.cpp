@@ -1,7 +1,9 @@
 #include "session/IdeaSession.h"
 #include "session/SavedIdea.h"
+#include "session/SavedIdeaRules.h"
 #include "session/SavedIdeaTree.h"
 
+#include "generation/IdeaGenerator.h"
 #include "generation/StyleCatalogue.h"
 
 #include <gtest/gtest.h>
@@ -175,4 +177,198 @@ TEST (SavedIdea, DataOfANewerVersionIsReadAsFarAsItIsUnderstood)
     const auto restored = readBack (bytesOf (tree, SavedIdeaFormat::version + 5));
     ASSERT_TRUE (restored.has_value());
     EXPECT_TRUE (*restored == original);
+}
+
+namespace
+{
+    // An idea's state with `notesPerPart` notes in each of melody, bass and arp, all
+    // within the rules: dense material as only imports bring it.
+    MusicalState denseState (int notesPerPart, int seed)
+    {
+        MusicalState state;
+        juce::Random random (seed);
+        generateAllParts (state, random);
+
+        for (auto* notes : { &state.melody, &state.bass, &state.arp })
+        {
+            notes->clear();
+            for (int i = 0; i < notesPerPart; ++i)
+                notes->push_back ({ (i * 7 + seed) % 128, (i / 128) % SavedIdeaRules::longestSpan, 1 + i % 16, 1 + (i + seed) % 127 });
+        }
+        return state;
+    }
+
+    // `count` dense entries labelled "1", "2", ..., positioned at `position`, the state the
+    // one at the position.
+    SavedIdea denseIdea (int count, int position, int notesPerPart)
+    {
+        SavedIdea idea;
+        for (int i = 0; i < count; ++i)
+            idea.history.push_back ({ denseState (notesPerPart, i + 1), juce::String (i + 1) });
+        idea.historyIndex = position;
+        idea.state = idea.history[(size_t) position].state;
+        return idea;
+    }
+
+    size_t treeBytes (const SavedIdea& idea)
+    {
+        juce::MemoryOutputStream out;
+        SavedIdeaTree::write (idea).writeToStream (out);
+        return out.getDataSize();
+    }
+
+    std::vector<HistoryEntry> entries (const std::vector<HistoryEntry>& all, size_t from, size_t to)
+    {
+        return { all.begin() + (std::ptrdiff_t) from, all.begin() + (std::ptrdiff_t) to };
+    }
+}
+
+// Whatever the generators write, at the edges of every setting, the reader takes back.
+TEST (SavedIdea, IdeasGeneratedAtTheEdgesOfEverySettingAreRestored)
+{
+    for (const auto& style : styleNames())
+    {
+        for (int i = 0; i < modeCount; ++i)
+        {
+            for (const auto& [key, bars] : { std::pair { MusicalState::lowestKey, MusicalState::mostBars },
+                                             std::pair { MusicalState::highestKey, MusicalState::fewestBars } })
+            {
+                IdeaSession session ({}, (juce::int64) (key * 1000 + i));
+                session.setStyle (style);
+                session.setMode (modeFromIndex (i));
+                session.setKey (key);
+                session.setBars (bars);
+                session.setPartDensity (TrackKind::Arp, partDensityFromIndex (i % partDensityCount));
+                session.generateInitialHook();
+                session.generateCurrent (TrackKind::Melody);
+
+                SavedIdea idea;
+                idea.state = session.getState();
+                for (int e = 0; e < session.getHistory().size(); ++e)
+                    idea.history.push_back (session.getHistory()[e]);
+                idea.historyIndex = session.getHistory().index();
+
+                const auto written = SavedIdeaFormat::writeRestorable (idea);
+                EXPECT_TRUE (written.isWhole()) << style << " " << i << " " << key;
+                const auto restored = readBack (written.data);
+                ASSERT_TRUE (restored.has_value()) << style << " " << i << " " << key;
+                EXPECT_TRUE (*restored == idea) << style << " " << i << " " << key;
+            }
+        }
+    }
+}
+
+// What breaks the rules the reader keeps is left out when writing, never written for the
+// reader to refuse the whole project; what stays is restored exactly, and the result says.
+TEST (SavedIdea, TheWriterLeavesOutWhatTheReaderWouldRefuseAndSaysSo)
+{
+    const auto original = ideaWithHistory (3, 5, 8);
+    ASSERT_EQ (original.historyIndex, 3);
+
+    auto overlapping = original.history[1].state;
+    overlapping.chords[1].start -= 1;   // overlaps the chord before it
+
+    struct Case
+    {
+        const char* name;
+        std::function<void (SavedIdea&)> change;      // the idea given to the writer
+        std::function<void (SavedIdea&)> expected;    // from the original: the idea restored
+        int leftOutBroken, leftOutForSize;
+        bool stateLeftOut;
+    };
+
+    const Case cases[] = {
+        { "an entry with overlapping chords",
+          [&] (SavedIdea& i) { i.history[1].state = overlapping; },
+          [&] (SavedIdea& i) { i.history.erase (i.history.begin() + 1); i.historyIndex = 2; }, 1, 0, false },
+        { "the current entry broken",
+          [&] (SavedIdea& i) { i.history[3].state = overlapping; },
+          [&] (SavedIdea& i) { i.history.erase (i.history.begin() + 3); }, 1, 0, false },
+        { "the current state broken",
+          [&] (SavedIdea& i) { i.state = overlapping; },
+          [&] (SavedIdea& i) { i.state = i.history[3].state; }, 0, 0, true },
+        { "a note beyond 32 bars",
+          [&] (SavedIdea& i) { i.history[0].state.melody.push_back ({ 60, SavedIdeaRules::longestSpan, 4, 90 }); },
+          [&] (SavedIdea& i) { i.history.erase (i.history.begin()); i.historyIndex = 2; }, 1, 0, false },
+        { "a velocity of 0",
+          [&] (SavedIdea& i) { i.history[4].state.arp.push_back ({ 60, 0, 4, 0 }); },
+          [&] (SavedIdea& i) { i.history.pop_back(); }, 1, 0, false },
+        { "a label beyond the limit",
+          [&] (SavedIdea& i) { i.history[2].label = juce::String::repeatedString ("x", SavedIdeaRules::longestName + 1); },
+          [&] (SavedIdea& i) { i.history.erase (i.history.begin() + 2); i.historyIndex = 2; }, 1, 0, false },
+        { "31 entries",
+          [&] (SavedIdea& i) { while (i.history.size() < 31) i.history.insert (i.history.begin(), i.history.back()); i.historyIndex = 29; },
+          [&] (SavedIdea& i) { while (i.history.size() < 30) i.history.insert (i.history.begin(), i.history.back()); i.historyIndex = 28; }, 0, 1, false },
+        { "no history",
+          [&] (SavedIdea& i) { i.history.clear(); i.historyIndex = -1; },
+          [&] (SavedIdea& i) { i.history = { { i.state, "Saved idea" } }; i.historyIndex = 0; }, 0, 0, false },
+        { "a folder path beyond the limit",
+          [&] (SavedIdea& i) { i.exportFolder = "/" + juce::String::repeatedString ("d", SavedIdeaRules::longestPath); },
+          [&] (SavedIdea& i) { i.exportFolder = {}; }, 0, 0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto given = original;
+        c.change (given);
+        auto expected = original;
+        c.expected (expected);
+
+        const auto written = SavedIdeaFormat::writeRestorable (given);
+        const auto restored = readBack (written.data);
+        ASSERT_TRUE (restored.has_value()) << c.name;
+        EXPECT_TRUE (*restored == expected) << c.name;
+        EXPECT_EQ (written.entriesLeftOutBroken, c.leftOutBroken) << c.name;
+        EXPECT_EQ (written.entriesLeftOutForSize, c.leftOutForSize) << c.name;
+        EXPECT_EQ (written.stateLeftOut, c.stateLeftOut) << c.name;
+        EXPECT_EQ (written.describe().isEmpty(), c.leftOutBroken + c.leftOutForSize == 0 && ! c.stateLeftOut) << c.name;
+
+        // What was left out is never written: the tree written for `expected` is the same.
+        EXPECT_EQ (written.data, SavedIdeaFormat::write (expected)) << c.name;
+    }
+}
+
+// An idea beyond the 4 MB a restore takes keeps as many of its history entries as fit:
+// the oldest go first, then (positioned at the first) the newest; the position's entry stays.
+TEST (SavedIdea, AnIdeaTooLargeToRestoreKeepsTheEntriesThatFitAndSaysSo)
+{
+    constexpr int notesPerPart = 40000;   // some 600 KB of tree per state
+    constexpr int count = 17;             // some 10 MB in all
+
+    for (const int position : { count - 2, 0 })
+    {
+        const auto idea = denseIdea (count, position, notesPerPart);
+        ASSERT_GT (treeBytes (idea), SavedIdeaRules::largestTreeBytes);
+
+        const auto written = SavedIdeaFormat::writeRestorable (idea);
+        EXPECT_LE (written.data.getSize(), SavedIdeaRules::largestSavedBytes);
+        const auto restored = readBack (written.data);
+        ASSERT_TRUE (restored.has_value()) << position;
+        EXPECT_GT (written.entriesLeftOutForSize, 0);
+        EXPECT_EQ (written.entriesKept, (int) restored->history.size());
+        EXPECT_EQ (written.entriesKept + written.entriesLeftOutForSize, (int) idea.history.size());
+        EXPECT_TRUE (written.describe().contains ("keeps " + juce::String (written.entriesKept) + " of "
+                                                  + juce::String (idea.history.size()))) << written.describe();
+
+        // The state and the position's entry stay, with the entries nearest it.
+        EXPECT_TRUE (restored->state == idea.state);
+        const auto kept = (size_t) written.entriesKept;
+        const auto from = position == 0 ? (size_t) 0 : idea.history.size() - kept;
+        auto expected = idea;
+        expected.history = entries (idea.history, from, from + kept);
+        expected.historyIndex = position - (int) from;
+        EXPECT_TRUE (*restored == expected) << position;
+
+        // No more was left out than needed: one more entry would not fit.
+        auto oneMore = expected;
+        oneMore.history = entries (idea.history, position == 0 ? 0 : from - 1, position == 0 ? kept + 1 : from + kept);
+        oneMore.historyIndex = position == 0 ? 0 : expected.historyIndex + 1;
+        EXPECT_GT (treeBytes (oneMore), SavedIdeaRules::largestTreeBytes);
+    }
+
+    // A state that alone is beyond it saves nothing rather than what a restore refuses.
+    const auto huge = denseIdea (1, 0, 400000);
+    const auto written = SavedIdeaFormat::writeRestorable (huge);
+    EXPECT_TRUE (written.data.isEmpty());
+    EXPECT_FALSE (written.describe().isEmpty());
 }
