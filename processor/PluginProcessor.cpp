@@ -3,6 +3,7 @@
 #include "export/MidiFileBuilder.h"
 #include "model/ChordNames.h"
 #include "generation/StyleCatalogue.h"
+#include "session/SavedIdeaRules.h"
 
 namespace
 {
@@ -88,7 +89,19 @@ void SorvelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         idea = savedIdea;
     }
 
-    destData = SavedIdeaFormat::write (idea);
+    // Only what a restore takes back is saved; what had to be left out is told.
+    auto written = SavedIdeaFormat::writeRestorable (idea);
+    const auto message = written.describe();
+    destData = std::move (written.data);
+
+    const std::lock_guard<std::mutex> lock (savedIdeaLock);
+    saveMessage = message;
+}
+
+juce::String SorvelAudioProcessor::getSaveMessage() const
+{
+    const std::lock_guard<std::mutex> lock (savedIdeaLock);
+    return saveMessage;
 }
 
 void SorvelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -141,7 +154,6 @@ void SorvelAudioProcessor::adoptSavedIdea (SavedIdea idea)
     // A restored project is silent until the user starts the preview, and captures nothing.
     preview.stopPlayback();
     cancelCapture();
-    setExportFolder (idea.exportFolder);
 
     for (size_t i = 0; i < idea.parts.size(); ++i)
     {
@@ -153,10 +165,44 @@ void SorvelAudioProcessor::adoptSavedIdea (SavedIdea idea)
     preview.setMidiOut (idea.midiOut);
     preview.setHostSync (idea.hostSync, idea.state);
     session.restoreSaved (std::move (idea.state), std::move (idea.history), idea.historyIndex);
-    publishSession();
-    publishPreviewSettings();
+
+    // Published whole, in one step: a save meanwhile gets the idea before or after.
+    publishIdea (idea.exportFolder);
 
     sendSynchronousChangeMessage();
+}
+
+SavedIdea SorvelAudioProcessor::currentIdea (juce::String exportFolder) const
+{
+    SavedIdea idea;
+    const auto& history = session.getHistory();
+    idea.history.reserve ((size_t) history.size());
+
+    for (int i = 0; i < history.size(); ++i)
+        idea.history.push_back (history[i]);
+
+    idea.historyIndex = history.index();
+    idea.state = session.getState();
+
+    for (size_t i = 0; i < idea.parts.size(); ++i)
+        idea.parts[i] = { preview.getTrackVolume (allParts[i]), preview.getTrackSound (allParts[i]) };
+
+    idea.loopEnabled = preview.isLoopEnabled();
+    idea.hostSync = preview.isHostSync();
+    idea.midiOut = preview.isMidiOut();
+    idea.exportFolder = std::move (exportFolder);
+    return idea;
+}
+
+// While a restore from another thread waits for the message thread, the saved idea is
+// that restore's, whole: whatever changes meanwhile, the restore then replaces.
+void SorvelAudioProcessor::publishIdea (juce::String exportFolder)
+{
+    auto idea = currentIdea (std::move (exportFolder));
+
+    const std::lock_guard<std::mutex> lock (savedIdeaLock);
+    if (! pendingRestore)
+        savedIdea = std::move (idea);
 }
 
 void SorvelAudioProcessor::publishSession()
@@ -171,6 +217,9 @@ void SorvelAudioProcessor::publishSession()
     auto state = session.getState();
 
     const std::lock_guard<std::mutex> lock (savedIdeaLock);
+    if (pendingRestore)
+        return;
+
     savedIdea.state = std::move (state);
     savedIdea.history = std::move (entries);
     savedIdea.historyIndex = history.index();
@@ -179,6 +228,8 @@ void SorvelAudioProcessor::publishSession()
 void SorvelAudioProcessor::publishPreviewSettings()
 {
     const std::lock_guard<std::mutex> lock (savedIdeaLock);
+    if (pendingRestore)
+        return;
 
     for (size_t i = 0; i < savedIdea.parts.size(); ++i)
         savedIdea.parts[i] = { preview.getTrackVolume (allParts[i]), preview.getTrackSound (allParts[i]) };
@@ -434,11 +485,17 @@ bool SorvelAudioProcessor::writeMidiFile (const juce::String& partName, const ju
     return ::writeMidiFile (session.getState(), partName, target);
 }
 
-// Kept in the saved idea, so a reopened project remembers it; any thread.
+// Kept in the saved idea, so a reopened project remembers it, and in a restore that
+// waits for the message thread, so that the choice outlasts it; any thread. A path
+// longer than any folder's is not kept.
 void SorvelAudioProcessor::setExportFolder (const juce::String& path)
 {
+    const auto kept = SavedIdeaRules::pathFits (path) ? path : juce::String();
+
     const std::lock_guard<std::mutex> lock (savedIdeaLock);
-    savedIdea.exportFolder = path;
+    savedIdea.exportFolder = kept;
+    if (pendingRestore)
+        pendingRestore->exportFolder = kept;
 }
 
 juce::String SorvelAudioProcessor::getExportFolder() const

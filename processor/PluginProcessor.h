@@ -56,8 +56,19 @@ public:
     // nothing; no data at all leaves the idea as it is. It stops a running preview.
     // From another thread, the idea is checked there and made current on the message
     // thread soon after; saving in between already saves the restored idea.
+    //
+    // A save holds the idea before or after any change, never part of each; a restore
+    // from another thread saves as the restored idea from the moment it is checked. A
+    // save holds only what a restore takes back: what had to be left out (the oldest
+    // history entries of an idea that would exceed the 4 MB a project restores) the
+    // save message says.
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // A sentence for the status line about what the last getStateInformation left out
+    // of the project ("The project keeps 12 of 30 history entries: ..."); empty when it
+    // saved the whole idea. Any thread.
+    juce::String getSaveMessage() const;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
@@ -174,9 +185,13 @@ public:
 
 private:
     // Message thread: copies the state and the history, or the preview's settings,
-    // into the idea that getStateInformation saves, after each change of them.
+    // into the idea that getStateInformation saves, after each change of them; or the
+    // whole idea at once, with the given export folder. None of them while a restore
+    // from another thread waits: the saved idea is that restore's.
     void publishSession();
     void publishPreviewSettings();
+    void publishIdea (juce::String exportFolder);
+    SavedIdea currentIdea (juce::String exportFolder) const;
 
     // Message thread: makes a restored idea current, and announces it.
     void adoptSavedIdea (SavedIdea idea);
@@ -211,6 +226,7 @@ private:
     mutable std::mutex savedIdeaLock;
     SavedIdea savedIdea;                      // guarded by savedIdeaLock
     std::optional<SavedIdea> pendingRestore;  // guarded by savedIdeaLock
+    juce::String saveMessage;                 // guarded by savedIdeaLock: what the last save left out
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SorvelAudioProcessor)
 };

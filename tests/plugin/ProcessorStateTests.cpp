@@ -443,3 +443,148 @@ TEST (ProcessorState, AnEditorOpenedAfterARestoreShowsTheRestoredIdea)
     EXPECT_EQ (Access::historyBox (e).getSelectedId(), 3);
     EXPECT_TRUE (Access::loop (e).getToggleState());
 }
+
+namespace
+{
+    // Everything saved differs from changeEverything's idea.
+    void changeEverythingElse (SorvelAudioProcessor& p)
+    {
+        p.setKey (50);
+        p.setMode (Mode::Dorian);
+        p.setStyle ("Lo-Fi");
+        p.setBars (6);
+        p.generateAll();
+        p.generateAll();
+        p.setTrackVolume (TrackKind::Melody, 0.6f);
+        p.setTrackSound (TrackKind::Chords, 3);
+        p.setTrackSound (TrackKind::Arp, 2);
+        p.setHostSync (true);
+        p.setMidiOut (true);
+        p.setExportFolder ("/home/producer/else");
+    }
+}
+
+// A restore from the host's thread waits for the message thread; until it is made current,
+// a save gives that restore's idea whole, whatever the message thread changes meanwhile.
+TEST (ProcessorState, BetweenARestoreFromAnotherThreadAndItsTakingOverASaveIsTheRestoredIdea)
+{
+    SorvelAudioProcessor a, b;
+    changeEverything (a);
+    a.setExportFolder ("/home/producer/one");
+    changeEverythingElse (b);
+    const auto savedA = save (a), savedB = save (b);
+
+    SorvelAudioProcessor p;
+    restore (p, savedA);
+    ASSERT_EQ (save (p), savedA);
+
+    std::thread ([&] { restore (p, savedB); }).join();
+
+    // Changes of the settings, the parts and the preview before the message thread takes it.
+    p.setLoopEnabled (! p.isLoopEnabled());
+    p.setTrackVolume (TrackKind::Bass, 0.1f);
+    p.setTrackSound (TrackKind::Melody, 1);
+    p.generateAll();
+    p.setKey (70);
+    EXPECT_EQ (save (p), savedB);
+
+    pumpMessages();
+    expectSameIdea (p, b);
+    EXPECT_EQ (save (p), savedB);
+
+    // A folder chosen meanwhile outlasts the restore.
+    std::thread ([&] { restore (p, savedA); }).join();
+    p.setExportFolder ("/home/producer/chosen");
+    pumpMessages();
+    expectSameIdea (p, a);
+    EXPECT_EQ (p.getExportFolder(), "/home/producer/chosen");
+}
+
+// Saves from another thread while restores come in from the message thread and from
+// others: every save is one of the two ideas whole, never part of each.
+TEST (ProcessorState, ASaveDuringRestoresIsAlwaysOneIdeaWhole)
+{
+    SorvelAudioProcessor a, b;
+    changeEverything (a);
+    a.setExportFolder ("/home/producer/one");
+    changeEverythingElse (b);
+    const auto savedA = save (a), savedB = save (b);
+
+    SorvelAudioProcessor p;
+    restore (p, savedA);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> saves { 0 }, mixed { 0 };
+    std::thread host ([&]
+    {
+        while (running)
+        {
+            const auto data = save (p);
+            mixed += (data == savedA || data == savedB) ? 0 : 1;
+            ++saves;
+        }
+    });
+
+    for (int round = 0; round < 150 || saves < 300; ++round)
+    {
+        restore (p, round % 2 == 0 ? savedB : savedA);
+        std::thread ([&] { restore (p, round % 2 == 0 ? savedA : savedB); }).join();
+        pumpMessages();
+    }
+
+    running = false;
+    host.join();
+    EXPECT_EQ (mixed.load(), 0) << "of " << saves.load() << " saves";
+}
+
+// Dense imports make an idea whose history would exceed the 4 MB a project restores: the
+// save keeps the newest entries that fit, reopens as that, and says what it left out.
+TEST (ProcessorState, AProjectTooLargeToRestoreKeepsItsNewestHistoryAndSaysSo)
+{
+    // 32 bars with all 128 pitches on every step.
+    juce::MidiMessageSequence track;
+    for (int step = 0; step < 32 * 16; ++step)
+        for (int pitch = 0; pitch < 128; ++pitch)
+        {
+            track.addEvent (juce::MidiMessage::noteOn (1, pitch, (juce::uint8) (1 + (step + pitch) % 127)), step * 24.0);
+            track.addEvent (juce::MidiMessage::noteOff (1, pitch), step * 24.0 + 12.0);
+        }
+    track.updateMatchedPairs();
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (96);
+    file.addTrack (track);
+    juce::MemoryOutputStream dense;
+    file.writeTo (dense, 1);
+
+    SorvelAudioProcessor p;
+    EXPECT_EQ (p.getSaveMessage(), "");
+    save (p);
+    EXPECT_EQ (p.getSaveMessage(), "");
+
+    for (const auto kind : { TrackKind::Melody, TrackKind::Bass, TrackKind::Arp })
+        ASSERT_TRUE (p.importPart (kind, dense.getData(), dense.getDataSize()).imported.has_value());
+    for (int i = 0; i < 3; ++i)
+        p.generateAll();
+
+    const auto data = save (p);
+    EXPECT_LE (data.getSize(), 4u << 20);
+    const auto message = p.getSaveMessage();
+    EXPECT_TRUE (message.startsWith ("The project keeps ")) << message;
+
+    SorvelAudioProcessor reopened;
+    restore (reopened, data);
+    EXPECT_EQ (reopened.getState(), p.getState());
+
+    // The newest entries, the current one among them, as many as the message says.
+    const auto labels = p.getHistoryLabels(), kept = reopened.getHistoryLabels();
+    ASSERT_LT (kept.size(), labels.size());
+    EXPECT_TRUE (message.contains ("keeps " + juce::String (kept.size()) + " of " + juce::String (labels.size())));
+    const auto text = [] (const juce::String& label) { return label.fromFirstOccurrenceOf (". ", false, false); };
+    for (int i = 0; i < kept.size(); ++i)
+        EXPECT_EQ (text (kept[i]), text (labels[labels.size() - kept.size() + i]));
+    EXPECT_EQ (reopened.getHistoryIndex(), kept.size() - 1);
+
+    // Saved from the reopened project, it fits whole.
+    save (reopened);
+    EXPECT_EQ (reopened.getSaveMessage(), "");
+}
