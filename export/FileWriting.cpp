@@ -54,14 +54,17 @@ namespace fileWriting
         return juce::String (std::strerror (errorNumber));
     }
 
-    juce::Result writeAll (int fd, const void* data, size_t size)
+    juce::Result writeAll (int fd, const void* data, size_t size, WriteCall write)
     {
+        if (write == nullptr)
+            write = ::write;
+
         const auto* bytes = static_cast<const char*> (data);
         size_t written = 0;
 
         while (written < size)
         {
-            const auto n = ::write (fd, bytes + written, size - written);
+            const auto n = write (fd, bytes + written, size - written);
 
             if (n < 0)
             {

@@ -2,13 +2,20 @@
 
 #include <juce_core/juce_core.h>
 
+#include <sys/types.h>
+
 // Writing files so that a failure never passes for success and never leaves a
 // partly written file behind. Each function returns the system's reason for a
 // failure ("No space left on device", "Permission denied") in its Result.
 namespace fileWriting
 {
-    // Writes all of data to an open file descriptor, however many calls it takes.
-    juce::Result writeAll (int fd, const void* data, size_t size);
+    // The system's write(2), or a stand-in for tests.
+    using WriteCall = ssize_t (*) (int fd, const void* data, size_t size);
+
+    // Writes all of data to an open file descriptor, however many calls it takes. A
+    // write that takes nothing (as a full device may answer) fails with ENOSPC rather
+    // than being tried forever; an interrupted one is tried again.
+    juce::Result writeAll (int fd, const void* data, size_t size, WriteCall write = nullptr);
 
     // What to do when a file of the target's name exists when the new one is ready.
     enum class Existing

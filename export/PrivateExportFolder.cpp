@@ -1,5 +1,7 @@
 #include "export/PrivateExportFolder.h"
 
+#include "export/FileWriting.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -79,42 +81,10 @@ namespace PrivateExportFolder
 
     bool replaceFile (const juce::File& target, const void* data, size_t size)
     {
-        if (target == juce::File())
-            return false;
-
-        const auto path = target.getFullPathName().toRawUTF8();
-
-        // unlink removes a planted link itself, never what it points to.
-        if (::unlink (path) != 0 && errno != ENOENT)
-            return false;
-
-        const int fd = ::open (path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0)
-            return false;
-
-        const auto* bytes = static_cast<const char*> (data);
-        size_t written = 0;
-        bool ok = true;
-
-        while (written < size)
-        {
-            const auto n = ::write (fd, bytes + written, size - written);
-            if (n < 0)
-            {
-                if (errno == EINTR)
-                    continue;
-                ok = false;
-                break;
-            }
-            written += (size_t) n;
-        }
-
-        if (::close (fd) != 0)
-            ok = false;
-
-        if (! ok)
-            ::unlink (path);
-
-        return ok;
+        // The new file is written beside the target under a name of its own, created
+        // exclusively and never through a link, and then renamed over the target: a
+        // link planted in its place is replaced itself, never followed, and a reader
+        // finds the old file or the new one whole, never none or a part.
+        return fileWriting::writeThroughTemporary (target, data, size, fileWriting::Existing::replace).wasOk();
     }
 }

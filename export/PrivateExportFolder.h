@@ -27,9 +27,10 @@ namespace PrivateExportFolder
     // tightened to 0700 first.
     bool makePrivate (const juce::File& folder);
 
-    // Replaces target with data without ever following a link: an existing
-    // file or link of that name is removed and a new file is created
-    // exclusively (with the usual permissions under the user's umask). False on
-    // any failure, leaving no partly written file behind.
+    // Replaces target with data without ever following a link: the data is
+    // written to a new file beside it (created exclusively, with the usual
+    // permissions under the user's umask) that is then renamed over it, so that
+    // the target is always the old file or the new one whole. False on any
+    // failure, which leaves the old file as it was and nothing partly written.
     bool replaceFile (const juce::File& target, const void* data, size_t size);
 }

@@ -5,10 +5,10 @@
 
 #include "generation/IdeaGenerator.h"
 
+#include "ScopedFileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 // Saving an idea into a folder of the user's, and the file writing under it.
@@ -21,31 +21,6 @@ namespace
         ~TempFolder() { folder.deleteRecursively(); }
         juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
                                 .getNonexistentChildFile ("quillfold-save-test", "", false) };
-    };
-
-    // Files beyond `bytes` cannot be written while this lives: writes fail with
-    // EFBIG (the signal that would also be sent is ignored), as on a full disk.
-    class ScopedFileSizeLimit
-    {
-    public:
-        explicit ScopedFileSizeLimit (rlim_t bytes)
-        {
-            ::getrlimit (RLIMIT_FSIZE, &previous);
-            previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-            rlimit limit = previous;
-            limit.rlim_cur = bytes;
-            ::setrlimit (RLIMIT_FSIZE, &limit);
-        }
-
-        ~ScopedFileSizeLimit()
-        {
-            ::setrlimit (RLIMIT_FSIZE, &previous);
-            std::signal (SIGXFSZ, previousHandler);
-        }
-
-    private:
-        rlimit previous {};
-        void (*previousHandler) (int) = nullptr;
     };
 
     MusicalState generatedIdea()
@@ -207,4 +182,33 @@ TEST (FileWriting, KeepNeverReplacesAndAFailedWriteKeepsTheOldFile)
     {
         EXPECT_EQ (fileWriting::writeInto (juce::File ("/dev/full"), "x", 1).getErrorMessage(), fileWriting::describeError (ENOSPC));
     }
+}
+
+// A write call that takes nothing never gives up by itself: the loop must.
+TEST (FileWriting, AWriteThatTakesNothingEndsWithAnErrorAndAShortOneIsContinued)
+{
+    static int calls = 0;
+    static std::string received;
+    calls = 0;
+    received.clear();
+
+    // Takes three bytes at most, then nothing from the fourth call on.
+    const fileWriting::WriteCall stalling = [] (int, const void* data, size_t size) -> ssize_t
+    {
+        if (++calls > 3)
+            return 0;
+        const auto n = std::min<size_t> (size, 3);
+        received.append (static_cast<const char*> (data), n);
+        return (ssize_t) n;
+    };
+
+    EXPECT_TRUE (fileWriting::writeAll (-1, "abcdefgh", 8, stalling).wasOk());
+    EXPECT_EQ (received, "abcdefgh");
+
+    calls = 0;
+    received.clear();
+    const auto result = fileWriting::writeAll (-1, "abcdefghijklmnop", 16, stalling);
+    EXPECT_EQ (result.getErrorMessage(), fileWriting::describeError (ENOSPC));
+    EXPECT_EQ (received, "abcdefghi");
+    EXPECT_EQ (calls, 4);
 }

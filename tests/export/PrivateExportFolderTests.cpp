@@ -1,8 +1,12 @@
 #include "export/PrivateExportFolder.h"
 
+#include "ScopedFileSizeLimit.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -125,4 +129,51 @@ TEST_F (ExportFolderFixture, ReportsAFileThatCannotBeWritten)
 {
     EXPECT_FALSE (PrivateExportFolder::replaceFile (root.getChildFile ("missing/dir/x.mid"), "x", 1));
     EXPECT_FALSE (PrivateExportFolder::replaceFile (juce::File(), "x", 1));
+}
+
+// A drag may read the file while the next export replaces it: it finds the old file or
+// the new one whole, never no file or a part of one; a failed write keeps the old file.
+TEST_F (ExportFolderFixture, AReplacedFileIsTheOldOrTheNewOneWholeAtEveryMoment)
+{
+    const auto folder = PrivateExportFolder::locate (root);
+    const auto target = folder.getChildFile ("Zentrope_all.mid");
+
+    const juce::MemoryBlock oldContent (256 * 1024, true);
+    juce::MemoryBlock newContent (256 * 1024);
+    std::memset (newContent.getData(), 'n', newContent.getSize());
+    ASSERT_TRUE (PrivateExportFolder::replaceFile (target, oldContent.getData(), oldContent.getSize()));
+
+    std::atomic<bool> writing { true };
+    std::atomic<int> reads { 0 }, torn { 0 };
+    std::thread reader ([&]
+    {
+        while (writing)
+        {
+            juce::MemoryBlock seen;
+            const bool whole = target.loadFileAsData (seen) && (seen == oldContent || seen == newContent);
+            torn += whole ? 0 : 1;
+            ++reads;
+        }
+    });
+
+    for (int i = 0; i < 200 || reads < 50; ++i)
+    {
+        const auto& content = i % 2 == 0 ? newContent : oldContent;
+        ASSERT_TRUE (PrivateExportFolder::replaceFile (target, content.getData(), content.getSize()));
+    }
+
+    writing = false;
+    reader.join();
+    EXPECT_EQ (torn.load(), 0) << "of " << reads.load() << " reads";
+
+    // A write that fails (the disk full) keeps the last whole file, and leaves nothing beside it.
+    ASSERT_TRUE (PrivateExportFolder::replaceFile (target, oldContent.getData(), oldContent.getSize()));
+    {
+        const ScopedFileSizeLimit limit (4096);
+        EXPECT_FALSE (PrivateExportFolder::replaceFile (target, newContent.getData(), newContent.getSize()));
+    }
+    juce::MemoryBlock kept;
+    ASSERT_TRUE (target.loadFileAsData (kept));
+    EXPECT_TRUE (kept == oldContent);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
 }
