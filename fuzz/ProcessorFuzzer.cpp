@@ -9,8 +9,12 @@
 
 #include "CommandReader.h"
 #include "HistoryModel.h"
+#include "ImportFiles.h"
+#include "MidiOutWatch.h"
 #include "StateInvariants.h"
 
+#include "model/Parts.h"
+#include "preview/PreviewSchedule.h"
 #include "processor/PluginProcessor.h"
 #include "session/SavedIdea.h"
 
@@ -19,8 +23,9 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <optional>
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 
 namespace
 {
@@ -41,8 +46,25 @@ namespace
         prepareToPlay, releaseResources, setStateInformation, getStateInformation,
         setMode, setPartDensity, setSwing,
         setHostSync, setMidiOut, setCapture, moveTransport,
-        last = moveTransport
+        importPart, setPartLocked, bypassBlocks, playWithChanges, playAlongHost,
+        last = playAlongHost
     };
+
+    const char* const commandNames[] = {
+        "setKey", "setMinor", "setBars", "setStyle",
+        "generateAll", "generateCurrent", "generatePart", "regenerateSelection",
+        "storeHistory", "restoreHistory", "previousState", "nextState",
+        "startPlayback", "stopPlayback", "processSmallBlocks", "processLongStretch",
+        "setTrackVolume", "setTrackSound", "setLoop",
+        "prepareToPlay", "releaseResources", "setStateInformation", "getStateInformation",
+        "setMode", "setPartDensity", "setSwing",
+        "setHostSync", "setMidiOut", "setCapture", "moveTransport",
+        "importPart", "setPartLocked", "bypassBlocks", "playWithChanges", "playAlongHost",
+    };
+    static_assert (std::size (commandNames) == (size_t) Command::last + 1);
+
+    // QUILLFOLD_FUZZ_TRACE=1 prints each command as it runs, for reading a finding.
+    const bool tracing = std::getenv ("QUILLFOLD_FUZZ_TRACE") != nullptr;
 
     // The host's transport as the fuzzer moves it, including what broken hosts report.
     struct FuzzedPlayHead final : juce::AudioPlayHead
@@ -79,6 +101,7 @@ namespace
         explicit ProcessorDriver (CommandReader& readerToUse) : in (readerToUse)
         {
             processor.setPlayHead (&playHead);
+            processor.setRateAndBufferSizeDetails (44100.0, 512);
             processor.prepareToPlay (44100.0, 512);
             checkAll();
         }
@@ -87,13 +110,25 @@ namespace
         {
             for (int n = 0; n < maxCommands && in.hasMore(); ++n)
                 perform ((Command) in.intIn (0, (int) Command::last));
+
+            // Whatever was sent ends with a stop.
+            lastCommand = "the final stop";
+            processor.stopPlayback();
+            midiOut.mustEndByNextBlock ("the final stop");
+            processBlock (2, 64);
+            if (midiOut.anySounding())
+                fail ("a note still sounds after the final stop");
         }
 
     private:
         void perform (Command command)
         {
-            lastCommand = juce::String ((int) command);
-            const auto chordsBefore = processor.getState().chords.size();
+            lastCommand = juce::String ((int) command) + " (" + commandNames[(int) command] + ")";
+            if (tracing)
+                std::fprintf (stderr, "%s\n", lastCommand.toRawUTF8());
+            const auto stateBefore = processor.getState();
+            const auto chordsBefore = stateBefore.chords.size();
+            const bool partsFollowed = processor.isPlaying() || processor.isHostSync();
 
             switch (command)
             {
@@ -114,7 +149,9 @@ namespace
                 case Command::generateAll:
                     processor.generateAll();
                     storedAs ("Generate All");
-                    expect (stateInvariants::checkChordsFillLength (processor.getState()));
+                    expect (stateInvariants::checkLockedPartsKept (stateBefore, processor.getState()));
+                    if (! processor.isPartLocked (TrackKind::Chords) || stateBefore.chords.empty())
+                        expect (stateInvariants::checkChordsFillLength (processor.getState()));
                     break;
 
                 case Command::generateCurrent:
@@ -173,13 +210,22 @@ namespace
 
                 case Command::startPlayback:
                 {
-                    stopPending = false;
                     const auto kind = in.kind();
-                    processor.startPlayback (kind);
-                    rateChangedSinceStart = false;
-                    longestBarsSinceStart = processor.getState().bars;
-                    if (! processor.isPlaying() || processor.getPlayTrack() != kind)
-                        fail ("startPlayback did not start the requested part");
+                    startPlayback (kind);
+                    break;
+                }
+
+                case Command::playAlongHost:
+                {
+                    // The session a producer runs: the host's transport rolling, the
+                    // preview locked to it and (mostly) playing into the host's MIDI.
+                    processor.setHostSync (true);
+                    setMidiOut (in.intIn (0, 3) != 0);
+                    playHead.reportsAnything = true;
+                    playHead.playing = true;
+                    playHead.tempo = in.flag() ? 124.0 : 174.0;
+                    playHead.ppq = in.intIn (0, 64) * 0.25;
+                    startPlayback (in.kind());
                     break;
                 }
 
@@ -187,7 +233,7 @@ namespace
                     processor.stopPlayback();
                     if (processor.isPlaying())
                         fail ("still playing after stopPlayback");
-                    stopPending = true;
+                    midiOut.mustEndByNextBlock ("a stop");
                     break;
 
                 case Command::setHostSync:
@@ -195,13 +241,8 @@ namespace
                     break;
 
                 case Command::setMidiOut:
-                {
-                    const bool on = in.flag();
-                    if (! on && processor.isMidiOut())
-                        blocksSinceMidiOutOff = 0;
-                    processor.setMidiOut (on);
+                    setMidiOut (in.flag());
                     break;
-                }
 
                 case Command::setCapture:
                     processor.setCapture (in.flag());
@@ -218,6 +259,8 @@ namespace
                         {
                             const double tempi[] = { 60.0, 124.0, 174.0, 300.0, 0.0, -5.0, std::nan (""), 1.0e9, 0.5 };
                             playHead.tempo = tempi[in.intIn (0, 8)];
+                            if (PreviewTiming::isPlayableTempo (*playHead.tempo))
+                                slowestTempo = juce::jmin (slowestTempo, *playHead.tempo);
                             break;
                         }
                         case 3:  playHead.ppq.reset(); playHead.tempo.reset(); break;
@@ -239,16 +282,79 @@ namespace
                         processBlock (2, maxBlockSize);
                     break;
 
-                case Command::setTrackVolume: processor.setTrackVolume (in.kind(), in.volume()); break;
+                case Command::setTrackVolume: setTrackVolume(); break;
                 case Command::setTrackSound:  processor.setTrackSound (in.kind(), in.nearRange (0, 6)); break;
                 case Command::setLoop:        processor.setLoopEnabled (in.flag()); break;
 
                 case Command::prepareToPlay:
-                    processor.prepareToPlay (in.sampleRate(), in.intIn (0, maxBlockSize));
+                {
+                    // As a host prepares: the rate and block size first, then prepareToPlay.
+                    const auto rate = in.sampleRate();
+                    const auto blockSize = in.intIn (0, maxBlockSize);
+                    processor.setRateAndBufferSizeDetails (rate, blockSize);
+                    processor.prepareToPlay (rate, blockSize);
+                    if (rate > 0.0)
+                        fastestRate = juce::jmax (fastestRate, rate);
                     rateChangedSinceStart = true;
                     break;
+                }
 
-                case Command::releaseResources: processor.releaseResources(); break;
+                case Command::releaseResources:
+                    processor.releaseResources();
+                    midiOut.mustEndByNextBlock ("the host stopped processing");
+                    break;
+
+                case Command::importPart:
+                    importPart();
+                    break;
+
+                case Command::setPartLocked:
+                {
+                    const auto kind = in.kind();
+                    const bool lock = in.flag();
+                    processor.setPartLocked (kind, lock);
+
+                    // The lock changes nothing but itself.
+                    auto expected = stateBefore;
+                    if (const auto part = partOf (kind))
+                        expected.locked[(size_t) partIndex (*part)] = lock;
+                    if (processor.getState() != expected)
+                        fail ("setPartLocked changed more than the lock");
+                    break;
+                }
+
+                case Command::bypassBlocks:
+                {
+                    // The host bypasses the plug-in for a few blocks, now and then one
+                    // processed normally in between.
+                    const int blockSize = in.intIn (0, 1024);
+                    for (int i = in.intIn (1, 6); i > 0; --i)
+                    {
+                        if (in.intIn (0, 3) == 0)
+                            processBlock (2, blockSize);
+                        else
+                            processBypassedBlock (blockSize);
+                    }
+                    break;
+                }
+
+                case Command::playWithChanges:
+                {
+                    // Sounds, volumes (0 among them) and bypasses changed between the
+                    // blocks of a running preview, as a producer does while it plays.
+                    const int blockSize = in.intIn (1, 1024);
+                    for (int i = in.intIn (1, 24); i > 0; --i)
+                    {
+                        switch (in.intIn (0, 5))
+                        {
+                            case 0:  processor.setTrackSound (in.kind(), in.intIn (0, 6)); break;
+                            case 1:  setTrackVolume(); break;
+                            case 2:  processBypassedBlock (blockSize); break;
+                            default: processBlock (2, blockSize); break;
+                        }
+                    }
+                    break;
+                }
 
                 case Command::setStateInformation:
                     restoreState();
@@ -270,7 +376,97 @@ namespace
                 }
             }
 
+            // New parts while the preview plays (or may start with the host's transport)
+            // replace what sounds.
+            if (partsFollowed && replacesParts (command) && processor.getState() != stateBefore)
+                midiOut.mustEndByNextBlock ("new material");
+
             checkAll();
+        }
+
+        static bool replacesParts (Command command)
+        {
+            switch (command)
+            {
+                case Command::generateAll: case Command::generateCurrent: case Command::generatePart:
+                case Command::regenerateSelection: case Command::restoreHistory: case Command::previousState:
+                case Command::nextState: case Command::setSwing: case Command::importPart:
+                    return true;
+                default:
+                    return false;
+            }
+        }
+
+        void startPlayback (TrackKind kind)
+        {
+            processor.startPlayback (kind);
+            midiOut.mustEndByNextBlock ("a start");
+            rateChangedSinceStart = false;
+            longestBarsSinceStart = processor.getState().bars;
+            if (! processor.isPlaying() || processor.getPlayTrack() != kind)
+                fail ("startPlayback did not start the requested part");
+        }
+
+        void setMidiOut (bool on)
+        {
+            if (! on && processor.isMidiOut())
+            {
+                blocksSinceMidiOutOff = 0;
+                midiOut.mustEndByNextBlock ("MIDI out was turned off");
+            }
+            processor.setMidiOut (on);
+        }
+
+        // Any volume a host could send, and often exactly 0.
+        void setTrackVolume()
+        {
+            const auto kind = in.kind();
+            processor.setTrackVolume (kind, in.intIn (0, 2) == 0 ? 0.0f : in.volume());
+        }
+
+        // Imports a part from a generated or damaged file, sometimes right after a change
+        // of LENGTH. A file that is read becomes the part, locked, stored as "Import
+        // <part>"; one that is not changes nothing and says why.
+        void importPart()
+        {
+            if (in.flag())
+                processor.setBars (in.intIn (MusicalState::fewestBars, MusicalState::mostBars));
+
+            const auto kind = in.kind();
+            const auto file = importFiles::make (in, processor.getState());
+            const auto before = processor.getState();
+            const auto result = processor.importPart (kind, file.data(), file.size());
+            if (tracing)
+                std::fprintf (stderr, "  import of %d bytes: %s\n", (int) file.size(),
+                              result.imported ? ("read, " + juce::String (result.imported->bars) + " bars").toRawUTF8()
+                                              : result.error.toRawUTF8());
+
+            if (! result.imported)
+            {
+                if (result.error.isEmpty())
+                    fail ("a refused import gave no reason");
+                if (processor.getState() != before)
+                    fail ("a refused import changed the state");
+                return;
+            }
+
+            const auto part = partOf (kind);
+            if (! part || result.imported->part != *part)
+                fail ("an import into TrackKind " + juce::String ((int) kind) + " was accepted");
+
+            storedAs ("Import " + juce::String (partInfo (*part).name));
+            const auto state = processor.getState();
+            if (! processor.isPartLocked (kind))
+                fail ("an imported part is not locked");
+            if (state.bars != result.imported->bars)
+                fail ("the import's length is " + juce::String (result.imported->bars) + " bars, the state's "
+                      + juce::String (state.bars));
+            if (*part == Part::Chords)
+            {
+                if (state.chords != result.imported->chords)
+                    fail ("the imported chords are not the state's");
+                expect (stateInvariants::checkChordsFillLength (state));
+            }
         }
 
         // Hands the processor host data: arbitrary bytes, its own saved idea damaged
@@ -311,6 +507,8 @@ namespace
             const bool wasPlaying = processor.isPlaying();
 
             processor.setStateInformation (data.getData(), (int) data.getSize());
+            if (expected)
+                midiOut.mustEndByNextBlock ("a restore");
 
             if (! expected)
             {
@@ -403,23 +601,11 @@ namespace
         void processBlock (int channels, int numSamples)
         {
             const bool wasPlaying = processor.isPlaying();
-            buffer.setSize (channels, numSamples, false, false, true);   // keeps its storage
-            for (int ch = 0; ch < channels; ++ch)
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, numSamples);
-
-            // Notes the user plays, on a channel of their own (the preview's are 1 to 4).
-            midi.clear();
-            if (in.flag())
-            {
-                const int pitch = in.intIn (0, 127);
-                midi.addEvent (juce::MidiMessage::noteOn (16, pitch, (juce::uint8) in.intIn (1, 127)), in.intIn (0, juce::jmax (0, numSamples - 1)));
-                if (in.flag())
-                    midi.addEvent (juce::MidiMessage::noteOff (16, pitch), juce::jmax (0, numSamples - 1));
-            }
+            const auto block = blockAbout (numSamples, false);
+            fillBlock (channels, numSamples);
 
             processor.processBlock (buffer, midi);
-            playHead.advance (numSamples, processor.getSampleRate());
-            checkMidiOutput();
+            afterBlock (numSamples, block);
 
             const bool silenceExpected = ! wasPlaying && ! processor.isPlaying();
             for (int ch = 0; ch < channels; ++ch)
@@ -435,48 +621,99 @@ namespace
             }
         }
 
-        // What the preview sent to the MIDI output: every note-off ends a note it sent,
-        // All Notes Off comes after the notes' own note-offs, a stop ends every note,
-        // and after the block that turned MIDI out off no note starts.
-        void checkMidiOutput()
+        // A block the host bypasses: the input passes through as it came.
+        void processBypassedBlock (int numSamples)
         {
+            const auto block = blockAbout (numSamples, true);
+            fillBlock (2, numSamples);
+
+            processor.processBlockBypassed (buffer, midi);
+            afterBlock (numSamples, block);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < numSamples; ++i)
+                    if (buffer.getSample (ch, i) != 0.5f)
+                        fail ("a bypassed block changed the audio: " + juce::String (buffer.getSample (ch, i)));
+        }
+
+        // The input of a block: a constant signal, and now and then notes the user plays,
+        // on a channel of their own (the preview's are 1 to 4).
+        void fillBlock (int channels, int numSamples)
+        {
+            buffer.setSize (channels, numSamples, false, false, true);   // keeps its storage
+            for (int ch = 0; ch < channels; ++ch)
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, numSamples);
+
+            midi.clear();
+            hostEvents = 0;
+            if (in.flag())
+            {
+                const int pitch = in.intIn (0, 127);
+                midi.addEvent (juce::MidiMessage::noteOn (16, pitch, (juce::uint8) in.intIn (1, 127)), in.intIn (0, juce::jmax (0, numSamples - 1)));
+                ++hostEvents;
+                if (in.flag())
+                {
+                    midi.addEvent (juce::MidiMessage::noteOff (16, pitch), juce::jmax (0, numSamples - 1));
+                    ++hostEvents;
+                }
+            }
+        }
+
+        void afterBlock (int numSamples, const MidiOutWatch::Block& block)
+        {
+            playHead.advance (numSamples, preparedRate());
+
+            int hostEventsOut = 0;
             for (const auto metadata : midi)
-            {
-                const auto m = metadata.getMessage();
-                const int channel = m.getChannel();
-                if (channel < 1 || channel > 4)
-                    continue;
+                if (metadata.getMessage().getChannel() == 16)
+                    ++hostEventsOut;
+            if (hostEventsOut != hostEvents)
+                fail ("the host's MIDI did not pass through: " + juce::String (hostEvents) + " events in, "
+                      + juce::String (hostEventsOut) + " out");
 
-                auto& counts = sounding[(size_t) channel - 1];
-                if (m.isNoteOn())
-                {
-                    if (blocksSinceMidiOutOff >= 1 && ! processor.isMidiOut())
-                        fail ("a note sent while MIDI out is off");
-                    ++counts[(size_t) m.getNoteNumber()];
-                }
-                else if (m.isNoteOff())
-                {
-                    if (counts[(size_t) m.getNoteNumber()]-- <= 0)
-                        fail ("a note-off without its note-on on channel " + juce::String (channel));
-                }
-                else if (m.isAllNotesOff())
-                {
-                    for (const auto count : counts)
-                        if (count != 0)
-                            fail ("All Notes Off before the notes' own note-offs");
-                }
-            }
-
-            if (stopPending && ! processor.isPlaying())
-            {
-                for (const auto& counts : sounding)
-                    for (const auto count : counts)
-                        if (count != 0)
-                            fail ("a note still sounds after a stop");
-                stopPending = false;
-            }
-
+            expect (midiOut.check (midi, block));
             ++blocksSinceMidiOutOff;
+        }
+
+        double preparedRate() const { return processor.getSampleRate(); }
+
+        // What the MIDI-out checks need to know of the block about to be processed.
+        MidiOutWatch::Block blockAbout (int numSamples, bool bypassed)
+        {
+            MidiOutWatch::Block block;
+            block.bypassed = bypassed;
+            block.midiOutSilenced = blocksSinceMidiOutOff >= 1 && ! processor.isMidiOut();
+
+            const auto state = processor.getState();
+            for (const auto part : allParts)
+            {
+                const auto index = (size_t) partIndex (part);
+                block.partSilent[index] = processor.getTrackVolume (trackKindOf (part)) == 0.0f;
+
+                std::int32_t longest = 0;
+                if (part == Part::Chords)
+                    for (const auto& chord : state.chords)
+                        longest = juce::jmax (longest, chord.length);
+                else
+                    for (const auto& note : *noteListFor (const_cast<MusicalState&> (state), part))
+                        longest = juce::jmax (longest, note.length);
+                block.longestNote[index] = longest;
+            }
+
+            // The fewest steps the block can last: at the slowest tempo the host gave, at
+            // the fastest sample rate the schedule could still be timed at, and, locked to
+            // a running transport, no more than the host moves on.
+            const auto rate = preparedRate();
+            if (rate > 0.0 && std::isfinite (rate))
+            {
+                block.steps = numSamples * slowestTempo / (fastestRate * 15.0);
+                if (processor.isHostSync() && playHead.reportsAnything && playHead.playing && playHead.ppq && playHead.tempo)
+                {
+                    const auto hostSteps = 4.0 * numSamples * *playHead.tempo / (60.0 * rate);
+                    block.steps = std::isfinite (hostSteps) ? juce::jlimit (0.0, block.steps, hostSteps) : 0.0;
+                }
+            }
+            return block;
         }
 
         // The command stored an entry with this label.
@@ -488,8 +725,66 @@ namespace
                 fail ("history line \"" + processor.getHistoryLabels()[history.index] + "\", expected \"" + expected + "\"");
         }
 
+        // What the host saves restores, into a processor of its own, as the same idea:
+        // saving the restored idea gives the same bytes. Checked whenever the saved data
+        // changes.
+        void checkSavedIdeaRestores()
+        {
+            processor.getStateInformation (savedNow);
+            if (savedNow == lastRestoredSave)
+                return;
+
+            auto& copy = restoringProcessor();
+            copy.setStateInformation (savedNow.getData(), (int) savedNow.getSize());
+            copy.getStateInformation (savedAgain);
+
+            if (savedAgain != savedNow)
+            {
+                const auto idea = SavedIdeaFormat::read (savedNow.getData(), savedNow.getSize());
+                if (! idea)
+                    fail ("the saved idea (" + juce::String ((int) savedNow.getSize()) + " bytes) cannot be restored");
+
+                const auto again = SavedIdeaFormat::read (savedAgain.getData(), savedAgain.getSize());
+                juce::String what = "its saved data";
+                if (! again)
+                    what = "data that cannot be read";
+                else if (again->state != idea->state)
+                    what = "its state";
+                else if (! sameHistory (*again, *idea))
+                    what = "its history";
+                else if (again->parts != idea->parts)
+                    what = "its sounds or volumes";
+                else if (again->loopEnabled != idea->loopEnabled || again->hostSync != idea->hostSync
+                         || again->midiOut != idea->midiOut)
+                    what = "its switches";
+                fail ("the savedNow idea restores with another " + what);
+            }
+
+            lastRestoredSave = savedNow;
+        }
+
+        static bool sameHistory (const SavedIdea& a, const SavedIdea& b)
+        {
+            if (a.history.size() != b.history.size() || a.historyIndex != b.historyIndex)
+                return false;
+            for (size_t i = 0; i < a.history.size(); ++i)
+                if (a.history[i].label != b.history[i].label || a.history[i].state != b.history[i].state)
+                    return false;
+            return true;
+        }
+
+        // One processor for all restores: a restore replaces its whole idea.
+        static SorvelAudioProcessor& restoringProcessor()
+        {
+            // Never destroyed, like the message manager it needs.
+            static auto* copy = new SorvelAudioProcessor();
+            return *copy;
+        }
+
         void checkAll()
         {
+            checkSavedIdeaRestores();
+
             const auto state = processor.getState();
             expect (stateInvariants::check (state));
 
@@ -533,9 +828,12 @@ namespace
         HistoryModel history;
         juce::AudioBuffer<float> buffer { 2, maxBlockSize };
         juce::MidiBuffer midi;
-        std::array<std::array<int, 128>, 4> sounding {};   // notes the preview sent and has not ended, per channel
-        bool stopPending = false;
+        int hostEvents = 0;                 // the host's events in the block's MIDI
+        MidiOutWatch midiOut;
         int blocksSinceMidiOutOff = 2;
+        double slowestTempo = 124.0;        // the slowest the preview has been told to play
+        double fastestRate = 44100.0;       // the fastest sample rate a schedule may have been timed at
+        juce::MemoryBlock savedNow, savedAgain, lastRestoredSave;
         juce::String lastCommand { "construction" };
         bool rateChangedSinceStart = false;
         int longestBarsSinceStart = MusicalState::defaultBars;

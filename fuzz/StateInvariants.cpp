@@ -1,5 +1,7 @@
 #include "StateInvariants.h"
 
+#include "model/PartLength.h"
+
 namespace stateInvariants
 {
     namespace
@@ -80,6 +82,24 @@ namespace stateInvariants
     {
         if (chordSpan (state) != state.totalSteps())
             return "chords end at step " + juce::String (chordSpan (state)) + " of " + juce::String (state.totalSteps());
+        return {};
+    }
+
+    juce::String checkLockedPartsKept (const MusicalState& before, const MusicalState& after)
+    {
+        // The parts are first carried from the chords' length to the state's.
+        auto carried = before;
+        if (! carried.chords.empty())
+            loopPartsToLength (carried, chordsLength (carried.chords));
+
+        if (isLocked (before, Part::Chords) && ! before.chords.empty() && after.chords != carried.chords)
+            return "locked chords were regenerated";
+        if (isLocked (before, Part::Melody) && after.melody != carried.melody)
+            return "a locked melody was regenerated";
+        if (isLocked (before, Part::Bass) && after.bass != carried.bass)
+            return "a locked bass was regenerated";
+        if (isLocked (before, Part::Arp) && after.arp != carried.arp)
+            return "a locked arp was regenerated";
         return {};
     }
 }

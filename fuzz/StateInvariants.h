@@ -13,4 +13,8 @@ namespace stateInvariants
 
     // Right after the chords were generated: they tile exactly 0 .. bars × 16.
     juce::String checkChordsFillLength (const MusicalState& state);
+
+    // After GENERATE ALL: every part that was locked is as it was, carried from the
+    // chords' length to the state's (locked chords only while there were some to keep).
+    juce::String checkLockedPartsKept (const MusicalState& before, const MusicalState& after);
 }

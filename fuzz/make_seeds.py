@@ -1,0 +1,215 @@
+#!/usr/bin/env python3
+"""Writes the fuzzer's scripted seed inputs into fuzz/corpus/.
+
+Each seed is a command sequence a producer would run (a session playing along the
+host with MIDI out, LENGTH changed before an import, sounds and volumes changed while
+the built-in sound plays), encoded the way ProcessorFuzzer.cpp reads its bytes
+through FuzzedDataProvider: numbers and flags are taken from the end of the input,
+blobs from its front. The seeds only give the fuzzer a head start; when the driver's
+reading changes, they still run, only to other effect, and can be written anew with
+this script.
+"""
+
+import os
+
+COMMANDS = [
+    "setKey", "setMinor", "setBars", "setStyle",
+    "generateAll", "generateCurrent", "generatePart", "regenerateSelection",
+    "storeHistory", "restoreHistory", "previousState", "nextState",
+    "startPlayback", "stopPlayback", "processSmallBlocks", "processLongStretch",
+    "setTrackVolume", "setTrackSound", "setLoop",
+    "prepareToPlay", "releaseResources", "setStateInformation", "getStateInformation",
+    "setMode", "setPartDensity", "setSwing",
+    "setHostSync", "setMidiOut", "setCapture", "moveTransport",
+    "importPart", "setPartLocked", "bypassBlocks", "playWithChanges", "playAlongHost",
+]
+
+ALL, CHORDS, MELODY, BASS, ARP = range(5)
+
+
+class Seed:
+    """FuzzedDataProvider in reverse: values in the order the driver reads them."""
+
+    def __init__(self):
+        self.front = bytearray()
+        self.tail = []   # bytes in the order they are consumed from the end
+
+    def int_in(self, low, high, value):
+        assert low <= value <= high
+        span, offset, count = high - low, 0, 0
+        while offset < 32 and (span >> offset) > 0:
+            count += 1
+            offset += 8
+        self.tail.extend((value - low).to_bytes(count, "big") if count else b"")
+
+    def flag(self, value):
+        self.int_in(0, 255, 1 if value else 0)
+
+    def near(self, low, high, value):
+        self.flag(True)
+        self.int_in(low - 3, high + 3, value)
+
+    def kind(self, value):
+        self.int_in(0, 7, 1)
+        self.int_in(-1, 5, value)
+
+    def command(self, name):
+        self.int_in(0, len(COMMANDS) - 1, COMMANDS.index(name))
+
+    def block(self):
+        self.flag(False)   # no notes from the user in this block
+
+    def data(self):
+        return bytes(self.front) + bytes(reversed(self.tail))
+
+
+def small_blocks(seed, size, count):
+    seed.command("processSmallBlocks")
+    seed.int_in(0, 256, size)
+    seed.int_in(0, 2, 2)
+    seed.int_in(1, 64, count)
+    for _ in range(count):
+        seed.block()
+
+
+def long_stretch(seed, count):
+    seed.command("processLongStretch")
+    seed.int_in(1, 32, count)
+    for _ in range(count):
+        seed.block()
+
+
+def import_exported(seed, kind, part_name_index, bars=None):
+    """Imports the current idea's part as the MIDI file builder writes it."""
+    seed.command("importPart")
+    seed.flag(bars is not None)
+    if bars is not None:
+        seed.int_in(2, 32, bars)
+    seed.kind(kind)
+    seed.int_in(0, 4, 0)              # exported from the current idea
+    seed.int_in(0, 3, 1)              # one part's file
+    seed.int_in(0, 6, part_name_index)
+    seed.int_in(0, 2, 1)              # undamaged
+
+
+def import_melody_of_bars(seed, bars_of_melody, set_bars=None):
+    """Imports a melody of whole notes, one a bar, written event by event at 480 ticks."""
+    seed.command("importPart")
+    seed.flag(set_bars is not None)
+    if set_bars is not None:
+        seed.int_in(2, 32, set_bars)
+    seed.kind(MELODY)
+    seed.int_in(0, 4, 3)              # put together event by event
+    seed.int_in(0, 5, 0)              # 480 ticks per quarter note
+    seed.int_in(1, 3, 1)              # one track
+    seed.flag(False)                  # unnamed
+    seed.flag(False)                  # no tempo
+    seed.int_in(0, 48, bars_of_melody)
+    for bar in range(bars_of_melody):
+        seed.int_in(1, 16, 1)         # channel
+        seed.flag(True)
+        seed.int_in(0, 4 * 480, 4 * 480)
+        seed.int_in(0, 4, 3)          # one note
+        seed.int_in(0, 127, 60 + 2 * bar)
+        seed.int_in(1, 127, 100)
+        seed.flag(True)
+        seed.int_in(0, 4 * 480, 4 * 480)
+    seed.flag(True)                   # format 1
+    seed.int_in(0, 2, 1)              # undamaged
+
+
+def play_with_changes(seed, block_size, steps):
+    seed.command("playWithChanges")
+    seed.int_in(1, 1024, block_size)
+    seed.int_in(1, 24, len(steps))
+    for step in steps:
+        if step[0] == "sound":
+            seed.int_in(0, 5, 0)
+            seed.kind(step[1])
+            seed.int_in(0, 6, step[2])
+        elif step[0] == "mute":
+            seed.int_in(0, 5, 1)
+            seed.kind(step[1])
+            seed.int_in(0, 2, 0)      # volume 0
+        elif step[0] == "bypass":
+            seed.int_in(0, 5, 2)
+            seed.block()
+        else:
+            seed.int_in(0, 5, 3)
+            seed.block()
+
+
+def restore_own(seed):
+    seed.command("setStateInformation")
+    seed.int_in(0, 2, 1)              # the processor's own saved idea...
+    seed.int_in(0, 4, 0)              # ...with no byte changed
+    seed.flag(False)                  # ...and not cut short
+
+
+def producer_session():
+    seed = Seed()
+    seed.command("generateAll")
+    seed.command("playAlongHost")
+    seed.int_in(0, 3, 1)              # MIDI out on
+    seed.flag(True)                   # 124 per minute
+    seed.int_in(0, 64, 0)
+    seed.kind(ALL)
+    small_blocks(seed, 256, 40)
+    play_with_changes(seed, 512, [("block",), ("sound", CHORDS, 3), ("block",), ("mute", CHORDS),
+                                  ("block",), ("bypass",), ("bypass",), ("block",), ("block",),
+                                  ("sound", BASS, 5), ("block",), ("bypass",), ("block",)])
+    seed.command("bypassBlocks")
+    seed.int_in(0, 1024, 480)
+    seed.int_in(1, 6, 4)
+    for normal in (False, True, False, True):
+        seed.int_in(0, 3, 0 if normal else 1)
+        seed.block()
+    import_exported(seed, MELODY, 1)
+    long_stretch(seed, 6)
+    import_melody_of_bars(seed, 4, set_bars=2)
+    long_stretch(seed, 6)
+    restore_own(seed)
+    long_stretch(seed, 2)
+    seed.command("stopPlayback")
+    small_blocks(seed, 128, 4)
+    return seed.data()
+
+
+def length_then_import():
+    seed = Seed()
+    seed.command("setBars")
+    seed.near(2, 32, 8)
+    seed.command("generateAll")
+    import_melody_of_bars(seed, 4, set_bars=2)
+    seed.command("getStateInformation")
+    seed.command("startPlayback")
+    seed.kind(ALL)
+    long_stretch(seed, 8)
+    import_exported(seed, CHORDS, 0, bars=3)
+    long_stretch(seed, 4)
+    seed.command("generateAll")
+    return seed.data()
+
+
+def builtin_sound_changes():
+    seed = Seed()
+    seed.command("generateAll")
+    seed.command("startPlayback")
+    seed.kind(ALL)
+    seed.command("setLoop")
+    seed.flag(True)
+    changes = []
+    for i in range(7):
+        changes += [("block",), ("block",), ("sound", 1 + i % 4, (i * 3) % 7), ("mute", 1 + (i + 2) % 4)]
+    play_with_changes(seed, 1024, changes[:24])
+    long_stretch(seed, 8)
+    return seed.data()
+
+
+if __name__ == "__main__":
+    folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+    for name, make in (("producer-session", producer_session),
+                       ("length-then-import", length_then_import),
+                       ("builtin-sound-changes", builtin_sound_changes)):
+        with open(os.path.join(folder, name), "wb") as out:
+            out.write(make())
