@@ -21,8 +21,9 @@ packages=(
     # the test's own drop target and pointer
     xvfb libxtst-dev
     # LV2 hosts that load the LV2 plug-in in its tests: lilv's tools, jalv on a
-    # dummy-driver JACK server, and the LV2 definition bundles lilv reads
-    lilv-utils jalv jackd2 lv2-dev
+    # dummy-driver JACK server, and the LV2 definition bundles lilv reads; lilv's
+    # library for the test's own scripted LV2 host
+    lilv-utils jalv jackd2 lv2-dev liblilv-dev
 )
 
 ensure_packages "${packages[@]}"
