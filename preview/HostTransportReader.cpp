@@ -1,12 +1,22 @@
 #include "preview/HostTransportReader.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
     std::optional<double> fromJuce (const juce::Optional<double>& value)
     {
         return value.hasValue() ? std::optional<double> (*value) : std::nullopt;
+    }
+
+    // a + b, or nothing where a host's time is so far out that it would overflow.
+    std::optional<std::int64_t> plus (std::int64_t a, std::int64_t b) noexcept
+    {
+        using limits = std::numeric_limits<std::int64_t>;
+        if ((b > 0 && a > limits::max() - b) || (b < 0 && a < limits::min() - b))
+            return std::nullopt;
+        return a + b;
     }
 
     double quarterNotesPerSample (double quarterNotesPerMinute, double sampleRate)
@@ -83,7 +93,7 @@ HostTransport HostTransportReader::read (juce::AudioPlayHead* playHead, int numS
             }
 
             if (timeInSamples.has_value())
-                *timeInSamples += lastBlockSamples;
+                timeInSamples = plus (*timeInSamples, lastBlockSamples);
         }
     }
     else
@@ -110,9 +120,9 @@ std::optional<double> HostTransportReader::derivePosition (const juce::AudioPlay
     if (hasLast && last.ppqPosition.has_value() && lastTimeInSamples.has_value()
         && last.quarterNotesPerMinute.has_value() && PreviewTiming::isPlayableTempo (*last.quarterNotesPerMinute))
     {
-        timeGoesOn = timeInSamples == *lastTimeInSamples + (last.isPlaying ? lastBlockSamples : 0);
+        timeGoesOn = plus (*lastTimeInSamples, last.isPlaying ? lastBlockSamples : 0) == timeInSamples;
         const auto carried = *last.ppqPosition
-                           + (double) (timeInSamples - *lastTimeInSamples) * quarterNotesPerSample (*last.quarterNotesPerMinute, sampleRate);
+                           + ((double) timeInSamples - (double) *lastTimeInSamples) * quarterNotesPerSample (*last.quarterNotesPerMinute, sampleRate);
         if (std::isfinite (carried))
             fromLast = carried;
     }

@@ -260,6 +260,35 @@ TEST (HostTransportReader, DerivesNoPositionWithoutAUsableTempoAndKeepsAReported
     EXPECT_EQ (reader.read (&reporting, blockSize, rate).ppqPosition, 3.25);
 }
 
+// A host's time at either end of its 64-bit range, reported now and then, gives finite
+// positions or none (and nothing overflows: the sanitiser build would tell).
+TEST (HostTransportReader, TakesHostTimesAtTheEndsOfTheirRange)
+{
+    struct : juce::AudioPlayHead
+    {
+        juce::Optional<PositionInfo> info;
+        juce::Optional<PositionInfo> getPosition() const override { return info; }
+    } playHead;
+
+    HostTransportReader reader;
+    for (const auto time : { std::numeric_limits<std::int64_t>::max() - 100, std::int64_t {}, std::numeric_limits<std::int64_t>::min() })
+    {
+        juce::AudioPlayHead::PositionInfo position;
+        position.setBpm (120.0);
+        position.setIsPlaying (true);
+        position.setTimeInSamples (time);
+        position.setBarCount (time / 88200);
+
+        for (const bool reports : { true, false, false })
+        {
+            playHead.info = reports ? juce::Optional<juce::AudioPlayHead::PositionInfo> (position) : juce::nullopt;
+            const auto transport = reader.read (&playHead, blockSize, rate);
+            if (transport.ppqPosition.has_value())
+                EXPECT_TRUE (std::isfinite (*transport.ppqPosition)) << time;
+        }
+    }
+}
+
 // Through the preview: an LV2 host that never sends time:beat hears the idea's notes at
 // the same samples as a host that reports its position in quarter notes every block,
 // through a tempo change, jumps and a stop.
