@@ -70,7 +70,7 @@ static const struct
     int64_t locate;
     bool rolling;
 } script[] = {
-    { 150, 304500, false }, /* bar 3, beat 2.5, stopped while the restored state is applied */
+    { 300, 304500, false }, /* bar 3, beat 2.5, stopped for 3 s while the restored state is applied */
     { 420, -1, true },      /* rolls through the tempo change to bar 6, beat 1.6 */
     { 300, 460820, true },  /* back to bar 5, beat 2.5 (after the tempo change) */
     { 200, 0, true },       /* to the song's start */
