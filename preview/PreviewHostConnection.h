@@ -32,6 +32,20 @@ public:
         midiOutput.finish (midi);
     }
 
+    // A block the host bypasses: the host's MIDI passes through unchanged, and the
+    // preview ends what it sounds (and sent) and starts nothing.
+    void playBypassed (PreviewPlayer& preview, juce::MidiBuffer& midi) noexcept
+    {
+        if (! preview.needsMidiOutput())
+        {
+            preview.processBypassed();
+            return;
+        }
+
+        preview.processBypassed (&midiOutput.begin (midi));
+        midiOutput.finish (midi);
+    }
+
 private:
     HostTransportReader transportReader;
     MidiOutputBuffers midiOutput;

@@ -11,10 +11,19 @@ std::uint8_t PreviewNoteRouter::scaledVelocity (std::int32_t velocity, float vol
 void PreviewNoteRouter::routeToSynthesisers (SoundBuffers& buffers, const std::int32_t (&soundOfPart)[numParts],
                                              const float (&volumeOfPart)[numParts]) noexcept
 {
+    const bool wasSendingToSynthesisers = soundBuffers != nullptr;
     soundBuffers = &buffers;
     midiOutput = nullptr;
-    std::copy (std::begin (soundOfPart), std::end (soundOfPart), soundOf);
     std::copy (std::begin (volumeOfPart), std::end (volumeOfPart), volumeOf);
+
+    for (size_t index = 0; index < (size_t) numParts; ++index)
+    {
+        // Notes still sounding on a part's former sound end there (soundOf still names it).
+        if (wasSendingToSynthesisers && soundOf[index] != soundOfPart[index])
+            releasePart (index, 0);
+
+        soundOf[index] = soundOfPart[index];
+    }
 }
 
 void PreviewNoteRouter::routeToMidi (juce::MidiBuffer& output, const float (&volumeOfPart)[numParts]) noexcept
@@ -37,6 +46,9 @@ void PreviewNoteRouter::noteOn (Part part, std::int32_t pitch, std::int32_t velo
 {
     const auto index = (size_t) partIndex (part);
     const auto key = (size_t) (pitch & 127);
+
+    if (! (volumeOf[index] > 0.0f))
+        return;   // a silenced part starts nothing
     const auto scaled = scaledVelocity (velocity, volumeOf[index]);
 
     send (part, juce::MidiMessage::noteOn (previewSynthChannel, (int) key, scaled),
@@ -70,12 +82,17 @@ void PreviewNoteRouter::noteOff (Part part, std::int32_t pitch, int offset) noex
           juce::MidiMessage::noteOff (partTable[index].midiChannel, (int) key, (std::uint8_t) 0), offset);
 }
 
+void PreviewNoteRouter::releasePart (std::size_t index, int offset) noexcept
+{
+    for (size_t key = 0; key < sounding[index].size() && soundingCount > 0; ++key)
+        while (sounding[index][key] > 0)
+            noteOff (allParts[index], (std::int32_t) key, offset);
+}
+
 void PreviewNoteRouter::releaseAll (int offset) noexcept
 {
     for (size_t index = 0; index < sounding.size() && soundingCount > 0; ++index)
-        for (size_t key = 0; key < sounding[index].size(); ++key)
-            while (sounding[index][key] > 0)
-                noteOff (allParts[index], (std::int32_t) key, offset);
+        releasePart (index, offset);
 }
 
 void PreviewNoteRouter::sendAllNotesOff (int offset) noexcept

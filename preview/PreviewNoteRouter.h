@@ -12,6 +12,12 @@
 // it started can be released wherever the music breaks off, and so that the
 // MIDI output never carries a note-off whose note-on it did not send.
 //
+// It remembers which synthesiser each part's sounding notes went to: when a part's
+// sound changes, those notes are released on the synthesiser they sound on, and the
+// part's later notes go to the new one.
+//
+// A part at volume 0 starts no notes; the notes it already sounds still end.
+//
 // Audio thread only. Allocates nothing: the buffers it writes into are sized by
 // their owners.
 class PreviewNoteRouter
@@ -19,7 +25,9 @@ class PreviewNoteRouter
 public:
     using SoundBuffers = std::array<juce::MidiBuffer, numPreviewSounds>;
 
-    // Notes go to the synthesisers' buffers, each part's to its sound's.
+    // Notes go to the synthesisers' buffers, each part's to its sound's. A part whose
+    // sound changed since its sounding notes started has them released (at sample 0)
+    // on the synthesiser they were started on.
     void routeToSynthesisers (SoundBuffers& buffers, const std::int32_t (&soundOfPart)[numParts],
                               const float (&volumeOfPart)[numParts]) noexcept;
     // Notes go to the MIDI output.
@@ -44,10 +52,11 @@ public:
 
 private:
     void send (Part part, const juce::MidiMessage& synthMessage, const juce::MidiMessage& midiMessage, int offset) noexcept;
+    void releasePart (std::size_t index, int offset) noexcept;
 
     SoundBuffers* soundBuffers = nullptr;
     juce::MidiBuffer* midiOutput = nullptr;
-    std::int32_t soundOf[numParts] {};
+    std::int32_t soundOf[numParts] {};   // while routed to the synthesisers: where each part's notes went
     float volumeOf[numParts] {};
 
     std::array<std::array<std::uint8_t, 128>, numParts> sounding {};   // note-ons not yet balanced, per part and pitch

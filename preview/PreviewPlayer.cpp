@@ -70,13 +70,10 @@ void PreviewPlayer::stopPlayback()
 
     playState.fetch_and (~playingBit);
     playStep.store (-1.0f);
-    // A block that was already running may still start notes after the
-    // all-notes-off below; it sees this request at its next block and silences
-    // the synthesisers itself, and releases the notes it sent to a MIDI output.
+    // The audio thread silences the synthesisers at its next block, and releases the
+    // notes it sent to a MIDI output (a block already running may still start notes
+    // before it sees the request).
     stopRequests.fetch_add (1);
-
-    for (auto& synth : synths)
-        synth.allNotesOff (previewSynthChannel, false);   // takes the synthesiser's own lock
 }
 
 void PreviewPlayer::rebuildSchedule (TrackKind kind, int fromStep, const MusicalState& state)
@@ -226,9 +223,9 @@ void PreviewPlayer::setTrackSound (Part part, int soundIndex)
 {
     QUILLFOLD_ASSERT_OWNER_THREAD (messageThread);
 
-    const auto sound = clampPreviewSound (soundIndex);
-    trackSound[(size_t) partIndex (part)].store (sound, std::memory_order_relaxed);
-    synths[(size_t) sound].allNotesOff (previewSynthChannel, false);   // takes the synthesiser's own lock
+    // The audio thread reads it at its next block and ends the part's sounding notes on
+    // the old sound there (PreviewNoteRouter).
+    trackSound[(size_t) partIndex (part)].store (clampPreviewSound (soundIndex), std::memory_order_relaxed);
 }
 
 bool PreviewPlayer::isPlaying() const noexcept

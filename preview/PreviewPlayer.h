@@ -38,8 +38,13 @@
 //
 // The audio thread takes no lock of its own. The juce::Synthesiser objects guard
 // their voices with their own lock, which their rendering and all-notes-off take;
-// the message thread holds it only for an all-notes-off (stopPlayback,
-// setTrackSound) and the host for a sample-rate change (prepare).
+// only the audio thread plays or silences notes (a stop or a change of sound is a
+// request it carries out at its next block), and only a host's sample-rate change
+// (prepare) takes that lock on another thread.
+//
+// Whatever breaks the music off ends the notes that sound, at the block that sees
+// it: a stop, new material (a rebuild, a start, a restore), a change of a part's
+// sound, the end of a pass, a jump of the host, a bypassed block.
 class PreviewPlayer
 {
 public:
@@ -111,6 +116,12 @@ public:
     void process (juce::AudioBuffer<float>& buffer, const HostTransport& host = {},
                   juce::MidiBuffer* midiOutput = nullptr);
 
+    // Audio thread, for a block the host bypasses: every note the preview sounds ends
+    // (on a MIDI output with the note-offs and All Notes Off a stop sends) and nothing
+    // new starts; the preview holds its place, and the host's transport is found again
+    // by the next process(). `midiOutput` as for process().
+    void processBypassed (juce::MidiBuffer* midiOutput = nullptr) noexcept;
+
     // Audio thread: whether the next process() may add to a MIDI output: MIDI out is
     // on, or notes it sent still wait for their note-offs.
     bool needsMidiOutput() const noexcept;
@@ -162,8 +173,10 @@ private:
     void releaseEverything (int offset) noexcept;
     double blockTempo (const HostTransport& host) noexcept;
     bool followTransport (const HostTransport& host, std::uint64_t& stateAtStart) noexcept;
-    void playFreeRunning (Pass& pass, int numSamples, double tempo) noexcept;
-    void finishFreeRunningBlock (Pass& pass, int numSamples, double sps, double tempo, std::uint64_t stateAtStart) noexcept;
+    void readPartSettings() noexcept;
+    void sendDueEvents (Pass& pass, std::int64_t from, std::int64_t until, int blockOffset, int numSamples) noexcept;
+    void playFreeRunning (Pass& pass, int numSamples, double sps, double tempo, bool loop) noexcept;
+    void finishFreeRunningBlock (Pass& pass, int numSamples, double sps, bool loop, std::uint64_t stateAtStart) noexcept;
     void playLockedToHost (Pass& pass, int numSamples, double sps, double ppqPosition, bool seek) noexcept;
     void sendEvent (const ScheduledNote& event, int offset) noexcept;
     void renderSynthesisers (juce::AudioBuffer<float>& buffer, Pass& pass) noexcept;
@@ -209,6 +222,7 @@ private:
     std::int32_t soundOfPart[numParts] {};
     float volumeOfPart[numParts] {};
     bool followingTransport = false;     // the last block played locked to the host
+    bool bypassed = false;               // the last block was bypassed
     bool seekPending = false;            // the next locked block finds its place in the pass anew
     double expectedPpq = 0.0;            // where the host should be at the next block if nothing jumps
     std::int64_t lockedLength = 0;       // the idea's length in steps the last locked block used

@@ -193,57 +193,67 @@ bool PreviewPlayer::followTransport (const HostTransport& host, std::uint64_t& s
     return locked;
 }
 
-void PreviewPlayer::playFreeRunning (Pass& pass, int numSamples, double tempo) noexcept
+// Sends the events of the pass from `from` up to (not including) `until`, pass samples
+// that start at `blockOffset` in the block. Events that fell behind the position (a
+// tempo change rounds the position) are sent at once.
+void PreviewPlayer::sendDueEvents (Pass& pass, std::int64_t from, std::int64_t until, int blockOffset, int numSamples) noexcept
 {
-    if (pass.tempo != tempo)
-        retimePass (pass, tempo);
-
-    // The due events, in schedule order. Events that fell behind the position (a
-    // tempo change rounds the position) are sent at the block's start.
-    const std::int64_t blockStart = pass.playSample;
-    const std::int64_t blockEnd = blockStart + numSamples;
-
     for (; pass.nextEvent < pass.schedule.size(); ++pass.nextEvent)
     {
         const auto& event = pass.schedule[pass.nextEvent];
 
-        if (event.sampleTime >= blockEnd)
+        if (event.sampleTime >= until)
             break;
 
-        const int offset = (int) juce::jlimit<std::int64_t> (0, numSamples - 1, event.sampleTime - blockStart);
-        sendEvent (event, offset);
+        const auto offset = blockOffset + juce::jmax<std::int64_t> (0, event.sampleTime - from);
+        sendEvent (event, (int) juce::jmin<std::int64_t> (numSamples - 1, offset));
     }
-
-    pass.playSample = blockEnd;
 }
 
-// The pass is over at the end of the block that reaches its end: it starts again at
-// step 0 or stops.
-void PreviewPlayer::finishFreeRunningBlock (Pass& pass, int numSamples, double sps, double tempo,
-                                            std::uint64_t stateAtStart) noexcept
+// The due events of the block, in schedule order. With LOOP on, the pass ends at its
+// own sample inside the block: what sounds is released there and the next pass starts
+// there at step 0, with the same events (every change of the parts while playing
+// publishes a new pass), timed at the current rate and tempo and ending where the
+// state's current length ends. A pass restarts at most once per block: only an
+// unusable sample rate makes a pass shorter than a block, and the next block goes on.
+void PreviewPlayer::playFreeRunning (Pass& pass, int numSamples, double sps, double tempo, bool loop) noexcept
 {
-    publishPlayStep ((float) ((double) pass.playSample / sps));
+    if (pass.tempo != tempo)
+        retimePass (pass, tempo);
 
-    if (pass.playSample < pass.endSample)
-        return;
+    int blockOffset = 0;   // the block's sample at which pass.playSample is
 
-    if (loopEnabled.load())
+    for (bool mayRestart = loop;; mayRestart = false)
     {
-        // Start again at step 0 with the same events (every change of the parts
-        // while playing publishes a new pass), timed at the current rate and tempo
-        // and ending where the state's current length ends.
-        silenceAllSynthesisers();
-        if (router.sendsToMidi())
-            router.releaseAll (numSamples - 1);
-        else
-            router.forgetSoundingNotes();
+        const std::int64_t from = pass.playSample;
+        const std::int64_t blockEnd = from + (numSamples - blockOffset);
+        const bool restarts = mayRestart && pass.endSample < blockEnd;
+
+        sendDueEvents (pass, from, restarts ? pass.endSample : blockEnd, blockOffset, numSamples);
+
+        if (! restarts)
+        {
+            pass.playSample = blockEnd;
+            return;
+        }
+
+        blockOffset += (int) juce::jlimit<std::int64_t> (0, numSamples - 1 - blockOffset, pass.endSample - from);
+        router.releaseAll (blockOffset);
 
         startPassAt (pass, 0, stateBars.load(), sps);
         pass.sampleRate = sampleRate.load();
         pass.tempo = tempo;
-        publishPlayStep ((float) ((double) pass.playSample / sps));
-        return;
     }
+}
+
+// Without LOOP, the pass is over at the end of the block that reaches its end.
+void PreviewPlayer::finishFreeRunningBlock (Pass& pass, int numSamples, double sps, bool loop,
+                                            std::uint64_t stateAtStart) noexcept
+{
+    publishPlayStep ((float) ((double) pass.playSample / sps));
+
+    if (loop || pass.playSample < pass.endSample)
+        return;
 
     // Stop, unless a start or stop came in meanwhile or the pass belongs to a
     // start whose flag is not yet visible; then the next block decides again.
@@ -275,11 +285,10 @@ void PreviewPlayer::playLockedToHost (Pass& pass, int numSamples, double sps, do
 
     if (seek || jumped)
     {
-        // A jump or a new length: every note that sounds ends, and the idea goes on
-        // at the host's step. (New material already released what it had to.)
-        if (jumped)
-            router.releaseAll (0);
-
+        // A jump, a new length, or the start of following the host (new material, the
+        // transport starting, the end of a bypass): every note that sounds ends, and the
+        // idea goes on at the host's step.
+        router.releaseAll (0);
         pass.nextEvent = firstEventFromStep (pass.schedule, hostStep - passStart);
     }
 
@@ -332,21 +341,26 @@ void PreviewPlayer::sendEvent (const ScheduledNote& event, int offset) noexcept
         router.noteOff (event.part, event.pitch, offset);
 }
 
-// Renders the parts' synthesisers in part order. A synthesiser chosen by two parts
-// renders once, with both parts' events: rendering it twice would run its voices
-// through two blocks of time in one.
+// Renders every synthesiser, each once: one that no part plays any more may still
+// hold releasing notes (a part's sound changed), and rendering a synthesiser twice
+// would run its voices through two blocks of time in one. A synthesiser without
+// sounding voices adds nothing.
 void PreviewPlayer::renderSynthesisers (juce::AudioBuffer<float>& buffer, Pass& pass) noexcept
 {
-    bool rendered[numPreviewSounds] = {};
-
-    for (const auto sound : soundOfPart)
+    for (size_t sound = 0; sound < synths.size(); ++sound)
     {
-        if (rendered[sound])
-            continue;
-
-        rendered[sound] = true;
         const ScopedSynthesiserLockExemption synthesiserLock;
-        synths[(size_t) sound].renderNextBlock (buffer, pass.soundMidi[(size_t) sound], 0, buffer.getNumSamples());  // its own lock
+        synths[sound].renderNextBlock (buffer, pass.soundMidi[sound], 0, buffer.getNumSamples());  // its own lock
+    }
+}
+
+void PreviewPlayer::readPartSettings() noexcept
+{
+    // Each part's sound and volume, read once for the whole block.
+    for (size_t part = 0; part < (size_t) numParts; ++part)
+    {
+        soundOfPart[part] = clampPreviewSound (trackSound[part].load (std::memory_order_relaxed));
+        volumeOfPart[part] = trackVolume[part].load();
     }
 }
 
@@ -355,13 +369,8 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer, const HostTranspo
     buffer.clear();   // does nothing when the buffer knows it is already clear
 
     const int numSamples = buffer.getNumSamples();
-
-    // Each part's sound and volume, read once for the whole block.
-    for (size_t part = 0; part < (size_t) numParts; ++part)
-    {
-        soundOfPart[part] = clampPreviewSound (trackSound[part].load (std::memory_order_relaxed));
-        volumeOfPart[part] = trackVolume[part].load();
-    }
+    readPartSettings();
+    bypassed = false;
 
     // The order of these reads matters. Stop requests come first: a stop counted here
     // has already cleared the playing flag read next, so this block never plays after
@@ -379,12 +388,11 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer, const HostTranspo
 
     routeBlock (pass, midiOutput);
 
-    // New material replaces what was sent to a MIDI output.
+    // New material replaces what sounds: the old notes' note-offs were in the old schedule.
     if (freshPass)
     {
         seekPending = true;
-        if (router.sendsToMidi())
-            router.releaseAll (0);
+        router.releaseAll (0);
     }
 
     silenceAfterStopRequests (stopRequestsNow, 0);
@@ -400,7 +408,7 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer, const HostTranspo
     const bool locked = followTransport (host, stateAtStart);
 
     if ((stateAtStart & playingBit) == 0)
-        return;
+        return;   // every way of stopping silenced the synthesisers
 
     // A pass built while the rate was unusable gets its sample times now.
     if (pass.samplesPerStep <= 0.0)
@@ -419,7 +427,31 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer, const HostTranspo
     }
 
     seekPending = false;
-    playFreeRunning (pass, numSamples, tempo);
+    const bool loop = loopEnabled.load();
+    playFreeRunning (pass, numSamples, sps, tempo, loop);
     renderSynthesisers (buffer, pass);
-    finishFreeRunningBlock (pass, numSamples, sps, tempo, stateAtStart);
+    finishFreeRunningBlock (pass, numSamples, sps, loop, stateAtStart);
+}
+
+void PreviewPlayer::processBypassed (juce::MidiBuffer* midiOutput) noexcept
+{
+    readPartSettings();
+
+    // The pass stays where it is; nothing of it is played, and new material waits for
+    // the next block that plays.
+    auto& pass = passes.readerSlot();
+    routeBlock (pass, midiOutput);
+
+    // Stop and release requests are carried out by the silence below.
+    stopRequestsSeen = stopRequests.load();
+    releaseRequestsSeen = releaseRequests.load();
+
+    if (! bypassed || router.hasSoundingNotes())
+        releaseEverything (0);
+
+    for (auto& midi : pass.soundMidi)
+        midi.clear();   // nothing is rendered while bypassed
+
+    bypassed = true;
+    seekPending = true;   // a transport that moved on meanwhile is found again, not taken for a jump
 }

@@ -66,6 +66,17 @@ void SorvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     host.play (preview, buffer, midiMessages, transport);
 }
 
+void SorvelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    juce::AudioProcessor::processBlockBypassed (buffer, midiMessages);
+    // The transport is still read, so that a host reporting its position only now and
+    // then is followed again after the bypass.
+    host.readTransport (getPlayHead(), buffer.getNumSamples(), preview.getSampleRate());
+    host.playBypassed (preview, midiMessages);
+}
+
 double SorvelAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 bool SorvelAudioProcessor::acceptsMidi() const { return true; }
 bool SorvelAudioProcessor::producesMidi() const { return true; }

@@ -223,3 +223,56 @@ TEST (ProcessorHostSync, TheTransportPlaysThePartLastChosenIntoTheMidiOutput)
     EXPECT_EQ (sounding, 0);
     EXPECT_EQ (allNotesOff, 4);
 }
+
+// The host bypasses the plug-in while its notes sound on the MIDI output: the host's own
+// MIDI passes through unchanged, every note sent ends in the first bypassed block (with All
+// Notes Off), nothing starts while bypassed, and the preview goes on after the bypass.
+TEST (ProcessorHostSync, ABypassEndsTheNotesSentAndPassesTheHostsMidiThrough)
+{
+    SorvelAudioProcessor processor;
+    processor.setMidiOut (true);
+    processor.setLoopEnabled (true);
+    processor.prepareToPlay (rate, block);
+    processor.startPlayback (TrackKind::All);
+
+    juce::AudioBuffer<float> buffer (2, block);
+    int sounding = 0, notesStarted = 0;
+    const auto playBlock = [&] (bool bypassed)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (9, 7, 100), 3);
+        if (bypassed)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processor.processBlock (buffer, midi);
+
+        int hostEvents = 0, allNotesOff = 0;
+        for (const auto metadata : midi)
+        {
+            const auto m = metadata.getMessage();
+            hostEvents += m.isController() && m.getChannel() == 9 && metadata.samplePosition == 3 ? 1 : 0;
+            allNotesOff += m.isAllNotesOff() ? 1 : 0;
+            notesStarted += m.isNoteOn() ? 1 : 0;
+            sounding += m.isNoteOn() ? 1 : m.isNoteOff() ? -1 : 0;
+        }
+        EXPECT_EQ (hostEvents, 1);
+        return allNotesOff;
+    };
+
+    for (int i = 0; i < 30; ++i)
+        playBlock (false);
+    ASSERT_GT (sounding, 0);
+
+    EXPECT_EQ (playBlock (true), 4);
+    EXPECT_EQ (sounding, 0);
+
+    const auto startedBefore = notesStarted;
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ (playBlock (true), 0);
+    EXPECT_EQ (notesStarted, startedBefore);
+    EXPECT_TRUE (processor.isPlaying());
+
+    for (int i = 0; i < 300; ++i)
+        playBlock (false);
+    EXPECT_GT (notesStarted, startedBefore);
+}

@@ -60,10 +60,11 @@ TEST (PreviewPlayer, ChordAtStep16SoundsFromItsSampleToItsEnd)
     EXPECT_EQ (p.log, expected);
 }
 
+// (At volume 0 a part plays nothing at all: PreviewNoteEndingTests.)
 TEST (PreviewPlayer, VelocityIsScaledByThePartVolumeAndClamped)
 {
     const struct { float volume; int velocity; int expected; } cases[] = {
-        { 0.5f, 100, 50 }, { 0.004f, 100, 1 }, { 0.0f, 100, 1 }, { 1.0f, 127, 127 }, { 1.0f, 300, 127 }, { 0.75f, 2, 2 },
+        { 0.5f, 100, 50 }, { 0.004f, 100, 1 }, { 1.0f, 127, 127 }, { 1.0f, 300, 127 }, { 0.75f, 2, 2 },
     };
 
     for (const auto& c : cases)
@@ -139,32 +140,34 @@ TEST (PreviewPlayer, LoopingStartsEachPassAgainAtStepZero)
     p.player.setLoopEnabled (true);
     p.player.startPlayback (TrackKind::Chords, twoBarChord());
 
-    const std::int64_t passLength = roundUpToBlocks (sampleAt (32), 512);
+    const std::int64_t passLength = sampleAt (32);
     juce::AudioBuffer<float> buffer (2, 512);
     float previous = p.player.getPlayStep();
     int restarts = 0;
 
-    for (std::int64_t played = 512; played <= 3 * passLength; played += 512)
+    for (std::int64_t played = 512; played <= 3 * passLength + 512; played += 512)
     {
         p.player.process (buffer);
         const float step = p.player.getPlayStep();
         ASSERT_TRUE (p.player.isPlaying());
-        ASSERT_LE (step, 32.0f + stepAfter (512));
+        ASSERT_LT (step, 32.0f);
 
         if (step < previous)
         {
+            // The block that holds a pass's end shows the next pass's position.
             ++restarts;
-            EXPECT_EQ (step, 0.0f);
-            EXPECT_EQ (played % passLength, 0) << played;
+            EXPECT_EQ (step, stepAfter (played - restarts * passLength)) << played;
         }
         previous = step;
     }
 
     EXPECT_EQ (restarts, 3);
     const auto ons = onlyKind (p.log, Kind::on);
-    ASSERT_EQ (ons.size(), 9u);
+    ASSERT_EQ (ons.size(), 12u);
     EXPECT_EQ (ons[3].sample, passLength);
     EXPECT_EQ (ons[6].sample, 2 * passLength);
+    const auto offs = onlyKind (p.log, Kind::off);
+    EXPECT_EQ (offs[0].sample, passLength);
 }
 
 TEST (PreviewPlayer, RebuildContinuesFromAStepClampedIntoTheLength)
@@ -216,7 +219,7 @@ TEST (PreviewPlayer, AnEmptyPartPlaysSilenceForTheWholeLength)
 
         player.process (buffer);
         EXPECT_EQ (player.isPlaying(), loop);
-        EXPECT_EQ (player.getPlayStep(), loop ? 0.0f : -1.0f);
+        EXPECT_EQ (player.getPlayStep(), loop ? stepAfter (passBlocks * 512 - sampleAt (32)) : -1.0f);
     }
 }
 
@@ -287,7 +290,7 @@ TEST (PreviewPlayer, SwitchingPartWhilePlayingRestartsAtStepZeroWithoutSilencing
     EXPECT_TRUE (onlyKind (p.log, Kind::silenced).empty());
 }
 
-TEST (PreviewPlayer, StopSilencesAtOnceAndAStopRacingABlockLeavesNoNoteStuck)
+TEST (PreviewPlayer, StopSilencesAtTheNextBlockAndAStopRacingABlockLeavesNoNoteStuck)
 {
     PreviewPlayer player;
     player.prepare (rate);
@@ -300,11 +303,10 @@ TEST (PreviewPlayer, StopSilencesAtOnceAndAStopRacingABlockLeavesNoNoteStuck)
     player.stopPlayback();
     EXPECT_FALSE (player.isPlaying());
     EXPECT_EQ (player.getPlayStep(), -1.0f);
-    EXPECT_EQ (countActiveVoices (pad), 0);
 
-    // A block that was running during the stop starts a note after the stop's all-notes-off...
+    // A block that was running during the stop starts a note after it...
     pad.noteOn (1, 60, 0.5f);
-    // ...and the next block silences it.
+    // ...and the next block silences everything at once.
     juce::AudioBuffer<float> buffer (2, 512);
     player.process (buffer);
     EXPECT_EQ (countActiveVoices (pad), 0);
@@ -321,17 +323,20 @@ TEST (PreviewPlayer, LoopedPassTakesTheStateLengthAtItsStart)
     player.setStateBars (4);   // the length setting changed without regenerating
 
     juce::AudioBuffer<float> buffer (2, 512);
-    std::vector<std::int64_t> restartsAt;
+    std::vector<std::int64_t> restartsAt;   // where each new pass started, to the sample
+    float previous = 0.0f;
     for (std::int64_t played = 512; restartsAt.size() < 2 && played < 2'000'000; played += 512)
     {
         player.process (buffer);
-        if (player.getPlayStep() == 0.0f)
-            restartsAt.push_back (played);
+        const float step = player.getPlayStep();
+        if (step < previous)
+            restartsAt.push_back (played - (std::int64_t) std::llround (step * samplesPerStep));
+        previous = step;
     }
 
     ASSERT_EQ (restartsAt.size(), 2u);
-    EXPECT_EQ (restartsAt[0], roundUpToBlocks (sampleAt (32), 512));                   // the pass already running
-    EXPECT_EQ (restartsAt[1] - restartsAt[0], roundUpToBlocks (sampleAt (64), 512));   // the next one
+    EXPECT_NEAR ((double) restartsAt[0], (double) sampleAt (32), 1.0);                   // the pass already running
+    EXPECT_NEAR ((double) (restartsAt[1] - restartsAt[0]), (double) sampleAt (64), 1.0);  // the next one
 }
 
 TEST (PreviewPlayer, ARateChangeMovesThePositionAtOnceAndTheEventsAtTheNextPass)
@@ -347,17 +352,18 @@ TEST (PreviewPlayer, ARateChangeMovesThePositionAtOnceAndTheEventsAtTheNextPass)
     EXPECT_EQ (p.player.getPlayStep(), stepAfter (11 * 512, sps48));
 
     // This pass still ends where the 44.1 kHz schedule ends; the next is timed at 48 kHz.
-    const std::int64_t firstPass = roundUpToBlocks (sampleAt (32), 512);
+    const std::int64_t firstPass = sampleAt (32);
     const std::int64_t secondPassEnd = firstPass + PreviewTiming::sampleAtStep (32, sps48);
     playBlocks (p.player, (int) (roundUpToBlocks (secondPassEnd, 512) / 512) - 11);
 
     // (The rate change itself silenced the first pass's chord, as a framework synthesiser does.)
     const auto ons = onlyKind (p.log, Kind::on);
     const auto offs = onlyKind (p.log, Kind::off);
-    ASSERT_EQ (ons.size(), 6u);
+    ASSERT_EQ (ons.size(), 9u);
     ASSERT_EQ (offs.size(), 3u);
     EXPECT_EQ (ons[3].sample, firstPass);
-    EXPECT_EQ (offs[0].sample, firstPass + PreviewTiming::sampleAtStep (32, sps48));
+    EXPECT_EQ (ons[6].sample, secondPassEnd);
+    EXPECT_EQ (offs[0].sample, secondPassEnd);
 }
 
 TEST (PreviewPlayer, MonoOutputGetsThePreviewOnItsOneChannel)

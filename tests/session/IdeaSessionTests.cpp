@@ -295,12 +295,14 @@ TEST (IdeaSession, ThePreviewLoopsWithTheLengthSetting)
     preview.startPlayback (TrackKind::All, session.getState());
     session.setBars (4);
 
-    std::vector<int> restartBlocks;
+    std::vector<int> restartBlocks;   // the blocks in which a new pass started
+    float previous = 0.0f;
     for (int block = 1; restartBlocks.size() < 2 && block < 4000; ++block)
     {
         playBlocks (preview, 1);
-        if (preview.getPlayStep() == 0.0f)
+        if (preview.getPlayStep() < previous)
             restartBlocks.push_back (block);
+        previous = preview.getPlayStep();
     }
 
     const double samplesPerStep = PreviewTiming::samplesPerStep (previewRate);
