@@ -174,58 +174,58 @@ bool SavedIdea::operator== (const SavedIdea& other) const
 SavedIdeaFormat::Written SavedIdeaFormat::writeRestorable (const SavedIdea& original)
 {
     Written written;
-    auto idea = withinRules (original, written);
+    const auto idea = withinRules (original, written);
 
     if (idea.history.empty())
         return written;
 
-    auto tree = SavedIdeaTree::write (idea);
-    auto treeData = treeDataOf (tree);
-    auto saved = writeTreeData (treeData);
-
-    if (! fitsSavedSize (treeData, saved))
+    // The saved data with `count` entries left out for size, or nothing when it does not fit.
+    auto writeLeavingOut = [&idea] (int count) -> std::optional<juce::MemoryBlock>
     {
-        // Leaves out as many entries as their own data shows must go (the oldest first,
-        // then the newest after the position), then checks the whole again: the counts
-        // in the tree and the compression may need one more to go.
-        const auto history = tree.getChildWithName ("History");
-        std::vector<size_t> entrySizes;
-        for (int i = 0; i < history.getNumChildren(); ++i)
-            entrySizes.push_back (treeDataOf (history.getChild (i)).getSize());
+        auto fewer = idea;
+        for (int i = 0; i < count; ++i)
+            removeEntry (fewer, fewer.historyIndex > 0 ? 0 : (int) fewer.history.size() - 1);
 
-        auto excess = (std::int64_t) treeData.getSize() - (std::int64_t) largestTreeData;
-        auto leaveOutOne = [&]
+        const auto treeData = treeDataOf (SavedIdeaTree::write (fewer));
+        auto saved = writeTreeData (treeData);
+        if (! fitsSavedSize (treeData, saved))
+            return std::nullopt;
+        return saved;
+    };
+
+    auto saved = writeLeavingOut (0);
+    int leftOut = 0;
+
+    if (! saved)
+    {
+        // The fewest entries to leave out, found by halving: each one left out makes the
+        // data smaller. The entry at the position always stays.
+        int tooFew = 0, enough = (int) idea.history.size() - 1;
+        saved = writeLeavingOut (enough);
+
+        while (saved && enough - tooFew > 1)
         {
-            const auto index = idea.historyIndex > 0 ? 0 : (int) idea.history.size() - 1;
-            excess -= (std::int64_t) entrySizes[(size_t) index];
-            entrySizes.erase (entrySizes.begin() + index);
-            removeEntry (idea, index);
-            ++written.entriesLeftOutForSize;
-        };
-
-        while (excess > 0 && idea.history.size() > 1)
-            leaveOutOne();
-
-        for (;;)
-        {
-            treeData = treeDataOf (SavedIdeaTree::write (idea));
-            saved = writeTreeData (treeData);
-
-            if (fitsSavedSize (treeData, saved))
-                break;
-
-            if (idea.history.size() <= 1)
+            const auto middle = (tooFew + enough) / 2;
+            if (auto fits = writeLeavingOut (middle))
             {
-                saved.reset();
-                break;
+                saved = std::move (fits);
+                enough = middle;
             }
-
-            leaveOutOne();
+            else
+            {
+                tooFew = middle;
+            }
         }
+
+        leftOut = enough;
     }
 
-    written.entriesKept = saved.isEmpty() ? 0 : (int) idea.history.size();
-    written.data = std::move (saved);
+    if (! saved)
+        return written;
+
+    written.entriesLeftOutForSize += leftOut;
+    written.entriesKept = (int) idea.history.size() - leftOut;
+    written.data = std::move (*saved);
     return written;
 }
 
