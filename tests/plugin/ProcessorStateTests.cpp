@@ -504,10 +504,17 @@ TEST (ProcessorState, BetweenARestoreFromAnotherThreadAndItsTakingOverASaveIsThe
 // others: every save is one of the two ideas whole, never part of each.
 TEST (ProcessorState, ASaveDuringRestoresIsAlwaysOneIdeaWhole)
 {
+    // Full histories of long ideas, so that a restore takes long enough to be caught in the middle.
     SorvelAudioProcessor a, b;
     changeEverything (a);
     a.setExportFolder ("/home/producer/one");
     changeEverythingElse (b);
+    for (auto* each : { &a, &b })
+    {
+        each->setBars (32);
+        for (int i = 0; i < 30; ++i)
+            each->generateAll();
+    }
     const auto savedA = save (a), savedB = save (b);
 
     SorvelAudioProcessor p;
