@@ -103,6 +103,7 @@ namespace
             processor.setPlayHead (&playHead);
             processor.setRateAndBufferSizeDetails (44100.0, 512);
             processor.prepareToPlay (44100.0, 512);
+            checkSavedIdeaRestores();
             checkAll();
         }
 
@@ -362,14 +363,22 @@ namespace
 
                 case Command::getStateInformation:
                 {
-                    // What is saved reads back as the processor's idea.
+                    // What is saved reads back as the processor's idea: all of it, or,
+                    // when the save message says it left out the oldest history entries,
+                    // the newest ones.
                     juce::MemoryBlock saved;
                     processor.getStateInformation (saved);
                     const auto idea = SavedIdeaFormat::read (saved.getData(), saved.getSize());
                     if (! idea)
                         fail ("getStateInformation saved " + juce::String ((int) saved.getSize()) + " bytes that do not read back");
-                    if (idea->state != processor.getState() || (int) idea->history.size() != history.size
-                        || idea->historyIndex != history.index || idea->loopEnabled != processor.isLoopEnabled()
+
+                    const int left = history.size - (int) idea->history.size();
+                    const bool told = processor.getSaveMessage().isNotEmpty();
+                    if (left < 0 || (left > 0) != told)
+                        fail ("the save kept " + juce::String ((int) idea->history.size()) + " of " + juce::String (history.size)
+                              + " history entries and said \"" + processor.getSaveMessage() + "\"");
+                    if (idea->state != processor.getState() || (left == 0 && idea->historyIndex != history.index)
+                        || idea->loopEnabled != processor.isLoopEnabled()
                         || idea->hostSync != processor.isHostSync() || idea->midiOut != processor.isMidiOut())
                         fail ("getStateInformation saved another idea");
                     break;
@@ -381,7 +390,25 @@ namespace
             if (partsFollowed && replacesParts (command) && processor.getState() != stateBefore)
                 midiOut.mustEndByNextBlock ("new material");
 
+            if (mayChangeIdea (command))
+                checkSavedIdeaRestores();
             checkAll();
+        }
+
+        // Commands that leave the saved idea as it is: audio blocks and the host's
+        // transport. (The saved idea's restore is checked after every other command;
+        // it costs more than most commands.)
+        static bool mayChangeIdea (Command command)
+        {
+            switch (command)
+            {
+                case Command::processSmallBlocks: case Command::processLongStretch: case Command::bypassBlocks:
+                case Command::moveTransport: case Command::getStateInformation: case Command::prepareToPlay:
+                case Command::releaseResources: case Command::startPlayback: case Command::stopPlayback:
+                    return false;
+                default:
+                    return true;
+            }
         }
 
         static bool replacesParts (Command command)
@@ -726,8 +753,9 @@ namespace
         }
 
         // What the host saves restores, into a processor of its own, as the same idea:
-        // saving the restored idea gives the same bytes. Checked whenever the saved data
-        // changes.
+        // the restored processor holds the same state, history, sounds, volumes and
+        // switches (the history only as far as the save message says it was kept), and
+        // saving it gives the same bytes. Checked whenever the saved data changes.
         void checkSavedIdeaRestores()
         {
             processor.getStateInformation (savedNow);
@@ -738,27 +766,35 @@ namespace
             copy.setStateInformation (savedNow.getData(), (int) savedNow.getSize());
             copy.getStateInformation (savedAgain);
 
-            if (savedAgain != savedNow)
+            const bool whole = processor.getSaveMessage().isEmpty();
+            juce::String what;
+            if (copy.getState() != processor.getState())
+                what = "state";
+            else if (whole && (copy.getHistoryLabels() != processor.getHistoryLabels()
+                               || copy.getHistoryIndex() != processor.getHistoryIndex()))
+                what = "history";
+            else if (copy.isLoopEnabled() != processor.isLoopEnabled() || copy.isHostSync() != processor.isHostSync()
+                     || copy.isMidiOut() != processor.isMidiOut())
+                what = "switches";
+            else
+                for (const auto part : allParts)
+                    if (copy.getTrackSound (trackKindOf (part)) != processor.getTrackSound (trackKindOf (part))
+                        || copy.getTrackVolume (trackKindOf (part)) != processor.getTrackVolume (trackKindOf (part)))
+                        what = juce::String (partInfo (part).name) + " sound or volume";
+
+            if (what.isEmpty() && savedAgain != savedNow)
             {
                 const auto idea = SavedIdeaFormat::read (savedNow.getData(), savedNow.getSize());
-                if (! idea)
-                    fail ("the saved idea (" + juce::String ((int) savedNow.getSize()) + " bytes) cannot be restored");
-
                 const auto again = SavedIdeaFormat::read (savedAgain.getData(), savedAgain.getSize());
-                juce::String what = "its saved data";
-                if (! again)
-                    what = "data that cannot be read";
-                else if (again->state != idea->state)
-                    what = "its state";
-                else if (! sameHistory (*again, *idea))
-                    what = "its history";
-                else if (again->parts != idea->parts)
-                    what = "its sounds or volumes";
-                else if (again->loopEnabled != idea->loopEnabled || again->hostSync != idea->hostSync
-                         || again->midiOut != idea->midiOut)
-                    what = "its switches";
-                fail ("the savedNow idea restores with another " + what);
+                what = ! again ? "saved data, which cannot be read"
+                               : ! sameHistory (*again, *idea) ? "history in its saved data" : "saved data";
             }
+
+            if (what.isNotEmpty() && SavedIdeaFormat::read (savedNow.getData(), savedNow.getSize()) == std::nullopt)
+                fail ("the saved idea (" + juce::String ((int) savedNow.getSize()) + " bytes) cannot be restored");
+            if (what.isNotEmpty())
+                fail ("the saved idea restores with another " + what
+                      + (whole ? juce::String() : " (the save said: " + processor.getSaveMessage() + ")"));
 
             lastRestoredSave = savedNow;
         }
@@ -783,7 +819,6 @@ namespace
 
         void checkAll()
         {
-            checkSavedIdeaRestores();
 
             const auto state = processor.getState();
             expect (stateInvariants::check (state));

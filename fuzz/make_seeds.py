@@ -191,6 +191,21 @@ def length_then_import():
     return seed.data()
 
 
+def muted_part_on_midi_out():
+    seed = Seed()
+    seed.command("generateAll")
+    seed.command("playAlongHost")
+    seed.int_in(0, 3, 1)              # MIDI out on
+    seed.flag(False)                  # 174 per minute
+    seed.int_in(0, 64, 0)
+    seed.kind(ALL)
+    seed.command("setTrackVolume")
+    seed.kind(CHORDS)
+    seed.int_in(0, 2, 0)              # volume 0
+    long_stretch(seed, 16)
+    return seed.data()
+
+
 def builtin_sound_changes():
     seed = Seed()
     seed.command("generateAll")
@@ -210,6 +225,7 @@ if __name__ == "__main__":
     folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
     for name, make in (("producer-session", producer_session),
                        ("length-then-import", length_then_import),
+                       ("muted-part-on-midi-out", muted_part_on_midi_out),
                        ("builtin-sound-changes", builtin_sound_changes)):
         with open(os.path.join(folder, name), "wb") as out:
             out.write(make())
