@@ -372,3 +372,27 @@ TEST (SavedIdea, AnIdeaTooLargeToRestoreKeepsTheEntriesThatFitAndSaysSo)
     EXPECT_TRUE (written.data.isEmpty());
     EXPECT_FALSE (written.describe().isEmpty());
 }
+
+// Texts come in through the setters cut to what a saved idea holds, so they always save.
+TEST (SavedIdea, TheSettersKeepTextsWithinWhatASavedIdeaHolds)
+{
+    const auto longText = juce::String::repeatedString ("Liquid ", 100);
+    const auto kept = longText.substring (0, SavedIdeaRules::longestName);
+
+    IdeaSession session ({}, 5);
+    session.generateInitialHook();
+    session.setStyle (longText);
+    session.storeHistory (longText);
+    EXPECT_EQ (session.getState().style, kept);
+    EXPECT_EQ (session.getHistory()[1].label, kept);
+
+    SavedIdea idea;
+    idea.state = session.getState();
+    idea.history = { session.getHistory()[0], session.getHistory()[1] };
+    idea.historyIndex = 1;
+    const auto written = SavedIdeaFormat::writeRestorable (idea);
+    EXPECT_TRUE (written.isWhole());
+    const auto restored = readBack (written.data);
+    ASSERT_TRUE (restored.has_value());
+    EXPECT_TRUE (*restored == idea);
+}
