@@ -155,7 +155,8 @@ juce::String SavedIdeaFormat::Written::describe() const
     if (entriesLeftOutForSize > 0)
         sentences.add ("The project keeps " + juce::String (entriesKept) + " of "
                        + juce::String (entriesKept + entriesLeftOutForSize)
-                       + " history entries: all of them would be more than the 4 MB a project can hold.");
+                       + " history entries: all of them would be more than the "
+                       + juce::String ((int) (largestSavedData >> 20)) + " MB a project can hold.");
 
     return sentences.joinIntoString (" ");
 }
