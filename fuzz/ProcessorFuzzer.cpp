@@ -112,8 +112,11 @@ namespace
             for (int n = 0; n < maxCommands && in.hasMore(); ++n)
                 perform ((Command) in.intIn (0, (int) Command::last));
 
-            // Whatever was sent ends with a stop.
+            // Whatever was sent ends when the host's transport and the preview stop (with
+            // the transport rolling, HOST SYNC would start the preview again).
             lastCommand = "the final stop";
+            playHead.playing = false;
+            measureLongestNotes (processor.getState());
             processor.stopPlayback();
             midiOut.mustEndByNextBlock ("the final stop");
             processBlock (2, 64);
@@ -130,6 +133,7 @@ namespace
             const auto stateBefore = processor.getState();
             const auto chordsBefore = stateBefore.chords.size();
             const bool partsFollowed = processor.isPlaying() || processor.isHostSync();
+            measureLongestNotes (stateBefore);
 
             switch (command)
             {
@@ -704,19 +708,12 @@ namespace
 
         double preparedRate() const { return processor.getSampleRate(); }
 
-        // What the MIDI-out checks need to know of the block about to be processed.
-        MidiOutWatch::Block blockAbout (int numSamples, bool bypassed)
+        // The longest note of each part, in steps: what the MIDI-out checks allow a note of
+        // it. Taken before each command (no command both changes the parts and plays).
+        void measureLongestNotes (const MusicalState& state)
         {
-            MidiOutWatch::Block block;
-            block.bypassed = bypassed;
-            block.midiOutSilenced = blocksSinceMidiOutOff >= 1 && ! processor.isMidiOut();
-
-            const auto state = processor.getState();
             for (const auto part : allParts)
             {
-                const auto index = (size_t) partIndex (part);
-                block.partSilent[index] = processor.getTrackVolume (trackKindOf (part)) == 0.0f;
-
                 std::int32_t longest = 0;
                 if (part == Part::Chords)
                     for (const auto& chord : state.chords)
@@ -724,8 +721,20 @@ namespace
                 else
                     for (const auto& note : *noteListFor (const_cast<MusicalState&> (state), part))
                         longest = juce::jmax (longest, note.length);
-                block.longestNote[index] = longest;
+                longestNotes[(size_t) partIndex (part)] = longest;
             }
+        }
+
+        // What the MIDI-out checks need to know of the block about to be processed.
+        MidiOutWatch::Block blockAbout (int numSamples, bool bypassed)
+        {
+            MidiOutWatch::Block block;
+            block.bypassed = bypassed;
+            block.midiOutSilenced = blocksSinceMidiOutOff >= 1 && ! processor.isMidiOut();
+
+            block.longestNote = longestNotes;
+            for (const auto part : allParts)
+                block.partSilent[(size_t) partIndex (part)] = processor.getTrackVolume (trackKindOf (part)) == 0.0f;
 
             // The fewest steps the block can last: at the slowest tempo the host gave, at
             // the fastest sample rate the schedule could still be timed at, and, locked to
@@ -758,11 +767,19 @@ namespace
         // saving it gives the same bytes. Checked whenever the saved data changes.
         void checkSavedIdeaRestores()
         {
+            // Saving costs more than most commands: an idea that looks as it did at the
+            // last check (state, history labels and position, switches, sounds and
+            // volumes) is not saved again.
+            auto looks = lookOfIdea();
+            if (looks == lastCheckedLook)
+                return;
+            lastCheckedLook = std::move (looks);
+
             processor.getStateInformation (savedNow);
             if (savedNow == lastRestoredSave)
                 return;
 
-            auto& copy = restoringProcessor();
+            auto& copy = restoringProcessor;
             copy.setStateInformation (savedNow.getData(), (int) savedNow.getSize());
             copy.getStateInformation (savedAgain);
 
@@ -799,6 +816,34 @@ namespace
             lastRestoredSave = savedNow;
         }
 
+        struct LookOfIdea
+        {
+            MusicalState state;
+            juce::StringArray labels;
+            int index = -1;
+            std::array<bool, 3> switches {};
+            std::array<int, 4> sounds {};
+            std::array<float, 4> volumes {};
+
+            bool operator== (const LookOfIdea& other) const
+            {
+                return state == other.state && labels == other.labels && index == other.index && switches == other.switches
+                    && sounds == other.sounds && volumes == other.volumes;
+            }
+        };
+
+        LookOfIdea lookOfIdea() const
+        {
+            LookOfIdea look { processor.getState(), processor.getHistoryLabels(), processor.getHistoryIndex(),
+                              { processor.isLoopEnabled(), processor.isHostSync(), processor.isMidiOut() }, {}, {} };
+            for (const auto part : allParts)
+            {
+                look.sounds[(size_t) partIndex (part)] = processor.getTrackSound (trackKindOf (part));
+                look.volumes[(size_t) partIndex (part)] = processor.getTrackVolume (trackKindOf (part));
+            }
+            return look;
+        }
+
         static bool sameHistory (const SavedIdea& a, const SavedIdea& b)
         {
             if (a.history.size() != b.history.size() || a.historyIndex != b.historyIndex)
@@ -807,14 +852,6 @@ namespace
                 if (a.history[i].label != b.history[i].label || a.history[i].state != b.history[i].state)
                     return false;
             return true;
-        }
-
-        // One processor for all restores: a restore replaces its whole idea.
-        static SorvelAudioProcessor& restoringProcessor()
-        {
-            // Never destroyed, like the message manager it needs.
-            static auto* copy = new SorvelAudioProcessor();
-            return *copy;
         }
 
         void checkAll()
@@ -860,15 +897,21 @@ namespace
         CommandReader& in;
         FuzzedPlayHead playHead;          // outlives the processor that reads it
         SorvelAudioProcessor processor;
+        // One processor for all restores of an input: a restore replaces its whole idea.
+        // (It lives no longer than the input, so that libFuzzer's leak check, which runs
+        // whenever an input leaves memory allocated, stays out of the way.)
+        SorvelAudioProcessor restoringProcessor;
         HistoryModel history;
         juce::AudioBuffer<float> buffer { 2, maxBlockSize };
         juce::MidiBuffer midi;
         int hostEvents = 0;                 // the host's events in the block's MIDI
         MidiOutWatch midiOut;
+        std::array<std::int32_t, 4> longestNotes {};
         int blocksSinceMidiOutOff = 2;
         double slowestTempo = 124.0;        // the slowest the preview has been told to play
         double fastestRate = 44100.0;       // the fastest sample rate a schedule may have been timed at
         juce::MemoryBlock savedNow, savedAgain, lastRestoredSave;
+        LookOfIdea lastCheckedLook;
         juce::String lastCommand { "construction" };
         bool rateChangedSinceStart = false;
         int longestBarsSinceStart = MusicalState::defaultBars;
