@@ -394,9 +394,9 @@ namespace
             if (partsFollowed && replacesParts (command) && processor.getState() != stateBefore)
                 midiOut.mustEndByNextBlock ("new material");
 
+            checkAll();
             if (mayChangeIdea (command))
                 checkSavedIdeaRestores();
-            checkAll();
         }
 
         // Commands that leave the saved idea as it is: audio blocks and the host's
@@ -775,13 +775,14 @@ namespace
                 return;
             lastCheckedLook = std::move (looks);
 
+            // Data saved as before is not restored again: the restoring processor holds it.
             processor.getStateInformation (savedNow);
-            if (savedNow == lastRestoredSave)
-                return;
-
             auto& copy = restoringProcessor;
-            copy.setStateInformation (savedNow.getData(), (int) savedNow.getSize());
-            copy.getStateInformation (savedAgain);
+            if (savedNow != lastRestoredSave)
+            {
+                copy.setStateInformation (savedNow.getData(), (int) savedNow.getSize());
+                copy.getStateInformation (savedAgain);
+            }
 
             const bool whole = processor.getSaveMessage().isEmpty();
             juce::String what;
