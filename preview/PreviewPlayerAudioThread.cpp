@@ -18,10 +18,9 @@ namespace
     //
     // Why: a synthesiser guards its voices with a lock of its own (a CriticalSection,
     // so pthread_mutex_lock), which renderNextBlock and allNotesOff take. It is the
-    // one lock the audio thread may take: the message thread holds it only for an
-    // all-notes-off (stopPlayback, setTrackSound) and a host only to change the sample
-    // rate (prepare), never while generating or rebuilding, so the audio thread can
-    // wait only for those short calls. The sanitizer cannot tell that lock from any
+    // one lock the audio thread may take: only a host takes it on another thread, to
+    // change the sample rate (prepare), never while generating or rebuilding, so the
+    // audio thread can wait only for that short call. The sanitizer cannot tell that lock from any
     // other and aborts on it, so the call is exempted whole. The realtime tests
     // narrow the exemption back to the lock itself (tests/realtime/RealtimeChecks.h),
     // so that the voices' rendering and voice stealing inside the call are checked

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
     // The component data a JUCE plug-in saves ends in a private block of the wrapper's
@@ -131,4 +133,99 @@ TEST (HostSyncAndMidiOut, NotesLeaveTheBundleWhereTheHostsTransportPutsThem)
     for (const auto& e : fromBundle)
         channels.insert (std::get<1> (e));
     EXPECT_EQ (channels, (std::set<int> { 1, 2, 3, 4 }));
+}
+
+// A producer's session through the bundle: the transport plays with HOST SYNC and MIDI
+// OUT, the host bypasses the plug-in and takes it back at random blocks, and saves the
+// project at random moments between blocks. Nothing
+// starts while bypassed, every note sent ends (the first bypassed block ends them all),
+// and every save holds the whole idea.
+TEST (HostSyncAndMidiOut, BypassOnAndOffWhilePlayingAndSavesAtRandomMoments)
+{
+    auto plugin = hosttest::instantiate (44100.0, 512);
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (switchOnHostSyncAndMidiOut (*plugin).has_value());
+
+    previewtest::ScriptedPlayHead playHead;
+    plugin->setPlayHead (&playHead);
+    plugin->prepareToPlay (44100.0, 512);
+
+    juce::Random random (17);
+    juce::AudioBuffer<float> buffer (2, 512);
+    std::map<std::pair<int, int>, int> sounding;
+    std::vector<juce::MemoryBlock> saves;
+    bool bypassed = false;
+    int bypassedBlocks = 0, notesStarted = 0;
+
+    for (int block = 0; block < 1500; ++block)
+    {
+        if (random.nextInt (40) == 0)
+            bypassed = ! bypassed;
+        if (random.nextInt (300) == 0)
+            playHead.ppq = random.nextInt (64);   // the host jumps
+
+        juce::MidiBuffer midi;
+        buffer.clear();
+        if (bypassed)
+            plugin->processBlockBypassed (buffer, midi);
+        else
+            plugin->processBlock (buffer, midi);
+
+        for (const auto metadata : midi)
+        {
+            const auto m = metadata.getMessage();
+            const std::pair key { m.getChannel(), m.getNoteNumber() };
+            if (m.isNoteOn())
+            {
+                ASSERT_FALSE (bypassed) << "a note started in a bypassed block";
+                ++sounding[key];
+                ++notesStarted;
+            }
+            else if (m.isNoteOff())
+            {
+                ASSERT_GT (sounding[key], 0) << "a note-off without its note-on";
+                --sounding[key];
+            }
+            else if (m.isAllNotesOff())
+            {
+                for (auto& [k, count] : sounding)
+                    if (k.first == m.getChannel())
+                        count = 0;
+            }
+        }
+
+        if (bypassed)
+        {
+            ++bypassedBlocks;
+            for (const auto& [key, count] : sounding)
+                ASSERT_EQ (count, 0) << "channel " << key.first << " pitch " << key.second << " sounds on while bypassed";
+        }
+
+        if (random.nextInt (100) == 0)
+        {
+            juce::MemoryBlock saved;
+            plugin->getStateInformation (saved);
+            saves.push_back (std::move (saved));
+        }
+
+        playHead.advance (512, 44100.0);
+    }
+
+    plugin->releaseResources();
+
+    EXPECT_GT (bypassedBlocks, 100);
+    EXPECT_GT (notesStarted, 50);
+
+    EXPECT_GT (saves.size(), 5u);
+    for (const auto& saved : saves)
+    {
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+        juce::MemoryBlock component;
+        component.fromBase64Encoding (xml->getChildElementAllSubText ("IComponent", {}));
+        component = withoutWrapperData (component);
+        const auto idea = SavedIdeaFormat::read (component.getData(), component.getSize());
+        ASSERT_TRUE (idea.has_value());
+        EXPECT_TRUE (idea->hostSync && idea->midiOut);
+    }
 }

@@ -202,7 +202,8 @@ namespace previewtest
 
     // A host's audio thread playing the preview with its transport running: it reports
     // its position only every third block (as LV2 hosts may), changes its tempo now and
-    // then, loops back every so often, stops and starts again, and sends MIDI of its
+    // then, loops back every so often, stops and starts again, bypasses the plug-in for
+    // a few blocks now and then, and sends MIDI of its
     // own in every block through a buffer it sized once, like JUCE's VST3 wrapper. The
     // plug-in captures that MIDI whenever a capture is armed, as the processor does.
     // Everything is made before the first block.
@@ -229,8 +230,15 @@ namespace previewtest
             midi.addEvent (juce::MidiMessage::noteOff (9, 36), 511);
 
             const auto transport = connection.readTransport (&playHead, buffer.getNumSamples(), rate);
-            capture.record (midi, transport, buffer.getNumSamples(), rate);
-            connection.play (player, buffer, midi, transport);
+            if (blocks % 157 < 3)
+            {
+                connection.playBypassed (player, midi);
+            }
+            else
+            {
+                capture.record (midi, transport, buffer.getNumSamples(), rate);
+                connection.play (player, buffer, midi, transport);
+            }
             playHead.advance (buffer.getNumSamples(), rate);
 
             ++blocks;
