@@ -1,11 +1,15 @@
 // libFuzzer target: drives SorvelAudioProcessor with commands read from arbitrary
-// bytes, the way the editor and a host would (message-thread commands, audio
-// blocks, and saving and restoring the idea, on one thread), and checks the
-// engine's promises after every command.
+// bytes, the way the editor and a host would (message-thread commands, imports of
+// generated and damaged MIDI files, audio blocks and bypassed blocks, a host
+// transport, and saving and restoring the idea, on one thread), and checks the
+// engine's promises after every command: the state's invariants, the history, that
+// the saved idea restores into a second processor as the same idea, and what the
+// preview sends to the MIDI output (MidiOutWatch).
 // A broken promise prints what broke and aborts, so libFuzzer keeps the input.
 //
 // The processor seeds its random source itself, so the generated material differs
-// from run to run; a crash found here is replayed by running its input a few times.
+// from run to run; a crash found here is replayed by running its input a few times
+// (QUILLFOLD_FUZZ_TRACE=1 prints the commands as they run).
 
 #include "CommandReader.h"
 #include "HistoryModel.h"
