@@ -340,17 +340,29 @@ void PreviewPlayer::sendEvent (const ScheduledNote& event, int offset) noexcept
         router.noteOff (event.part, event.pitch, offset);
 }
 
-// Renders every synthesiser, each once: one that no part plays any more may still
-// hold releasing notes (a part's sound changed), and rendering a synthesiser twice
-// would run its voices through two blocks of time in one. A synthesiser without
-// sounding voices adds nothing.
+// Renders every synthesiser once: first the parts' sounds in part order (the order
+// in which the parts' sounds add up), then the others, which may still hold releasing
+// notes of a part whose sound changed and add nothing once those have faded. Rendering
+// a synthesiser twice would run its voices through two blocks of time in one.
 void PreviewPlayer::renderSynthesisers (juce::AudioBuffer<float>& buffer, Pass& pass) noexcept
 {
-    for (size_t sound = 0; sound < synths.size(); ++sound)
+    bool rendered[numPreviewSounds] = {};
+
+    const auto render = [&] (std::int32_t sound)
     {
+        if (rendered[sound])
+            return;
+
+        rendered[sound] = true;
         const ScopedSynthesiserLockExemption synthesiserLock;
-        synths[sound].renderNextBlock (buffer, pass.soundMidi[sound], 0, buffer.getNumSamples());  // its own lock
-    }
+        synths[(size_t) sound].renderNextBlock (buffer, pass.soundMidi[(size_t) sound], 0, buffer.getNumSamples());  // its own lock
+    };
+
+    for (const auto sound : soundOfPart)
+        render (sound);
+
+    for (std::int32_t sound = 0; sound < numPreviewSounds; ++sound)
+        render (sound);
 }
 
 void PreviewPlayer::readPartSettings() noexcept
