@@ -399,9 +399,18 @@ void SorvelAudioProcessorEditor::timerCallback()
 
     updatePlayButtons();
     followCapture();
+    followSaveMessage();
 
     if (all != lastAllPlaying)
         resized();   // also notes the new state in lastAllPlaying
+}
+
+void SorvelAudioProcessorEditor::followSaveMessage()
+{
+    const auto message = processorRef.getSaveMessage();
+    if (message.isNotEmpty() && message != lastSaveMessage)
+        setStatus (message);
+    lastSaveMessage = message;
 }
 
 juce::AudioProcessorEditor* createQuillfoldEditor (SorvelAudioProcessor& processor)

@@ -97,6 +97,10 @@ private:
     void showHostSwitches();
     void followCapture();
 
+    // Timer: says in the status line when the host's last save of the project had to
+    // leave something out (an idea too large for a project keeps its newest history).
+    void followSaveMessage();
+
     // Refreshing the view from the processor.
     void showPreviewSettings();
     void showRestoredIdea();
@@ -163,6 +167,7 @@ private:
     juce::TextButton captureButton { "CAPTURE" };        // toggle: records the chords played in; needs HOST SYNC
     bool lastCapturing = false;            // the processor was capturing at the last timer tick
     juce::String lastCaptureMessage;       // the capture sentence the status line last showed
+    juce::String lastSaveMessage;          // the save sentence the status line last showed
 
     std::array<juce::ComboBox, 4> soundBoxes;
     std::array<juce::Slider, 4> volumeSliders;

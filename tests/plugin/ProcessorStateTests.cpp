@@ -573,10 +573,13 @@ TEST (ProcessorState, AProjectTooLargeToRestoreKeepsItsNewestHistoryAndSaysSo)
     for (int i = 0; i < 3; ++i)
         p.generateAll();
 
+    SorvelAudioProcessorEditor editor (p);
     const auto data = save (p);
     EXPECT_LE (data.getSize(), 4u << 20);
     const auto message = p.getSaveMessage();
     EXPECT_TRUE (message.startsWith ("The project keeps ")) << message;
+    editor.timerCallback();   // an open window says so in its status line
+    EXPECT_EQ (Access::status (editor).getText(), message);
 
     SorvelAudioProcessor reopened;
     restore (reopened, data);
