@@ -88,7 +88,8 @@ namespace
                 const auto step = toStep (message.getTimeStamp());
                 read.lastStep = std::max (read.lastStep, step);
 
-                if (message.isNoteOn())
+                // A note number above 127 is no MIDI note: only a damaged file holds one.
+                if (message.isNoteOn() && message.getNoteNumber() <= 127)
                 {
                     const auto end = holder->noteOffObject != nullptr ? toStep (holder->noteOffObject->message.getTimeStamp())
                                                                       : step + 1;

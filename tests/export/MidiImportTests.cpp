@@ -282,6 +282,40 @@ TEST (MidiImport, BadFilesGiveAnErrorAndNoPart)
                                   Part::Chords).imported.has_value());
 }
 
+// A damaged file whose note-ons carry note numbers of 128 and more (a data byte with its
+// top bit set): those notes are left out, the rest is imported.
+TEST (MidiImport, NoteNumbersAbove127AreLeftOut)
+{
+    const auto bytes = [] (const char* hex)
+    {
+        juce::MemoryBlock block;
+        block.loadFromHexString (hex);
+        return block;
+    };
+
+    // One note, number 134 (0x86).
+    EXPECT_FALSE (importBytes (bytes ("4d546864000000060000000101e04d54726b000000080090866400ff2f00"), Part::Melody).imported.has_value());
+
+    // Note 60, and note 190 (0xbe) beside it.
+    const auto chords = bytes ("4d546864000000060000000101e04d54726b0000001500903c640090be648360803c000080be0000ff2f00");
+    for (const auto part : { Part::Chords, Part::Melody })
+    {
+        const auto result = importBytes (chords, part);
+        ASSERT_TRUE (result.imported.has_value()) << result.error;
+        const auto& imported = *result.imported;
+        if (part == Part::Chords)
+        {
+            ASSERT_EQ (imported.chords.size(), 1u);
+            EXPECT_EQ (imported.chords[0].pitches, (std::vector<std::int32_t> { 60 }));
+        }
+        else
+        {
+            ASSERT_EQ (imported.notes.size(), 1u);
+            EXPECT_EQ (imported.notes[0].pitch, 60);
+        }
+    }
+}
+
 TEST (MidiImport, OwnExportedChordsComeBackUnchanged)
 {
     for (const auto& style : styleNames())
