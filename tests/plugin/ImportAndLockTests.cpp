@@ -7,6 +7,18 @@
 
 namespace
 {
+    // A one-track Standard MIDI File at 96 ticks per quarter note (24 a step).
+    juce::MemoryBlock fileBytes (juce::MidiMessageSequence& track)
+    {
+        track.updateMatchedPairs();
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (96);
+        file.addTrack (track);
+        juce::MemoryOutputStream out;
+        file.writeTo (out, 1);
+        return out.getMemoryBlock();
+    }
+
     // Two bars of chords: Am for a bar, then F and G for two beats each, then Am.
     juce::MemoryBlock chordFile()
     {
@@ -23,14 +35,7 @@ namespace
         chord ({ 53, 57, 60 }, 16, 8);
         chord ({ 55, 59, 62 }, 24, 4);
         chord ({ 57, 60, 64 }, 28, 4);
-        track.updateMatchedPairs();
-
-        juce::MidiFile file;
-        file.setTicksPerQuarterNote (96);
-        file.addTrack (track);
-        juce::MemoryOutputStream out;
-        file.writeTo (out, 1);
-        return out.getMemoryBlock();
+        return fileBytes (track);
     }
 
     juce::File writeTemporary (const juce::MemoryBlock& bytes, const juce::String& name)
@@ -49,14 +54,7 @@ namespace
             track.addEvent (juce::MidiMessage::noteOn (1, 72 + beat % 5, (juce::uint8) 100), beat * 96.0);
             track.addEvent (juce::MidiMessage::noteOff (1, 72 + beat % 5), beat * 96.0 + 48.0);
         }
-        track.updateMatchedPairs();
-
-        juce::MidiFile file;
-        file.setTicksPerQuarterNote (96);
-        file.addTrack (track);
-        juce::MemoryOutputStream out;
-        file.writeTo (out, 1);
-        return out.getMemoryBlock();
+        return fileBytes (track);
     }
 
     // Very dense chords: on every step all 128 pitches on each of 8 channels, a step long.
@@ -70,14 +68,7 @@ namespace
                     track.addEvent (juce::MidiMessage::noteOn (channel, pitch, (juce::uint8) 100), step * 24.0);
                     track.addEvent (juce::MidiMessage::noteOff (channel, pitch), (step + 1) * 24.0);
                 }
-        track.updateMatchedPairs();
-
-        juce::MidiFile file;
-        file.setTicksPerQuarterNote (96);
-        file.addTrack (track);
-        juce::MemoryOutputStream out;
-        file.writeTo (out, 1);
-        return out.getMemoryBlock();
+        return fileBytes (track);
     }
 
     juce::MemoryBlock saved (SorvelAudioProcessor& processor)

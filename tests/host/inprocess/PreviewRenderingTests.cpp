@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
     using hosttest::BlockDriver;
@@ -72,35 +75,28 @@ TEST (PreviewProcessing, CleanBoundedAudioAtEveryRateAndBlockSizeAndStopsInTheBl
     }
 }
 
-// Within a pass the output does not depend on how the host cuts it into blocks:
-// the voices render sample by sample and every event reaches its synthesiser at
-// its own sample. (Within one block the framework synthesiser applies an event
-// that comes fewer than 32 samples after the previous event early, at that event's
-// sample, which would make the result depend on the split; but the events of the
-// preview lie at least a step apart, 1,900 samples at 22.05 kHz, or on the same sample.)
-//
-// Where the block split does matter is the end of a pass: a pass ends at the end
-// of the block in which its end sample is reached, so it lasts its length rounded
-// up to the host's blocks. Between the end sample and that block's end the notes
-// that ended there ring out in their release; then every voice is cut and a looped
-// preview starts its next pass. So two renderings agree sample for sample over the
-// first pass and its tail as far as the shorter tail reaches; each later pass
-// begins where that rendering's previous pass ended, and is again an exact copy
-// of the first, tail included as far as the shorter one reaches.
-TEST (PreviewSplitInvariance, PassesMatchSampleForSampleAndOnlyTheirEndsFollowTheBlocks)
+// The output does not depend on how the host cuts it into blocks: the voices render
+// sample by sample, every event reaches its synthesiser at its own sample, and a looped
+// pass ends at its own sample, where the next one starts. (Within one block the
+// framework synthesiser applies an event that comes fewer than 32 samples after the
+// previous event early, at that event's sample, which would make the result depend on
+// the split; but the events of the preview lie at least a step apart, 1,900 samples at
+// 22.05 kHz, or on the same sample.) So renderings in blocks of 512, of 32 and of random
+// sizes (empty ones among them) agree sample for sample over three passes and more.
+TEST (PreviewSplitInvariance, LoopedPassesMatchSampleForSampleWhateverTheBlocks)
 {
     SorvelAudioProcessor p;
     hosttest::useShortIdea (p);
     p.prepareToPlay (44100.0, 512);
     p.setLoopEnabled (true);
     const auto passLength = hosttest::shortPassLength (44100.0);
+    const auto samplesPerStep = PreviewTiming::samplesPerStep (44100.0);
 
     struct Rendering
     {
         juce::String name;
         std::vector<float> audio;
-        std::vector<std::int64_t> passStarts;           // seen from the play position
-        std::vector<std::int64_t> expectedPassStarts;   // worked out from the block sizes
+        std::vector<std::int64_t> passStarts;   // worked out from the play position
     };
 
     juce::Random rng (5);
@@ -111,7 +107,7 @@ TEST (PreviewSplitInvariance, PassesMatchSampleForSampleAndOnlyTheirEndsFollowTh
 
         BlockDriver driver (p, 512);
         driver.recording = true;
-        Rendering r { name, {}, { 0 }, { 0 } };
+        Rendering r { name, {}, { 0 } };
         float lastStep = p.getPlayStep();
 
         while (driver.samplesProcessed < 3 * passLength + 2048)
@@ -119,16 +115,8 @@ TEST (PreviewSplitInvariance, PassesMatchSampleForSampleAndOnlyTheirEndsFollowTh
             driver.process (nextBlock());
             const float step = p.getPlayStep();
             if (step < lastStep)
-                r.passStarts.push_back (driver.samplesProcessed);
+                r.passStarts.push_back (driver.samplesProcessed - (std::int64_t) std::llround (step * samplesPerStep));
             lastStep = step;
-        }
-
-        std::int64_t position = 0;
-        for (int size : driver.blockSizes)
-        {
-            position += size;
-            if (size > 0 && position - r.expectedPassStarts.back() >= passLength)
-                r.expectedPassStarts.push_back (position);
         }
 
         EXPECT_TRUE (driver.stats.isClean()) << name << ": " << driver.stats;
@@ -141,37 +129,21 @@ TEST (PreviewSplitInvariance, PassesMatchSampleForSampleAndOnlyTheirEndsFollowTh
     const auto randomBlocks = render ("random blocks", [&] { return hosttest::randomBlockSize (rng, 512); });
 
     const auto& reference = oneBlockOf512;
-    const auto referenceTailLength = reference.passStarts[1] - passLength;
     ASSERT_GT (*std::max_element (reference.audio.begin(), reference.audio.begin() + passLength), 0.01f);
+    const std::vector<std::int64_t> everyPass { 0, passLength, 2 * passLength, 3 * passLength };
 
     for (const auto* r : { &oneBlockOf512, &sixteenBlocksOf32, &randomBlocks })
     {
         SCOPED_TRACE (r->name);
-        ASSERT_EQ (r->passStarts, r->expectedPassStarts);
-        ASSERT_GE (r->passStarts.size(), 3u);
+        ASSERT_EQ (r->passStarts.size(), everyPass.size());
+        for (size_t pass = 0; pass < everyPass.size(); ++pass)
+            EXPECT_NEAR ((double) r->passStarts[pass], (double) everyPass[pass], 1.0);
 
-        for (size_t pass = 0; pass + 1 < r->passStarts.size(); ++pass)
-        {
-            const auto start = r->passStarts[pass];
-            const auto tailLength = r->passStarts[pass + 1] - start - passLength;
-            const auto comparable = passLength + juce::jmin (tailLength, referenceTailLength);
-
-            std::int64_t firstDifference = -1;
-            for (std::int64_t i = 0; i < comparable && firstDifference < 0; ++i)
-                if (r->audio[(size_t) (start + i)] != reference.audio[(size_t) i])
-                    firstDifference = i;
-
-            EXPECT_EQ (firstDifference, -1) << "pass " << pass << " differs from the reference's first pass";
-        }
+        const auto comparable = std::min (r->audio.size(), reference.audio.size());
+        ASSERT_GE ((std::int64_t) comparable, 3 * passLength);
+        const auto mismatch = std::mismatch (r->audio.begin(), r->audio.begin() + (std::ptrdiff_t) comparable, reference.audio.begin());
+        EXPECT_EQ (mismatch.first - r->audio.begin(), (std::ptrdiff_t) comparable) << "the first sample that differs";
     }
-
-    // The first 512 samples as one block and as sixteen blocks of 32, literally.
-    EXPECT_TRUE (std::equal (oneBlockOf512.audio.begin(), oneBlockOf512.audio.begin() + 512, sixteenBlocksOf32.audio.begin()));
-
-    // Where the splits differ: a pass of blocks of 32 ends sooner than one of blocks of 512.
-    const auto roundedUp = [&] (std::int64_t block) { return (passLength + block - 1) / block * block; };
-    EXPECT_EQ (oneBlockOf512.passStarts[1], roundedUp (512));
-    EXPECT_EQ (sixteenBlocksOf32.passStarts[1], roundedUp (32));
 }
 
 TEST (PreviewSilence, TwentySecondsAfterEveryStopTheOutputStaysSilent)
