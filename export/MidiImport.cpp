@@ -69,6 +69,10 @@ namespace
         return tracks;
     }
 
+    // Reads the notes and chord markers of the tracks. Each note-on is paired with the next
+    // note-off of its pitch and channel, in one pass over the events: a note-on of a pitch
+    // that still sounds on its channel ends the earlier note there, and a note that never
+    // ends lasts a step.
     ReadTracks readTracks (const std::vector<const juce::MidiMessageSequence*>& tracks, int ticksPerQuarterNote)
     {
         const auto ticksPerStep = ticksPerQuarterNote / 4.0;
@@ -78,24 +82,43 @@ namespace
             return static_cast<std::int32_t> (std::clamp (std::round (ticks / ticksPerStep), 0.0, 1.0e7));
         };
 
+        constexpr std::size_t noNote = SIZE_MAX;
+        std::array<std::size_t, 16 * 128> soundingNote;   // per channel and pitch: the note that sounds there
+
         ReadTracks read;
+        const auto endNote = [&read] (std::size_t index, std::int32_t step)
+        {
+            auto& note = read.notes[index];
+            note.end = std::max (step, note.start + 1);
+            read.lastStep = std::max (read.lastStep, note.end);
+        };
+
         for (const auto* track : tracks)
         {
+            soundingNote.fill (noNote);
+
             for (int i = 0; i < track->getNumEvents(); ++i)
             {
-                const auto* holder = track->getEventPointer (i);
-                const auto& message = holder->message;
+                const auto& message = track->getEventPointer (i)->message;
                 const auto step = toStep (message.getTimeStamp());
                 read.lastStep = std::max (read.lastStep, step);
 
                 // A note number above 127 is no MIDI note: only a damaged file holds one.
-                if (message.isNoteOn() && message.getNoteNumber() <= 127)
+                const bool isNote = (message.isNoteOn() || message.isNoteOff()) && message.getNoteNumber() <= 127;
+                auto& sounding = soundingNote[isNote ? (std::size_t) ((message.getChannel() - 1) * 128 + message.getNoteNumber()) : 0];
+
+                if (isNote && sounding != noNote)
                 {
-                    const auto end = holder->noteOffObject != nullptr ? toStep (holder->noteOffObject->message.getTimeStamp())
-                                                                      : step + 1;
-                    read.notes.push_back ({ message.getNoteNumber(), step, std::max (end, step + 1),
+                    endNote (sounding, step);
+                    sounding = noNote;
+                }
+
+                if (isNote && message.isNoteOn())
+                {
+                    sounding = read.notes.size();
+                    read.notes.push_back ({ message.getNoteNumber(), step, step + 1,
                                             std::clamp (static_cast<std::int32_t> (message.getVelocity()), 1, 127) });
-                    read.lastStep = std::max (read.lastStep, read.notes.back().end);
+                    read.lastStep = std::max (read.lastStep, step + 1);
                 }
                 else if (message.isMetaEvent() && message.getMetaEventType() == markerMetaType)
                 {
@@ -188,7 +211,7 @@ MidiImportResult importMidiPart (const void* data, std::size_t size, Part part)
     juce::MemoryInputStream stream (data, size, false);
     juce::MidiFile file;
     int format = -1;
-    if (size == 0 || ! file.readFrom (stream, true, &format))
+    if (size == 0 || ! file.readFrom (stream, false, &format))   // notes are paired in readTracks
         return failure ("This is not a MIDI file, or it is damaged.");
 
     if (format != 0 && format != 1)

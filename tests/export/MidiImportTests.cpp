@@ -282,6 +282,35 @@ TEST (MidiImport, BadFilesGiveAnErrorAndNoPart)
                                   Part::Chords).imported.has_value());
 }
 
+// How note-ons and note-offs pair up, in events as they stand in a file (a step is 120
+// ticks): each note-on ends at the next note-off of its pitch and channel, or at the
+// next note-on of that pitch and channel; a note-on of velocity 0 is a note-off; a note
+// that never ends lasts a step; another channel's note-off ends nothing.
+TEST (MidiImport, NoteOnsPairWithTheNextNoteOffOfTheirPitchAndChannel)
+{
+    juce::MidiMessageSequence track;
+    const auto at = [&track] (int step, const juce::MidiMessage& m) { track.addEvent (m, step * 120.0); };
+    at (0, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100));
+    at (4, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 90));     // ends the first 60
+    at (6, juce::MidiMessage::noteOff (2, 60));                        // another channel's
+    at (8, juce::MidiMessage::noteOff (1, 60));
+    at (8, juce::MidiMessage::noteOn (1, 64, (juce::uint8) 80));
+    at (11, juce::MidiMessage::noteOn (1, 64, (juce::uint8) 0));     // a note-off
+    at (12, juce::MidiMessage::noteOn (1, 67, (juce::uint8) 70));    // never ends
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (480);
+    file.addTrack (track);
+    juce::MemoryOutputStream out;
+    file.writeTo (out, 1);
+
+    const auto result = importBytes (out.getMemoryBlock(), Part::Melody);
+    ASSERT_TRUE (result.imported.has_value()) << result.error;
+    const std::vector<NoteEvent> expected {
+        { 60, 0, 4, 100 }, { 60, 4, 4, 90 }, { 64, 8, 3, 80 }, { 67, 12, 1, 70 },
+    };
+    EXPECT_EQ (result.imported->notes, expected);
+}
+
 // A damaged file whose note-ons carry note numbers of 128 and more (a data byte with its
 // top bit set): those notes are left out, the rest is imported.
 TEST (MidiImport, NoteNumbersAbove127AreLeftOut)
