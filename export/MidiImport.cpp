@@ -1,6 +1,7 @@
 #include "export/MidiImport.h"
 
 #include "export/ChordRecognition.h"
+#include "export/MidiFileBuilder.h"
 #include "model/PartLength.h"
 
 #include <algorithm>
@@ -14,8 +15,8 @@ namespace
     constexpr std::int32_t longestSteps = MusicalState::mostBars * stepsPerBar;
     constexpr std::int32_t lowestEstimatedKey = 48;
 
-    constexpr int markerMetaType = 6;
-    constexpr int trackNameMetaType = 3;
+    using midiExport::markerMetaType;
+    using midiExport::trackNameMetaType;
 
     MidiImportResult failure (const juce::String& error) { return { std::nullopt, error }; }
 

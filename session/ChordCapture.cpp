@@ -1,5 +1,6 @@
 #include "session/ChordCapture.h"
 
+#include "export/MidiFileBuilder.h"
 #include "model/MusicalState.h"
 #include "preview/PreviewSchedule.h"
 
@@ -18,7 +19,7 @@ namespace
     // Positions this close above a bar line count as on it (hosts' rounding).
     constexpr double barLineTolerance = 1.0e-6;
 
-    constexpr int ticksPerQuarterNote = 480;
+    using midiExport::ticksPerQuarterNote;
 
     constexpr std::uint64_t phaseMask = 0xff;
     constexpr std::uint64_t barsShift = 8, requestShift = 16;
