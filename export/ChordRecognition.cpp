@@ -146,22 +146,60 @@ std::int32_t recogniseChordRoot (const std::vector<std::int32_t>& pitches, const
     return bestRoot;
 }
 
+namespace
+{
+    // Whether `text` is what may follow a chord's root: qualities, extensions and
+    // alterations ("m7b5", "maj9#5", "sus4", "m(maj7)", "dim(add9)", "6/9"), and a bass
+    // note after a slash ("/E", "/Bb"). Words such as "horus" in "Chorus" are not.
+    bool isChordSuffix (const juce::String& text)
+    {
+        static const juce::StringArray words { "maj", "min", "dim", "aug", "sus", "add", "alt", "no", "m", "M" };
+        static const juce::String marks ("0123456789#b+-()/,^");
+        const auto isMark = [] (juce::juce_wchar c) { return marks.containsChar (c) || c == 0xb0 || c == 0xf8; };   // also ° and ø
+
+        for (auto rest = text.trim(); rest.isNotEmpty();)
+        {
+            if (rest[0] == '/' && rest[1] >= 'A' && rest[1] <= 'G')   // a bass note
+            {
+                rest = rest.substring (2);
+                continue;
+            }
+
+            const auto word = std::find_if (words.begin(), words.end(), [&rest] (const juce::String& w) { return rest.startsWith (w); });
+            if (word != words.end())
+            {
+                rest = rest.substring (word->length());
+                continue;
+            }
+
+            if (! isMark (rest[0]))
+                return false;
+
+            rest = rest.substring (1);
+        }
+
+        return true;
+    }
+}
+
 std::int32_t rootOfChordName (const juce::String& name)
 {
-    const auto text = name.trimStart();
+    const auto text = name.trim();
     if (text.isEmpty())
         return -1;
 
+    // A chord name starts with its root's capital letter.
     static constexpr std::array<std::int32_t, 7> letterClasses { 9, 11, 0, 2, 4, 5, 7 };   // A..G
-    const auto letter = juce::CharacterFunctions::toUpperCase (text[0]);
+    const auto letter = text[0];
     if (letter < 'A' || letter > 'G')
         return -1;
 
     auto pitchClass = letterClasses[static_cast<std::size_t> (letter - 'A')];
+    int suffixStart = 1;
     if (text[1] == '#')
-        ++pitchClass;
+        ++pitchClass, ++suffixStart;
     else if (text[1] == 'b')
-        --pitchClass;
+        --pitchClass, ++suffixStart;
 
-    return pitchClassOf (pitchClass);
+    return isChordSuffix (text.substring (suffixStart)) ? pitchClassOf (pitchClass) : -1;
 }

@@ -211,7 +211,11 @@ TEST (ChordRecognition, RootsOfChordNames)
     struct Case { const char* name; int root; };
     for (const auto& c : { Case { "F#m9", 6 }, Case { "Amaj9", 9 }, Case { "E9", 4 }, Case { "C#m7b5", 1 },
                            Case { "Bbmaj7", 10 }, Case { "Cb", 11 }, Case { "B", 11 }, Case { "Gsus4", 7 },
-                           Case { "", -1 }, Case { "Intro", -1 }, Case { "7", -1 } })
+                           Case { "Am/C", 9 }, Case { "Dm(maj7)b5", 2 }, Case { "Ebdim(add9)", 3 }, Case { "G7#5", 7 },
+                           Case { "", -1 }, Case { "Intro", -1 }, Case { "7", -1 },
+                           // Section markers that start with a note letter name no chord.
+                           Case { "Chorus", -1 }, Case { "Bridge", -1 }, Case { "Drop", -1 }, Case { "End", -1 },
+                           Case { "Break", -1 }, Case { "Amen", -1 }, Case { "Bass", -1 } })
         EXPECT_EQ (rootOfChordName (c.name), c.root) << c.name;
 }
 
