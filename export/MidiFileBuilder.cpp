@@ -1,5 +1,6 @@
 #include "export/MidiFileBuilder.h"
 #include "export/ExportNames.h"
+#include "export/KeyMetaEvents.h"
 #include "export/PrivateExportFolder.h"
 
 #include "model/ChordNames.h"
@@ -105,6 +106,8 @@ juce::MidiFile buildCombinedMidiFile (const MusicalState& state)
 
     juce::MidiMessageSequence nameTrack;
     nameTrack.addEvent (textEvent (midiExport::trackNameMetaType, exportNames::ideaName (state)), 0.0);
+    nameTrack.addEvent (keyMetaEvents::keySignature (state.key, modeOf (state)), 0.0);
+    nameTrack.addEvent (keyMetaEvents::keyText (state.key, modeOf (state)), 0.0);
     file.addTrack (nameTrack);
 
     for (const auto& part : partTable)

@@ -11,8 +11,8 @@
 // writes a file with an empty track.
 //
 // It also writes the whole idea as one combined file: format 1, 480 ticks per
-// quarter note, a first track holding only the idea's name (no tempo, so the
-// host's tempo rules), then one track per part in the order of
+// quarter note, a first track holding the idea's name and its key (KeyMetaEvents; no
+// tempo, so the host's tempo rules), then one track per part in the order of
 // the part table, each named after its part and on its own channel, with
 // the same notes as that part's own file. The Chords track marks each chord's
 // start with a marker event holding the chord's name ("F#m9").

@@ -1,6 +1,7 @@
 #include "export/MidiImport.h"
 
 #include "export/ChordRecognition.h"
+#include "export/KeyMetaEvents.h"
 #include "export/MidiFileBuilder.h"
 #include "model/PartLength.h"
 
@@ -68,6 +69,16 @@ namespace
         for (int i = 0; i < file.getNumTracks(); ++i)
             tracks.push_back (file.getTrack (i));
         return tracks;
+    }
+
+    // The key and mode a text event of the file names (our own combined file names them).
+    std::optional<keyMetaEvents::FileKey> keyNamedIn (const juce::MidiFile& file)
+    {
+        for (int t = 0; t < file.getNumTracks(); ++t)
+            for (const auto* holder : *file.getTrack (t))
+                if (auto key = keyMetaEvents::readKeyText (holder->message))
+                    return key;
+        return std::nullopt;
     }
 
     // Reads the notes and chord markers of the tracks. Each note-on is paired with the next
@@ -245,9 +256,12 @@ MidiImportResult importMidiPart (const void* data, std::size_t size, Part part)
         weighted.push_back ({ note.pitch, length });
     }
 
-    const auto key = estimateKey (weighted);
+    const auto fileKey = keyNamedIn (file);
+    const auto key = fileKey.has_value() ? EstimatedKey { fileKey->pitchClass, hasMinorThird (fileKey->mode) }
+                                         : estimateKey (weighted);
     imported.key = lowestEstimatedKey + key.pitchClass;
-    imported.isMinor = key.isMinor;
+    imported.mode = fileKey.has_value() ? fileKey->mode : plainMode (key.isMinor);
+    imported.keyFromFile = fileKey.has_value();
 
     if (part == Part::Chords)
         imported.chords = chordsFrom (notes, read, key, imported.key, totalSteps);
@@ -279,7 +293,7 @@ MusicalState withImportedPart (const MusicalState& state, const ImportedPart& im
     if (imported.part == Part::Chords)
     {
         result.key = imported.key;
-        setMinor (result, imported.isMinor);
+        setMode (result, imported.mode);
     }
 
     // The other parts are carried over from the length the chords were made for, as

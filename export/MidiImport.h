@@ -33,9 +33,11 @@ struct ImportedPart
     std::int32_t bars = MusicalState::fewestBars;
     bool wasCut = false;                // the file ran past 32 bars
 
-    // The key and mode the notes suggest; the key is a pitch in 48..59.
+    // The key and mode the file names (our own combined file does) or else the notes
+    // suggest; the key is a pitch in 48..59.
     std::int32_t key = MusicalState::defaultKey;
-    bool isMinor = true;
+    Mode mode = Mode::Minor;
+    bool keyFromFile = false;           // the file named the key, it was not estimated
 
     // For Chords: chords tiling 0 .. bars * 16, their roots within key .. key + 11.
     std::vector<ChordEvent> chords;

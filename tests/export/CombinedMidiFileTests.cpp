@@ -1,5 +1,7 @@
 #include "export/ExportNames.h"
+#include "export/KeyMetaEvents.h"
 #include "export/MidiFileBuilder.h"
+#include "export/MidiImport.h"
 
 #include "generation/IdeaGenerator.h"
 #include "model/ChordNames.h"
@@ -78,7 +80,8 @@ namespace
 }
 
 // Markers follow the previous chord's note-offs and precede their chord's
-// note-ons; every track starts with its name; there is no tempo anywhere.
+// note-ons; every track starts with its name; the first names the key (three sharps,
+// minor, and the exact mode in a text); there is no tempo anywhere.
 TEST (CombinedMidiFile, TinyIdeaGivesExactlyTheseBytes)
 {
     MusicalState state;
@@ -90,7 +93,7 @@ TEST (CombinedMidiFile, TinyIdeaGivesExactlyTheseBytes)
 
     Bytes expected { 0x4D, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x01, 0x00, 0x05, 0x01, 0xE0 };
     const Bytes tracks[] = {
-        track ({ meta (0x03, "F#m Lo-Fi 2 bars"), endOfTrack }),
+        track ({ meta (0x03, "F#m Lo-Fi 2 bars"), { 0x00, 0xFF, 0x59, 0x02, 3, 1 }, meta (0x01, "Key: F# Minor"), endOfTrack }),
         track ({ meta (0x03, "Chords"),
                  meta (0x06, "F#m"), { 0x00, 0x90, 54, 60 }, { 0x00, 57, 60 }, { 0x00, 61, 60 },
                  { 0x8F, 0x00, 0x80, 54, 0 }, { 0x00, 57, 0 }, { 0x00, 61, 0 },
@@ -190,4 +193,40 @@ TEST (ExportNames, IdeaAndFolderNames)
     // A style from outside the catalogue cannot name a folder elsewhere.
     state.style = "../up\\and/away\n";
     EXPECT_EQ (exportNames::ideaFolderName (state, when), "C ..-up-and-away- 32 bars 2026-12-16 18-33");
+}
+
+// Every mode on every tonic: the key signature has the sharps or flats of the mode's scale
+// and says whether its third is minor, and importing the combined file's chords gives
+// back the idea's key and mode exactly, from the file rather than from an estimate.
+TEST (CombinedMidiFile, TheKeyAndModeComeBackFromTheFile)
+{
+    const struct { int key; Mode mode; int sharpsOrFlats; } signatures[] = {
+        { 60, Mode::Major, 0 }, { 65, Mode::Major, -1 }, { 66, Mode::Major, 6 }, { 61, Mode::Major, -5 },
+        { 54, Mode::Minor, 3 }, { 51, Mode::Minor, 6 }, { 58, Mode::Minor, -5 }, { 57, Mode::HarmonicMinor, 0 },
+        { 62, Mode::Dorian, 0 }, { 64, Mode::Phrygian, 0 }, { 65, Mode::Lydian, 0 }, { 67, Mode::Mixolydian, 0 },
+        { 54, Mode::Dorian, 4 },
+    };
+    for (const auto& s : signatures)
+        EXPECT_EQ (keyMetaEvents::sharpsOrFlats (s.key, s.mode), s.sharpsOrFlats) << s.key << " " << modeName (s.mode);
+
+    for (int key = 48; key < 60; ++key)
+        for (int m = 0; m < modeCount; ++m)
+        {
+            const auto mode = modeFromIndex (m);
+            MusicalState state;
+            state.key = key + 12 * (m % 2);
+            setMode (state, mode);
+            state.style = "Deep House";
+            juce::Random random (key * 10 + m);
+            generateAllParts (state, random);
+
+            juce::MemoryOutputStream out;
+            ASSERT_TRUE (writeCombinedMidiFile (state, out));
+            const auto result = importMidiPart (out.getData(), out.getDataSize(), Part::Chords);
+            ASSERT_TRUE (result.imported.has_value()) << result.error;
+            EXPECT_EQ (result.imported->key % 12, key % 12) << modeName (mode);
+            EXPECT_EQ (result.imported->mode, mode) << key;
+            EXPECT_TRUE (result.imported->keyFromFile);
+            EXPECT_EQ (withImportedPart (state, *result.imported).mode, mode);
+        }
 }

@@ -143,7 +143,7 @@ TEST (ChordCapture, BlockChordsFromTheNextBarLineBecomeTheChordsPart)
     EXPECT_EQ (imported.part, Part::Chords);
     EXPECT_EQ (imported.bars, 4);
     EXPECT_EQ (imported.key, 48);
-    EXPECT_FALSE (imported.isMinor);
+    EXPECT_EQ (imported.mode, Mode::Major);
     ASSERT_EQ (imported.chords.size(), 4u);
     const int expectedRoots[] = { 48, 57, 53, 55 };
     for (std::size_t i = 0; i < 4; ++i)

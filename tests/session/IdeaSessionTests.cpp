@@ -396,7 +396,7 @@ TEST (IdeaSession, ImportBecomesTheLockedPartInTheHistory)
     chords.part = Part::Chords;
     chords.bars = 2;
     chords.key = 57;
-    chords.isMinor = false;
+    chords.mode = Mode::Major;
     chords.chords = { { 57, { 57, 60, 64 }, 0, 16 }, { 62, { 62, 65, 69 }, 16, 16 } };
     session.importPart (chords);
 

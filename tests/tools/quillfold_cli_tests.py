@@ -392,11 +392,14 @@ class CombinedFile(unittest.TestCase):
             midi = mido.MidiFile(os.path.join(temp, COMBINED_FILE))
             self.assertEqual((midi.type, midi.ticks_per_beat, len(midi.tracks)), (1, 480, 5))
 
-            # The first track holds the idea's name and nothing else: no tempo, no time signature.
-            name = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"][state["key"] % 12]
-            name += ("m" if state["isMinor"] else "") + " " + state["style"] + " " + str(state["bars"]) + " bars"
-            self.assertEqual([m.type for m in midi.tracks[0]], ["track_name", "end_of_track"])
+            # The first track holds the idea's name and its key, and nothing else: no tempo,
+            # no time signature.
+            tonic = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"][state["key"] % 12]
+            name = tonic + ("m" if state["isMinor"] else "") + " " + state["style"] + " " + str(state["bars"]) + " bars"
+            self.assertEqual([m.type for m in midi.tracks[0]], ["track_name", "key_signature", "text", "end_of_track"])
             self.assertEqual(midi.tracks[0].name, name)
+            mode_name = " ".join(word.capitalize() for word in state["mode"].split("-"))
+            self.assertEqual(midi.tracks[0][2].text, "Key: " + tonic + " " + mode_name)
             for track in midi.tracks:
                 self.assertFalse([m for m in track if m.type in ("set_tempo", "time_signature")])
 
