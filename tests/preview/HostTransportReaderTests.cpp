@@ -284,7 +284,9 @@ TEST (HostTransportReader, TakesHostTimesAtTheEndsOfTheirRange)
             playHead.info = reports ? juce::Optional<juce::AudioPlayHead::PositionInfo> (position) : juce::nullopt;
             const auto transport = reader.read (&playHead, blockSize, rate);
             if (transport.ppqPosition.has_value())
+            {
                 EXPECT_TRUE (std::isfinite (*transport.ppqPosition)) << time;
+            }
         }
     }
 }

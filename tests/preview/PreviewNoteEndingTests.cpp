@@ -295,7 +295,9 @@ TEST (PreviewNoteEnding, ABypassEndsWhatSoundsAndStartsNothing)
         rig.play (1, 512, true);
         EXPECT_TRUE (rig.soundingNow().empty());
         if (midiOut)
+        {
             EXPECT_EQ (std::count_if (rig.lastBlockMidi.begin(), rig.lastBlockMidi.end(), [] (auto& m) { return m.isAllNotesOff(); }), 4);
+        }
 
         const auto serialsBefore = rig.serials;
         rig.play (400, 512, true);   // past the second chord's start
@@ -422,18 +424,26 @@ TEST (PreviewNoteEnding, NothingHangsOverRandomSessions)
                     hostPpq = *rig.transport.ppqPosition;
 
                 if (b == 0)
+                {
                     for (const auto serial : rig.soundingNow())
                         ASSERT_EQ (mustEnd.count (serial), 0u) << "a note sounds on after action " << action;
+                }
 
                 if (bypass)
+                {
                     ASSERT_EQ (rig.noteOnsInLastBlock(), 0) << "a note started while bypassed";
+                }
 
                 rig.forEachDownVoice ([&] (int sound, KeyVoice& voice)
                 {
                     ASSERT_LE (rig.clock - voice.startedAt, longestNoteSamples + blockSize) << "a voice of sound " << sound << " hangs";
                     for (size_t part = 0; part < (size_t) numParts; ++part)
+                    {
                         if (sounds[part] == sound && volumes[part] == 0.0f)
+                        {
                             ASSERT_LT (voice.startedAt, rig.clock - blockSize) << "a part at volume 0 started a note";
+                        }
+                    }
                 });
                 for (const auto& n : rig.sounding)
                 {
