@@ -11,18 +11,16 @@ this script.
 """
 
 import os
+import re
 
-COMMANDS = [
-    "setKey", "setMinor", "setBars", "setStyle",
-    "generateAll", "generateCurrent", "generatePart", "regenerateSelection",
-    "storeHistory", "restoreHistory", "previousState", "nextState",
-    "startPlayback", "stopPlayback", "processSmallBlocks", "processLongStretch",
-    "setTrackVolume", "setTrackSound", "setLoop",
-    "prepareToPlay", "releaseResources", "setStateInformation", "getStateInformation",
-    "setMode", "setPartDensity", "setSwing",
-    "setHostSync", "setMidiOut", "setCapture", "moveTransport",
-    "importPart", "setPartLocked", "bypassBlocks", "playWithChanges", "playAlongHost",
-]
+def read_commands():
+    """The fuzzer's command names, in the order of its Command enum, from its source."""
+    source = open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "ProcessorFuzzer.cpp")).read()
+    names = source.split("const char* const commandNames[] = {", 1)[1].split("};", 1)[0]
+    return re.findall(r'"(\w+)"', names)
+
+
+COMMANDS = read_commands()
 
 ALL, CHORDS, MELODY, BASS, ARP = range(5)
 
