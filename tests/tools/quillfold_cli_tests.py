@@ -461,6 +461,23 @@ class PartsFromFiles(unittest.TestCase):
             self.assertEqual(code, 0, err)
             self.assertIn("--chords", out)
 
+    def test_the_key_a_chords_file_sets_is_reported_with_where_it_came_from(self):
+        with tempfile.TemporaryDirectory() as temp:
+            code, out, err = run("generate", "--seed", "3", "--key", "F#", "--mode", "dorian", "--style", "House",
+                                 "--json", "--out", temp)
+            self.assertEqual(code, 0, err)
+            self.assertNotIn("importedKey", json.loads(out))
+
+            # The combined file names its key and mode; a single part's file is estimated.
+            state = json.loads(generate_json("--chords", os.path.join(temp, COMBINED_FILE), "--seed", "4")[0])
+            self.assertEqual(state["importedKey"], {"key": 54, "mode": "dorian", "from": "file"})
+            self.assertEqual((state["key"] % 12, state["mode"]), (6, "dorian"))
+            self.assertEqual(list(state)[-1], "importedKey")
+
+            state = json.loads(generate_json("--chords", os.path.join(temp, PART_FILES["chords"]), "--seed", "4")[0])
+            self.assertEqual(state["importedKey"]["from"], "estimate")
+            self.assertIn(state["importedKey"]["mode"], ("minor", "major"))
+
     def test_bad_part_files_are_refused(self):
         with tempfile.TemporaryDirectory() as temp:
             bad = os.path.join(temp, "bad.mid")

@@ -148,7 +148,9 @@ namespace quillfold
              + "\n"
                "Output:\n"
                "  --json          print the idea as one JSON object instead of the summary\n"
-               "                  (a seed chosen at random is then reported on stderr)\n"
+               "                  (a seed chosen at random is then reported on stderr); with --chords it\n"
+               "                  ends in \"importedKey\": the key and mode the file set and whether the\n"
+               "                  file named them (\"from\":\"file\") or they were estimated (\"estimate\")\n"
                "  --out DIR       write Zentrope_chords.mid, Zentrope_melody.mid, Zentrope_bass.mid,\n"
                "                  Zentrope_arp.mid and Zentrope_all.mid (all four parts as named tracks on\n"
                "                  channels 1 to 4, with chord-name markers) into DIR, creating it\n"
@@ -175,7 +177,8 @@ namespace quillfold
         }
 
         const auto [seed, seedWasChosen] = resolveSeed (options->idea);
-        const auto generated = generateIdeaAround (options->idea, seed, error);
+        std::optional<ChordsFileKey> chordsKey;
+        const auto generated = generateIdeaAround (options->idea, seed, error, &chordsKey);
         if (! generated.has_value())
         {
             reportError (error);
@@ -194,7 +197,11 @@ namespace quillfold
         {
             if (seedWasChosen)
                 std::cerr << "quillfold: seed " << seed << std::endl;
-            printOut (stateToJson (state) + "\n");
+            auto json = stateToJson (state);
+            if (chordsKey.has_value())
+                json = withField (json, "importedKey", "{\"key\":" + juce::String (chordsKey->key) + ",\"mode\":" + jsonString (modeId (chordsKey->mode))
+                                                      + ",\"from\":" + jsonString (chordsKey->fromFile ? "file" : "estimate") + "}");
+            printOut (json + "\n");
         }
         else
         {

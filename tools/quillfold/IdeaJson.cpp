@@ -58,6 +58,11 @@ namespace quillfold
         }
     }
 
+    juce::String withField (const juce::String& object, const juce::String& name, const juce::String& value)
+    {
+        return object.trimEnd().dropLastCharacters (1) + "," + jsonString (name) + ":" + value + "}";
+    }
+
     juce::String stateToJson (const MusicalState& state)
     {
         return "{\"key\":" + juce::String (state.key)

@@ -13,6 +13,9 @@ namespace quillfold
 {
     juce::String stateToJson (const MusicalState& state);
 
+    // A one-line JSON object with one more field, `name`, at its end; `value` is JSON.
+    juce::String withField (const juce::String& object, const juce::String& name, const juce::String& value);
+
     // A JSON string literal, quotes included.
     juce::String jsonString (const juce::String& text);
 }

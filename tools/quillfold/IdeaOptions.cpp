@@ -321,7 +321,8 @@ namespace quillfold
         return state;
     }
 
-    std::optional<MusicalState> generateIdeaAround (const IdeaSettings& settings, juce::int64 seed, juce::String& error)
+    std::optional<MusicalState> generateIdeaAround (const IdeaSettings& settings, juce::int64 seed, juce::String& error,
+                                                    std::optional<ChordsFileKey>* chordsKey)
     {
         const auto hasFiles = std::any_of (settings.partFiles.begin(), settings.partFiles.end(),
                                            [] (const juce::File& file) { return file != juce::File(); });
@@ -345,6 +346,9 @@ namespace quillfold
             }
             state = withImportedPart (state, *result.imported);
             setLocked (state, part, true);
+
+            if (part == Part::Chords && chordsKey != nullptr)
+                *chordsKey = ChordsFileKey { result.imported->key, result.imported->mode, result.imported->keyFromFile };
         }
 
         juce::Random random (seed);

@@ -93,7 +93,18 @@ namespace quillfold
     // files: each is imported and locked (a chords file also sets the key, mode and length),
     // then Generate All writes the others. Nothing, with error set, when a file cannot be
     // imported. Without files it is generateIdea.
-    std::optional<MusicalState> generateIdeaAround (const IdeaSettings& settings, juce::int64 seed, juce::String& error);
+    // Where the key and mode a chords file set came from: named by the file (the plug-in's
+    // own combined file names them) or estimated from its notes.
+    struct ChordsFileKey
+    {
+        std::int32_t key = 0;
+        Mode mode = Mode::Minor;
+        bool fromFile = false;
+    };
+
+    // `chordsKey`, where given, receives the key a chords file set.
+    std::optional<MusicalState> generateIdeaAround (const IdeaSettings& settings, juce::int64 seed, juce::String& error,
+                                                    std::optional<ChordsFileKey>* chordsKey = nullptr);
 
     // " --chords "a.mid"" and so on for the settings' files; empty without files.
     juce::String partFileArguments (const IdeaSettings& settings);
