@@ -184,18 +184,38 @@ namespace
     }
 
     // Notes that start on the same step form one chord, lasting until the next chord starts;
-    // the first is stretched back to step 0 so that the chords tile the whole length.
+    // a note held over from earlier belongs to it too (C E G, then C and E held while G moves
+    // to A, gives C then Am). The first chord is stretched back to step 0 so that the chords
+    // tile the whole length. `notes` are in start order.
     std::vector<ChordEvent> chordsFrom (const std::vector<NoteEvent>& notes, const ReadTracks& read,
                                         const EstimatedKey& key, std::int32_t keyPitch, std::int32_t totalSteps)
     {
+        std::array<std::int32_t, 128> soundsUntil {};   // per pitch: the step the notes started so far end at
+
         std::vector<ChordEvent> chords;
         for (std::size_t i = 0; i < notes.size();)
         {
             ChordEvent chord;
             chord.start = notes[i].start;
+            const auto addPitch = [&chord] (std::int32_t pitch)
+            {
+                if (std::find (chord.pitches.begin(), chord.pitches.end(), pitch) == chord.pitches.end())
+                    chord.pitches.push_back (pitch);
+            };
+
             for (; i < notes.size() && notes[i].start == chord.start; ++i)
-                if (std::find (chord.pitches.begin(), chord.pitches.end(), notes[i].pitch) == chord.pitches.end())
-                    chord.pitches.push_back (notes[i].pitch);
+                addPitch (notes[i].pitch);
+
+            for (std::int32_t pitch = 0; pitch < 128; ++pitch)
+                if (soundsUntil[(std::size_t) pitch] > chord.start)
+                    addPitch (pitch);
+
+            for (std::size_t n = i; n-- > 0 && notes[n].start == chord.start;)
+            {
+                auto& until = soundsUntil[(std::size_t) (notes[n].pitch & 127)];
+                until = std::max (until, notes[n].start + notes[n].length);
+            }
+
             std::sort (chord.pitches.begin(), chord.pitches.end());
 
             const auto marked = read.markedRoots.find (chord.start);

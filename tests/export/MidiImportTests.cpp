@@ -162,6 +162,23 @@ TEST (MidiImport, CombinedFileGivesEachPartItsOwnTrackAndChordsTheirMarkedRoots)
     }
 }
 
+// A note held over a chord change belongs to the next chord too: C E G, then C and E
+// held while G moves to A, gives C and then Am, not a bare A.
+TEST (MidiImport, ANoteHeldOverAChordChangeBelongsToTheNextChord)
+{
+    FileTrack track;
+    track.notes = { { 60, 0.0, 16 * 120.0 }, { 64, 0.0, 16 * 120.0 }, { 67, 0.0, 8 * 120.0 }, { 69, 8 * 120.0, 16 * 120.0 } };
+    const auto result = importBytes (midiBytes ({ track }, 480), Part::Chords);
+    ASSERT_TRUE (result.imported.has_value()) << result.error;
+
+    const auto& chords = result.imported->chords;
+    ASSERT_EQ (chords.size(), 2u);
+    EXPECT_EQ (chords[0].pitches, (std::vector<std::int32_t> { 60, 64, 67 }));
+    EXPECT_EQ (chords[0].root % 12, 0);
+    EXPECT_EQ (chords[1].pitches, (std::vector<std::int32_t> { 60, 64, 69 }));
+    EXPECT_EQ (chords[1].root % 12, 9);
+}
+
 TEST (MidiImport, ChordsStartWhereTheirNotesStartAndTheFirstReachesBackToTheStart)
 {
     FileTrack track;
