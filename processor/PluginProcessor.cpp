@@ -30,8 +30,7 @@ SorvelAudioProcessor::SorvelAudioProcessor()
     // issues the first command (the message thread) owns the session from then on.
     session.releaseThreadOwner();
     capture.releaseThreadOwner();
-    publishSession();
-    publishPreviewSettings();
+    publishIdea();
 }
 
 SorvelAudioProcessor::~SorvelAudioProcessor()
@@ -177,13 +176,12 @@ void SorvelAudioProcessor::adoptSavedIdea (SavedIdea idea)
     preview.setHostSync (idea.hostSync, idea.state);
     session.restoreSaved (std::move (idea.state), std::move (idea.history), idea.historyIndex);
 
-    // Published whole, in one step: a save meanwhile gets the idea before or after.
     publishIdea (idea.exportFolder);
 
     sendSynchronousChangeMessage();
 }
 
-SavedIdea SorvelAudioProcessor::currentIdea (juce::String exportFolder) const
+SavedIdea SorvelAudioProcessor::currentIdea() const
 {
     SavedIdea idea;
     const auto& history = session.getHistory();
@@ -201,53 +199,22 @@ SavedIdea SorvelAudioProcessor::currentIdea (juce::String exportFolder) const
     idea.loopEnabled = preview.isLoopEnabled();
     idea.hostSync = preview.isHostSync();
     idea.midiOut = preview.isMidiOut();
-    idea.exportFolder = std::move (exportFolder);
     return idea;
 }
 
-// While a restore from another thread waits for the message thread, the saved idea is
-// that restore's, whole: whatever changes meanwhile, the restore then replaces.
-void SorvelAudioProcessor::publishIdea (juce::String exportFolder)
+// Copied whole, in one step under the lock, so a save gets the idea before or after a
+// change. While a restore from another thread waits for the message thread, the saved
+// idea is that restore's, whole: whatever changes meanwhile, the restore then replaces.
+void SorvelAudioProcessor::publishIdea (std::optional<juce::String> exportFolder)
 {
-    auto idea = currentIdea (std::move (exportFolder));
-
-    const std::lock_guard<std::mutex> lock (savedIdeaLock);
-    if (! pendingRestore)
-        savedIdea = std::move (idea);
-}
-
-void SorvelAudioProcessor::publishSession()
-{
-    const auto& history = session.getHistory();
-    std::vector<HistoryEntry> entries;
-    entries.reserve ((size_t) history.size());
-
-    for (int i = 0; i < history.size(); ++i)
-        entries.push_back (history[i]);
-
-    auto state = session.getState();
+    auto idea = currentIdea();
 
     const std::lock_guard<std::mutex> lock (savedIdeaLock);
     if (pendingRestore)
         return;
 
-    savedIdea.state = std::move (state);
-    savedIdea.history = std::move (entries);
-    savedIdea.historyIndex = history.index();
-}
-
-void SorvelAudioProcessor::publishPreviewSettings()
-{
-    const std::lock_guard<std::mutex> lock (savedIdeaLock);
-    if (pendingRestore)
-        return;
-
-    for (size_t i = 0; i < savedIdea.parts.size(); ++i)
-        savedIdea.parts[i] = { preview.getTrackVolume (allParts[i]), preview.getTrackSound (allParts[i]) };
-
-    savedIdea.loopEnabled = preview.isLoopEnabled();
-    savedIdea.hostSync = preview.isHostSync();
-    savedIdea.midiOut = preview.isMidiOut();
+    idea.exportFolder = exportFolder.has_value() ? std::move (*exportFolder) : savedIdea.exportFolder;
+    savedIdea = std::move (idea);
 }
 
 bool SorvelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -264,12 +231,12 @@ MusicalState SorvelAudioProcessor::getState() const { return session.getState();
 
 //==============================================================================
 // The setters change only their field; the next generation uses it.
-void SorvelAudioProcessor::setKey (int key)                       { session.setKey (key); publishSession(); }
-void SorvelAudioProcessor::setMinor (bool isMinor)                { session.setMinor (isMinor); publishSession(); }
-void SorvelAudioProcessor::setMode (Mode mode)                    { session.setMode (mode); publishSession(); }
+void SorvelAudioProcessor::setKey (int key)                       { session.setKey (key); publishIdea(); }
+void SorvelAudioProcessor::setMinor (bool isMinor)                { session.setMinor (isMinor); publishIdea(); }
+void SorvelAudioProcessor::setMode (Mode mode)                    { session.setMode (mode); publishIdea(); }
 Mode SorvelAudioProcessor::getMode() const                        { return modeOf (session.getState()); }
 
-void SorvelAudioProcessor::setPartDensity (TrackKind part, PartDensity density) { session.setPartDensity (part, density); publishSession(); }
+void SorvelAudioProcessor::setPartDensity (TrackKind part, PartDensity density) { session.setPartDensity (part, density); publishIdea(); }
 
 PartDensity SorvelAudioProcessor::getPartDensity (TrackKind part) const
 {
@@ -277,21 +244,21 @@ PartDensity SorvelAudioProcessor::getPartDensity (TrackKind part) const
     return chosen.has_value() ? densityOf (session.getState(), *chosen) : PartDensity::Normal;
 }
 
-void SorvelAudioProcessor::setSwing (int percent)                 { session.setSwing (percent); publishSession(); }
+void SorvelAudioProcessor::setSwing (int percent)                 { session.setSwing (percent); publishIdea(); }
 
 int SorvelAudioProcessor::getSwing() const                         { return session.getState().swing; }
-void SorvelAudioProcessor::setBars (int bars)                     { session.setBars (bars); publishSession(); }
-void SorvelAudioProcessor::setStyle (const juce::String& style)   { session.setStyle (style); publishSession(); }
+void SorvelAudioProcessor::setBars (int bars)                     { session.setBars (bars); publishIdea(); }
+void SorvelAudioProcessor::setStyle (const juce::String& style)   { session.setStyle (style); publishIdea(); }
 
-void SorvelAudioProcessor::generateChords()  { session.generateChords(); publishSession(); }
-void SorvelAudioProcessor::generateMelody()  { session.generateMelody(); publishSession(); }
-void SorvelAudioProcessor::generateBass()    { session.generateBass(); publishSession(); }
-void SorvelAudioProcessor::generateArp()     { session.generateArp(); publishSession(); }
+void SorvelAudioProcessor::generateChords()  { session.generateChords(); publishIdea(); }
+void SorvelAudioProcessor::generateMelody()  { session.generateMelody(); publishIdea(); }
+void SorvelAudioProcessor::generateBass()    { session.generateBass(); publishIdea(); }
+void SorvelAudioProcessor::generateArp()     { session.generateArp(); publishIdea(); }
 
-void SorvelAudioProcessor::generateAll()                             { session.generateAll(); publishSession(); }
-void SorvelAudioProcessor::generateCurrent (TrackKind kind)          { session.generateCurrent (kind); publishSession(); }
+void SorvelAudioProcessor::generateAll()                             { session.generateAll(); publishIdea(); }
+void SorvelAudioProcessor::generateCurrent (TrackKind kind)          { session.generateCurrent (kind); publishIdea(); }
 
-void SorvelAudioProcessor::setPartLocked (TrackKind part, bool shouldLock) { session.setPartLocked (part, shouldLock); publishSession(); }
+void SorvelAudioProcessor::setPartLocked (TrackKind part, bool shouldLock) { session.setPartLocked (part, shouldLock); publishIdea(); }
 bool SorvelAudioProcessor::isPartLocked (TrackKind part) const            { return session.isPartLocked (part); }
 
 MidiImportResult SorvelAudioProcessor::importPart (TrackKind part, const juce::File& file)
@@ -317,7 +284,7 @@ MidiImportResult SorvelAudioProcessor::adoptImport (MidiImportResult result)
     if (result.imported.has_value())
     {
         session.importPart (*result.imported);
-        publishSession();
+        publishIdea();
     }
     return result;
 }
@@ -326,24 +293,24 @@ RegeneratedSelection SorvelAudioProcessor::regenerateSelection (TrackKind part, 
 {
     auto result = session.regenerateSelection (part, selected);
     if (result.count > 0)
-        publishSession();
+        publishIdea();
     return result;
 }
 
 //==============================================================================
-void SorvelAudioProcessor::storeHistory (const juce::String& label) { session.storeHistory (label); publishSession(); }
+void SorvelAudioProcessor::storeHistory (const juce::String& label) { session.storeHistory (label); publishIdea(); }
 
 bool SorvelAudioProcessor::restoreHistory (int index)
 {
     if (! session.restoreHistory (index))
         return false;
 
-    publishSession();
+    publishIdea();
     return true;
 }
 
-void SorvelAudioProcessor::previousState()                          { if (session.previousState()) publishSession(); }
-void SorvelAudioProcessor::nextState()                              { if (session.nextState()) publishSession(); }
+void SorvelAudioProcessor::previousState()                          { if (session.previousState()) publishIdea(); }
+void SorvelAudioProcessor::nextState()                              { if (session.nextState()) publishIdea(); }
 
 bool SorvelAudioProcessor::canGoBack() const                      { return session.getHistory().canGoBack(); }
 bool SorvelAudioProcessor::canGoForward() const                   { return session.getHistory().canGoForward(); }
@@ -364,7 +331,7 @@ void SorvelAudioProcessor::setTrackVolume (TrackKind kind, float value)
         for (const auto each : allParts)
             preview.setTrackVolume (each, value);
 
-    publishPreviewSettings();
+    publishIdea();
 }
 
 float SorvelAudioProcessor::getTrackVolume (TrackKind kind) const
@@ -378,7 +345,7 @@ float SorvelAudioProcessor::getTrackVolume (TrackKind kind) const
     return sum * 0.25f;
 }
 
-void SorvelAudioProcessor::setLoopEnabled (bool shouldLoop)        { preview.setLoopEnabled (shouldLoop); publishPreviewSettings(); }
+void SorvelAudioProcessor::setLoopEnabled (bool shouldLoop)        { preview.setLoopEnabled (shouldLoop); publishIdea(); }
 bool SorvelAudioProcessor::isLoopEnabled() const                   { return preview.isLoopEnabled(); }
 bool SorvelAudioProcessor::isPlaying() const                       { return preview.isPlaying(); }
 TrackKind SorvelAudioProcessor::getPlayTrack() const               { return preview.getPlayTrack(); }
@@ -391,11 +358,11 @@ void SorvelAudioProcessor::setHostSync (bool shouldSync)
         cancelCapture();
 
     preview.setHostSync (shouldSync, session.getState());
-    publishPreviewSettings();
+    publishIdea();
 }
 
 bool SorvelAudioProcessor::isHostSync() const                      { return preview.isHostSync(); }
-void SorvelAudioProcessor::setMidiOut (bool shouldSend)            { preview.setMidiOut (shouldSend); publishPreviewSettings(); }
+void SorvelAudioProcessor::setMidiOut (bool shouldSend)            { preview.setMidiOut (shouldSend); publishIdea(); }
 bool SorvelAudioProcessor::isMidiOut() const                       { return preview.isMidiOut(); }
 
 void SorvelAudioProcessor::setCapture (bool shouldCapture)
@@ -464,7 +431,7 @@ void SorvelAudioProcessor::timerCallback()
 
     const auto& imported = *result.imported;
     session.importPart (imported, "Capture");
-    publishSession();
+    publishIdea();
 
     const auto state = session.getState();
     captureOutcome = "Captured your chords: " + juce::String (imported.bars) + " bars in "
@@ -486,7 +453,7 @@ void SorvelAudioProcessor::setTrackSound (TrackKind kind, int soundIndex)
     if (const auto part = partOf (kind))
     {
         preview.setTrackSound (*part, soundIndex);
-        publishPreviewSettings();
+        publishIdea();
     }
 }
 

@@ -188,14 +188,12 @@ public:
     juce::String getExportFolder() const;
 
 private:
-    // Message thread: copies the state and the history, or the preview's settings,
-    // into the idea that getStateInformation saves, after each change of them; or the
-    // whole idea at once, with the given export folder. None of them while a restore
+    // Message thread: copies the whole idea (the state, the history and the preview's
+    // settings) into the idea that getStateInformation saves, after each change of it,
+    // with `exportFolder` in place of the saved one where given. Nothing while a restore
     // from another thread waits: the saved idea is that restore's.
-    void publishSession();
-    void publishPreviewSettings();
-    void publishIdea (juce::String exportFolder);
-    SavedIdea currentIdea (juce::String exportFolder) const;
+    void publishIdea (std::optional<juce::String> exportFolder = std::nullopt);
+    SavedIdea currentIdea() const;
 
     // Message thread: makes a restored idea current, and announces it.
     void adoptSavedIdea (SavedIdea idea);
