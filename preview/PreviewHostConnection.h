@@ -22,31 +22,32 @@ public:
     void play (PreviewPlayer& preview, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                const HostTransport& transport) noexcept
     {
-        if (! preview.needsMidiOutput())
-        {
-            preview.process (buffer, transport);
-            return;
-        }
-
-        preview.process (buffer, transport, &midiOutput.begin (midi));
-        midiOutput.finish (midi);
+        withMidiOutput (preview, midi, [&] (juce::MidiBuffer* output) { preview.process (buffer, transport, output); });
     }
 
     // A block the host bypasses: the host's MIDI passes through unchanged, and the
     // preview ends what it sounds (and sent) and starts nothing.
     void playBypassed (PreviewPlayer& preview, juce::MidiBuffer& midi) noexcept
     {
-        if (! preview.needsMidiOutput())
-        {
-            preview.processBypassed();
-            return;
-        }
-
-        preview.processBypassed (&midiOutput.begin (midi));
-        midiOutput.finish (midi);
+        withMidiOutput (preview, midi, [&] (juce::MidiBuffer* output) { preview.processBypassed (output); });
     }
 
 private:
+    // Runs `process` with a MIDI output where the preview may add to one (beside the
+    // host's events, handed to the host after), else with none.
+    template <typename Process>
+    void withMidiOutput (PreviewPlayer& preview, juce::MidiBuffer& midi, Process&& process) noexcept
+    {
+        if (! preview.needsMidiOutput())
+        {
+            process (nullptr);
+            return;
+        }
+
+        process (&midiOutput.begin (midi));
+        midiOutput.finish (midi);
+    }
+
     HostTransportReader transportReader;
     MidiOutputBuffers midiOutput;
 };
