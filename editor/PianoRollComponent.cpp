@@ -1,6 +1,6 @@
 #include "editor/PianoRollComponent.h"
 
-#include "model/ChordNames.h"
+#include "analysis/ChordNaming.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "editor/EditorPictures.h"
 #include "editor/Theme.h"
-#include "model/ChordNames.h"
+#include "model/MusicText.h"
 #include "model/Parts.h"
 #include "processor/PluginProcessor.h"
 

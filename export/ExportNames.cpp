@@ -1,6 +1,6 @@
 #include "export/ExportNames.h"
 
-#include "model/ChordNames.h"
+#include "model/MusicText.h"
 
 namespace exportNames
 {

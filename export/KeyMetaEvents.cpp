@@ -1,6 +1,6 @@
 #include "export/KeyMetaEvents.h"
 
-#include "model/ChordNames.h"
+#include "model/MusicText.h"
 
 namespace
 {

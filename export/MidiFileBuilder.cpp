@@ -3,7 +3,7 @@
 #include "export/KeyMetaEvents.h"
 #include "export/PrivateExportFolder.h"
 
-#include "model/ChordNames.h"
+#include "analysis/ChordNaming.h"
 
 #include <cmath>
 

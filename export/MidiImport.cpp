@@ -1,6 +1,7 @@
 #include "export/MidiImport.h"
 
-#include "export/ChordRecognition.h"
+#include "analysis/ChordReading.h"
+#include "analysis/SwingReading.h"
 #include "export/KeyMetaEvents.h"
 #include "export/MidiFileBuilder.h"
 #include "model/PartLength.h"
@@ -14,23 +15,25 @@ namespace
 {
     constexpr std::int32_t stepsPerBar = MusicalState::stepsPerBar;
     constexpr std::int32_t longestSteps = MusicalState::mostBars * stepsPerBar;
-    constexpr std::int32_t lowestEstimatedKey = 48;
 
     using midiExport::markerMetaType;
     using midiExport::trackNameMetaType;
 
     MidiImportResult failure (const juce::String& error) { return { std::nullopt, error }; }
 
+    // Times in steps as the file gives them, before swing is undone and they are rounded.
     struct ReadNote
     {
-        std::int32_t pitch, start, end, velocity;
+        std::int32_t pitch;
+        double start, end;   // end < 0: the note never ends
+        std::int32_t velocity;
     };
 
     struct ReadTracks
     {
         std::vector<ReadNote> notes;
-        std::map<std::int32_t, std::int32_t> markedRoots;   // step -> pitch class named by a marker there
-        std::int32_t lastStep = 0;                          // the latest event, in steps
+        std::vector<std::pair<double, std::int32_t>> namedRoots;   // where a chord-name marker stands, the root it names
+        double lastPosition = 0.0;                                  // the latest event
     };
 
     juce::String trackName (const juce::MidiMessageSequence& track)
@@ -87,24 +90,14 @@ namespace
     // ends lasts a step.
     ReadTracks readTracks (const std::vector<const juce::MidiMessageSequence*>& tracks, int ticksPerQuarterNote)
     {
+        // Far-off times are held to a range that cannot overflow; they are cut later.
         const auto ticksPerStep = ticksPerQuarterNote / 4.0;
-        const auto toStep = [ticksPerStep] (double ticks)
-        {
-            // Far-off times are held to a range that cannot overflow; they are cut later.
-            return static_cast<std::int32_t> (std::clamp (std::round (ticks / ticksPerStep), 0.0, 1.0e7));
-        };
+        const auto toSteps = [ticksPerStep] (double ticks) { return std::clamp (ticks / ticksPerStep, 0.0, 1.0e7); };
 
         constexpr std::size_t noNote = SIZE_MAX;
         std::array<std::size_t, 16 * 128> soundingNote;   // per channel and pitch: the note that sounds there
 
         ReadTracks read;
-        const auto endNote = [&read] (std::size_t index, std::int32_t step)
-        {
-            auto& note = read.notes[index];
-            note.end = std::max (step, note.start + 1);
-            read.lastStep = std::max (read.lastStep, note.end);
-        };
-
         for (const auto* track : tracks)
         {
             soundingNote.fill (noNote);
@@ -112,8 +105,8 @@ namespace
             for (int i = 0; i < track->getNumEvents(); ++i)
             {
                 const auto& message = track->getEventPointer (i)->message;
-                const auto step = toStep (message.getTimeStamp());
-                read.lastStep = std::max (read.lastStep, step);
+                const auto position = toSteps (message.getTimeStamp());
+                read.lastPosition = std::max (read.lastPosition, position);
 
                 // A note number above 127 is no MIDI note: only a damaged file holds one.
                 const bool isNote = (message.isNoteOn() || message.isNoteOff()) && message.getNoteNumber() <= 127;
@@ -121,31 +114,61 @@ namespace
 
                 if (isNote && sounding != noNote)
                 {
-                    endNote (sounding, step);
+                    read.notes[sounding].end = position;
                     sounding = noNote;
                 }
 
                 if (isNote && message.isNoteOn())
                 {
                     sounding = read.notes.size();
-                    read.notes.push_back ({ message.getNoteNumber(), step, step + 1,
+                    read.notes.push_back ({ message.getNoteNumber(), position, -1.0,
                                             std::clamp (static_cast<std::int32_t> (message.getVelocity()), 1, 127) });
-                    read.lastStep = std::max (read.lastStep, step + 1);
                 }
                 else if (message.isMetaEvent() && message.getMetaEventType() == markerMetaType)
                 {
                     const auto root = rootOfChordName (message.getTextFromTextMetaEvent());
                     if (root >= 0)
-                        read.markedRoots[step] = root;
+                        read.namedRoots.emplace_back (position, root);
                 }
             }
         }
 
-        std::stable_sort (read.notes.begin(), read.notes.end(), [] (const ReadNote& a, const ReadNote& b)
+        return read;
+    }
+
+    // The notes on the step grid in start order, the file's swing undone: each time goes to
+    // the nearest step, every note lasts at least a step, and a note that never ends lasts
+    // one. `lastStep` becomes the latest event's step.
+    std::vector<NoteEvent> onSteps (const ReadTracks& read, std::map<std::int32_t, std::int32_t>& namedRoots,
+                                    std::int32_t& lastStep)
+    {
+        std::vector<double> onsets;
+        onsets.reserve (read.notes.size());
+        for (const auto& note : read.notes)
+            onsets.push_back (note.start);
+
+        const auto swing = readSwing (onsets);
+        const auto toStep = [swing] (double position) { return (std::int32_t) std::round (unswung (position, swing)); };
+
+        std::vector<NoteEvent> notes;
+        notes.reserve (read.notes.size());
+        lastStep = toStep (read.lastPosition);
+        for (const auto& note : read.notes)
+        {
+            const auto start = toStep (note.start);
+            const auto end = note.end < 0.0 ? start + 1 : std::max (toStep (note.end), start + 1);
+            notes.push_back ({ note.pitch, start, end - start, note.velocity });
+            lastStep = std::max (lastStep, end);
+        }
+
+        for (const auto& [position, root] : read.namedRoots)
+            namedRoots[toStep (position)] = root;
+
+        std::stable_sort (notes.begin(), notes.end(), [] (const NoteEvent& a, const NoteEvent& b)
         {
             return a.start != b.start ? a.start < b.start : a.pitch < b.pitch;
         });
-        return read;
+        return notes;
     }
 
     // A pitch sounds once at a time, as on one MIDI channel: a note that starts while the
@@ -182,57 +205,6 @@ namespace
 
         return result;
     }
-
-    // Notes that start on the same step form one chord, lasting until the next chord starts;
-    // a note held over from earlier belongs to it too (C E G, then C and E held while G moves
-    // to A, gives C then Am). The first chord is stretched back to step 0 so that the chords
-    // tile the whole length. `notes` are in start order.
-    std::vector<ChordEvent> chordsFrom (const std::vector<NoteEvent>& notes, const ReadTracks& read,
-                                        const EstimatedKey& key, std::int32_t keyPitch, std::int32_t totalSteps)
-    {
-        std::array<std::int32_t, 128> soundsUntil {};   // per pitch: the step the notes started so far end at
-
-        std::vector<ChordEvent> chords;
-        for (std::size_t i = 0; i < notes.size();)
-        {
-            ChordEvent chord;
-            chord.start = notes[i].start;
-            const auto addPitch = [&chord] (std::int32_t pitch)
-            {
-                if (std::find (chord.pitches.begin(), chord.pitches.end(), pitch) == chord.pitches.end())
-                    chord.pitches.push_back (pitch);
-            };
-
-            for (; i < notes.size() && notes[i].start == chord.start; ++i)
-                addPitch (notes[i].pitch);
-
-            for (std::int32_t pitch = 0; pitch < 128; ++pitch)
-                if (soundsUntil[(std::size_t) pitch] > chord.start)
-                    addPitch (pitch);
-
-            for (std::size_t n = i; n-- > 0 && notes[n].start == chord.start;)
-            {
-                auto& until = soundsUntil[(std::size_t) (notes[n].pitch & 127)];
-                until = std::max (until, notes[n].start + notes[n].length);
-            }
-
-            std::sort (chord.pitches.begin(), chord.pitches.end());
-
-            const auto marked = read.markedRoots.find (chord.start);
-            const auto rootClass = marked != read.markedRoots.end() ? marked->second
-                                                                    : recogniseChordRoot (chord.pitches, key);
-            chord.root = keyPitch + (((rootClass - keyPitch) % 12) + 12) % 12;
-            chords.push_back (std::move (chord));
-        }
-
-        if (! chords.empty())
-            chords.front().start = 0;
-
-        for (std::size_t i = 0; i < chords.size(); ++i)
-            chords[i].length = (i + 1 < chords.size() ? chords[i + 1].start : totalSteps) - chords[i].start;
-
-        return chords;
-    }
 }
 
 MidiImportResult importMidiPart (const void* data, std::size_t size, Part part)
@@ -257,38 +229,44 @@ MidiImportResult importMidiPart (const void* data, std::size_t size, Part part)
     if (read.notes.empty())
         return failure (juce::String ("The MIDI file holds no notes for the ") + partInfo (part).name + ".");
 
+    std::map<std::int32_t, std::int32_t> namedRoots;
+    std::int32_t lastStep = 0;
+    const auto notes = onSteps (read, namedRoots, lastStep);
+
+    const auto namedKey = keyNamedIn (file);
+    return { partFromNotes (part, notes, lastStep, namedRoots,
+                            namedKey.has_value() ? std::optional<EstimatedKey> ({ namedKey->pitchClass, namedKey->mode })
+                                                 : std::nullopt),
+             {} };
+}
+
+ImportedPart partFromNotes (Part part, const std::vector<NoteEvent>& notes, std::int32_t lengthSteps,
+                            const std::map<std::int32_t, std::int32_t>& namedRoots,
+                            const std::optional<EstimatedKey>& namedKey)
+{
     ImportedPart imported;
     imported.part = part;
-    imported.wasCut = read.lastStep > longestSteps;
-
-    const auto lengthSteps = std::min (read.lastStep, longestSteps);
-    imported.bars = MusicalState::clampBars ((lengthSteps + stepsPerBar - 1) / stepsPerBar);
+    imported.wasCut = lengthSteps > longestSteps;
+    imported.bars = MusicalState::clampBars ((std::min (lengthSteps, longestSteps) + stepsPerBar - 1) / stepsPerBar);
     const auto totalSteps = imported.bars * stepsPerBar;
 
-    std::vector<NoteEvent> notes;
-    std::vector<WeightedPitch> weighted;
-    for (const auto& note : read.notes)
-    {
-        if (note.start >= totalSteps)
-            continue;
-        const auto length = std::min (note.end, totalSteps) - note.start;
-        notes.push_back ({ note.pitch, note.start, length, note.velocity });
-        weighted.push_back ({ note.pitch, length });
-    }
+    std::vector<NoteEvent> kept;
+    kept.reserve (notes.size());
+    for (const auto& note : notes)
+        if (note.start < totalSteps)
+            kept.push_back ({ note.pitch, note.start, std::min (note.start + note.length, totalSteps) - note.start, note.velocity });
 
-    const auto fileKey = keyNamedIn (file);
-    const auto key = fileKey.has_value() ? EstimatedKey { fileKey->pitchClass, hasMinorThird (fileKey->mode) }
-                                         : estimateKey (weighted);
-    imported.key = lowestEstimatedKey + key.pitchClass;
-    imported.mode = fileKey.has_value() ? fileKey->mode : plainMode (key.isMinor);
-    imported.keyFromFile = fileKey.has_value();
+    auto read = readChords (kept, totalSteps, namedRoots, namedKey);
+    imported.key = keyPitchOf (read.key);
+    imported.mode = read.key.mode;
+    imported.keyFromFile = namedKey.has_value();
 
     if (part == Part::Chords)
-        imported.chords = chordsFrom (notes, read, key, imported.key, totalSteps);
+        imported.chords = std::move (read.chords);
     else
-        imported.notes = withoutOverlapsOfOnePitch (notes);
+        imported.notes = withoutOverlapsOfOnePitch (kept);
 
-    return { std::move (imported), {} };
+    return imported;
 }
 
 MidiImportResult importMidiPart (const juce::File& file, Part part)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "analysis/KeyEstimation.h"
 #include "model/Parts.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <map>
 #include <optional>
 
 // Reading one part of an idea from a Standard MIDI File: format 0 or 1, any number of
@@ -53,6 +55,14 @@ struct MidiImportResult
 
 // Reads the part from the file's bytes.
 MidiImportResult importMidiPart (const void* data, std::size_t size, Part part);
+
+// The part from notes already timed in steps, in start order, as a file's tracks or a
+// capture give them: `lengthSteps` is how long the music runs (rounded up to whole bars,
+// 2 to 32, anything later cut), `namedRoots` the roots chord-name markers give (step ->
+// pitch class), `namedKey` the key and mode the source names, if any.
+ImportedPart partFromNotes (Part part, const std::vector<NoteEvent>& notes, std::int32_t lengthSteps,
+                            const std::map<std::int32_t, std::int32_t>& namedRoots,
+                            const std::optional<EstimatedKey>& namedKey);
 
 // Reads the part from a file on disk (refusing folders, unreadable and oversized files).
 MidiImportResult importMidiPart (const juce::File& file, Part part);

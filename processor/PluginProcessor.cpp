@@ -1,7 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "export/MidiFileBuilder.h"
-#include "model/ChordNames.h"
+#include "model/MusicText.h"
 #include "generation/StyleCatalogue.h"
 #include "session/SavedIdeaRules.h"
 

@@ -1,6 +1,5 @@
 #include "session/ChordCapture.h"
 
-#include "export/MidiFileBuilder.h"
 #include "model/MusicalState.h"
 #include "preview/PreviewSchedule.h"
 
@@ -19,7 +18,7 @@ namespace
     // Positions this close above a bar line count as on it (hosts' rounding).
     constexpr double barLineTolerance = 1.0e-6;
 
-    using midiExport::ticksPerQuarterNote;
+    constexpr double stepsPerQuarterNote = 4.0;
 
     constexpr std::uint64_t phaseMask = 0xff;
     constexpr std::uint64_t barsShift = 8, requestShift = 16;
@@ -74,39 +73,34 @@ MidiImportResult ChordCapture::takeResult()
     if (phaseOf (word) != Phase::finished)
         return failure ("The capture has not finished yet.");
 
+    // Times go to the nearest sixteenth, as an imported file's do; a note lasts at least a
+    // step, and one still held at the end lasts to the end.
     const auto bars = barsOf (word);
-    const auto endTick = bars * (int) quarterNotesPerBar * ticksPerQuarterNote;
-    const auto toTick = [] (double position) { return (int) std::lround (position * ticksPerQuarterNote); };
+    const auto totalSteps = bars * MusicalState::stepsPerBar;
+    const auto toStep = [] (double position) { return (std::int32_t) std::lround (position * stepsPerQuarterNote); };
 
-    juce::MidiMessageSequence track;
+    std::vector<NoteEvent> played;
+    played.reserve ((std::size_t) numNotes);
     for (int i = 0; i < numNotes; ++i)
     {
         const auto& note = notes[(std::size_t) i];
-        const auto onTick = std::min (toTick (note.start), endTick - 1);
-        const auto offTick = std::clamp (note.end < 0.0 ? endTick : toTick (note.end), onTick + 1, endTick);
-        track.addEvent (juce::MidiMessage::noteOn (note.channel, note.pitch, note.velocity).withTimeStamp (onTick));
-        track.addEvent (juce::MidiMessage::noteOff (note.channel, note.pitch).withTimeStamp (offTick));
+        const auto start = std::clamp (toStep (note.start), 0, totalSteps - 1);
+        const auto end = std::clamp (note.end < 0.0 ? totalSteps : toStep (note.end), start + 1, totalSteps);
+        played.push_back ({ note.pitch, start, end - start, note.velocity });
     }
 
     publishRequest (0, Phase::off);   // the notes are read: the audio thread may have them back
 
-    if (track.getNumEvents() == 0)
+    if (played.empty())
         return failure ("Nothing was played during the capture.");
 
-    // The end of the track marks the captured length, which the import rounds up to
-    // whole bars: the idea keeps every captured bar even when the playing stopped early.
-    track.addEvent (juce::MidiMessage::endOfTrack().withTimeStamp (endTick));
-    track.updateMatchedPairs();
+    std::stable_sort (played.begin(), played.end(), [] (const NoteEvent& a, const NoteEvent& b)
+    {
+        return a.start != b.start ? a.start < b.start : a.pitch < b.pitch;
+    });
 
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote (ticksPerQuarterNote);
-    file.addTrack (track);
-
-    juce::MemoryOutputStream bytes;
-    if (! file.writeTo (bytes, 1))
-        return failure ("The captured notes could not be written.");
-
-    return importMidiPart (bytes.getData(), bytes.getDataSize(), Part::Chords);
+    // The idea keeps every captured bar, even when the playing stopped early.
+    return { partFromNotes (Part::Chords, played, totalSteps, {}, std::nullopt), {} };
 }
 
 //==============================================================================

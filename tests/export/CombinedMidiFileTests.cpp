@@ -4,7 +4,7 @@
 #include "export/MidiImport.h"
 
 #include "generation/IdeaGenerator.h"
-#include "model/ChordNames.h"
+#include "analysis/ChordNaming.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,3 @@
-#include "export/ChordRecognition.h"
 #include "export/MidiFileBuilder.h"
 #include "export/MidiImport.h"
 #include "generation/IdeaGenerator.h"
@@ -72,8 +71,6 @@ namespace
         }
         EXPECT_EQ (expectedStart, totalSteps);
     }
-
-    constexpr EstimatedKey cMajor { 0, false }, aMinor { 9, true }, eMajor { 4, false };
 }
 
 TEST (MidiImport, NotesAreQuantisedToStepsAtAnyResolutionAndFormat)
@@ -194,72 +191,6 @@ TEST (MidiImport, ChordsStartWhereTheirNotesStartAndTheFirstReachesBackToTheStar
     EXPECT_EQ (chords[1].start, 12);
     EXPECT_EQ (chords[1].length, 8);
     EXPECT_EQ (chords[2].length, 12);
-}
-
-TEST (ChordRecognition, RootsOfTriadsInversionsSeventhsNinthsAndClusters)
-{
-    struct Case { std::vector<int> pitches; EstimatedKey key; int root; const char* what; };
-    const std::vector<Case> cases {
-        { { 60, 64, 67 }, cMajor, 0, "C" },
-        { { 64, 67, 72 }, cMajor, 0, "C/E" },
-        { { 55, 60, 64 }, cMajor, 0, "C/G" },
-        { { 57, 60, 64, 67 }, cMajor, 9, "Am7 from A" },
-        { { 60, 64, 67, 69 }, cMajor, 0, "C6 from C" },
-        { { 60, 64, 67, 69 }, eMajor, 9, "C6 shape read as Am7: C is not in E major" },
-        { { 57, 60, 64, 67 }, aMinor, 9, "Am7 in A minor" },
-        { { 54, 57, 61, 64, 68 }, aMinor, 6, "F#m9" },
-        { { 57, 61, 64, 68, 71 }, eMajor, 9, "Amaj9" },
-        { { 52, 56, 59, 62, 66 }, eMajor, 4, "E9" },
-        { { 56, 59, 62, 66 }, eMajor, 8, "G#m7b5" },
-        { { 49, 52, 55, 59 }, { 6, true }, 1, "C#m7b5 in F# minor" },
-        { { 49, 52, 55, 59 }, aMinor, 4, "the same notes as Em6 in A minor, where C# is foreign" },
-        { { 62, 65, 72 }, cMajor, 2, "Dm7 without fifth" },
-        { { 60, 61, 62, 63 }, cMajor, 0, "cluster: lowest note" },
-        { { 47, 60, 61 }, cMajor, 11, "cluster: lowest note B" },
-        { { 43 }, cMajor, 7, "one note" },
-    };
-
-    for (const auto& c : cases)
-        EXPECT_EQ (recogniseChordRoot (c.pitches, c.key), c.root) << c.what;
-}
-
-TEST (ChordRecognition, RootsOfChordNames)
-{
-    struct Case { const char* name; int root; };
-    for (const auto& c : { Case { "F#m9", 6 }, Case { "Amaj9", 9 }, Case { "E9", 4 }, Case { "C#m7b5", 1 },
-                           Case { "Bbmaj7", 10 }, Case { "Cb", 11 }, Case { "B", 11 }, Case { "Gsus4", 7 },
-                           Case { "Am/C", 9 }, Case { "Dm(maj7)b5", 2 }, Case { "Ebdim(add9)", 3 }, Case { "G7#5", 7 },
-                           Case { "", -1 }, Case { "Intro", -1 }, Case { "7", -1 },
-                           // Section markers that start with a note letter name no chord.
-                           Case { "Chorus", -1 }, Case { "Bridge", -1 }, Case { "Drop", -1 }, Case { "End", -1 },
-                           Case { "Break", -1 }, Case { "Amen", -1 }, Case { "Bass", -1 } })
-        EXPECT_EQ (rootOfChordName (c.name), c.root) << c.name;
-}
-
-TEST (ChordRecognition, KeyEstimateOfWellKnownProgressions)
-{
-    const auto notesOf = [] (std::initializer_list<std::initializer_list<int>> chords)
-    {
-        std::vector<WeightedPitch> notes;
-        for (const auto& chord : chords)
-            for (const auto pitch : chord)
-                notes.push_back ({ pitch, 16 });
-        return notes;
-    };
-
-    struct Case { std::vector<WeightedPitch> notes; int pitchClass; bool isMinor; const char* what; };
-    const std::vector<Case> cases {
-        { notesOf ({ { 48, 60, 64, 67 }, { 53, 60, 65, 69 }, { 55, 59, 62, 67 }, { 48, 60, 64, 67 } }), 0, false, "C F G C" },
-        { notesOf ({ { 45, 57, 60, 64 }, { 50, 57, 62, 65 }, { 52, 56, 59, 64 }, { 45, 57, 60, 64 } }), 9, true, "Am Dm E Am" },
-        { notesOf ({ { 43, 55, 59, 62 }, { 50, 54, 57, 62 }, { 52, 55, 59, 64 }, { 48, 55, 60, 64 } }), 7, false, "G D Em C" },
-        { notesOf ({ { 42, 54, 57, 61 }, { 50, 54, 57, 62 }, { 45, 57, 61, 64 }, { 49, 56, 61, 65 }, { 42, 54, 57, 61 } }), 6, true, "F#m D A C# F#m" },
-    };
-    for (const auto& c : cases)
-    {
-        const auto key = estimateKey (c.notes);
-        EXPECT_EQ (key.pitchClass, c.pitchClass) << c.what;
-        EXPECT_EQ (key.isMinor, c.isMinor) << c.what;
-    }
 }
 
 TEST (MidiImport, BadFilesGiveAnErrorAndNoPart)

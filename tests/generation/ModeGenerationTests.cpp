@@ -3,7 +3,7 @@
 #include "generation/ModeProgressions.h"
 #include "generation/SelectionRegenerator.h"
 #include "generation/StyleCatalogue.h"
-#include "model/ChordNames.h"
+#include "analysis/ChordNaming.h"
 #include "PartInvariants.h"
 
 #include <gtest/gtest.h>

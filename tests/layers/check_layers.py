@@ -14,13 +14,14 @@ import sys
 LAYERS = {
     "concurrency": 0,  # thread ownership and the triple buffer, for any folder
     "model": 0,
-    "generation": 1,
-    "preview": 1,
-    "export": 1,
-    "session": 2,
-    "tools": 3,        # the command-line tools: the engine, never the plug-in
-    "processor": 3,
-    "editor": 4,
+    "analysis": 1,     # reading chords and keys from notes, never from files
+    "generation": 2,
+    "preview": 2,
+    "export": 2,
+    "session": 3,
+    "tools": 4,        # the command-line tools: the engine, never the plug-in
+    "processor": 4,
+    "editor": 5,
 }
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.MULTILINE)

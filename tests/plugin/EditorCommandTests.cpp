@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
-#include "model/ChordNames.h"
+#include "analysis/ChordNaming.h"
+#include "model/MusicText.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "EditorTestSupport.h"
 #include "../preview/PreviewTestSupport.h"
 
-#include "model/ChordNames.h"
+#include "analysis/ChordNaming.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 // as a short summary, and optionally written as MIDI files: one per part and
 // one combined file of all four.
 
-#include "model/ChordNames.h"
+#include "analysis/ChordNaming.h"
+#include "model/MusicText.h"
 #include "CommandLine.h"
 #include "IdeaJson.h"
 #include "IdeaOptions.h"

@@ -1,6 +1,6 @@
 #include "IdeaOptions.h"
 
-#include "model/ChordNames.h"
+#include "model/MusicText.h"
 
 #include "generation/IdeaGenerator.h"
 #include "generation/StyleCatalogue.h"

@@ -1,43 +1,11 @@
-#include "export/ChordRecognition.h"
+#include "analysis/ChordRecognition.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 namespace
 {
-    using Profile = std::array<double, 12>;
-
-    // Krumhansl and Kessler's probe-tone ratings, from the tonic upwards.
-    constexpr Profile majorProfile { 6.35, 2.23, 3.48, 2.33, 4.38, 4.09, 2.52, 5.19, 2.39, 3.66, 2.29, 2.88 };
-    constexpr Profile minorProfile { 6.33, 2.68, 3.52, 5.38, 2.60, 3.53, 2.54, 4.75, 3.98, 2.69, 3.34, 3.17 };
-
     std::int32_t pitchClassOf (std::int32_t pitch) noexcept { return ((pitch % 12) + 12) % 12; }
-
-    double correlation (const Profile& histogram, const Profile& profile, std::int32_t tonic)
-    {
-        double meanH = 0.0, meanP = 0.0;
-        for (int i = 0; i < 12; ++i)
-        {
-            meanH += histogram[static_cast<std::size_t> (i)];
-            meanP += profile[static_cast<std::size_t> (i)];
-        }
-        meanH /= 12.0;
-        meanP /= 12.0;
-
-        double products = 0.0, squaresH = 0.0, squaresP = 0.0;
-        for (int pc = 0; pc < 12; ++pc)
-        {
-            const auto h = histogram[static_cast<std::size_t> (pc)] - meanH;
-            const auto p = profile[static_cast<std::size_t> (pitchClassOf (pc - tonic))] - meanP;
-            products += h * p;
-            squaresH += h * h;
-            squaresP += p * p;
-        }
-
-        const auto denominator = std::sqrt (squaresH * squaresP);
-        return denominator > 0.0 ? products / denominator : 0.0;
-    }
 
     // Chord shapes as sets of intervals above the root, simplest first.
     using Shape = std::uint16_t;   // bit n: the interval of n semitones
@@ -50,7 +18,7 @@ namespace
         return shape;
     }
 
-    constexpr std::array<Shape, 30> chordShapes {
+    constexpr std::array<Shape, 38> chordShapes {
         shapeOf ({ 0, 4, 7 }),  shapeOf ({ 0, 3, 7 }),  shapeOf ({ 0, 3, 6 }),  shapeOf ({ 0, 4, 8 }),
         shapeOf ({ 0, 5, 7 }),  shapeOf ({ 0, 2, 7 }),  shapeOf ({ 0, 7 }),
         shapeOf ({ 0, 4, 7, 10 }), shapeOf ({ 0, 3, 7, 10 }), shapeOf ({ 0, 4, 7, 11 }), shapeOf ({ 0, 3, 6, 10 }),
@@ -58,10 +26,21 @@ namespace
         shapeOf ({ 0, 4, 8, 11 }), shapeOf ({ 0, 4, 8, 10 }), shapeOf ({ 0, 5, 7, 10 }),
         shapeOf ({ 0, 2, 4, 7 }),  shapeOf ({ 0, 2, 3, 7 }),
         shapeOf ({ 0, 2, 4, 7, 10 }), shapeOf ({ 0, 2, 3, 7, 10 }), shapeOf ({ 0, 2, 4, 7, 11 }), shapeOf ({ 0, 2, 3, 6, 10 }),
+        shapeOf ({ 0, 2, 3, 7, 11 }),
+        // Flat and sharp ninths, as the ninth above a chord of Phrygian or harmonic minor falls.
+        shapeOf ({ 0, 1, 4, 7 }), shapeOf ({ 0, 1, 3, 7 }), shapeOf ({ 0, 1, 4, 7, 10 }), shapeOf ({ 0, 1, 3, 7, 10 }),
+        shapeOf ({ 0, 1, 3, 6, 10 }), shapeOf ({ 0, 3, 4, 7, 11 }), shapeOf ({ 0, 3, 4, 7, 10 }),
         // Sevenths and ninths voiced without their fifth.
         shapeOf ({ 0, 4, 10 }), shapeOf ({ 0, 3, 10 }), shapeOf ({ 0, 4, 11 }),
         shapeOf ({ 0, 2, 4, 10 }), shapeOf ({ 0, 2, 3, 10 }), shapeOf ({ 0, 2, 4, 11 }),
     };
+
+    // The sixth chords sound the notes of a seventh chord on their sixth (C6 of Am7, Cm6 of
+    // Am7b5), which is the far commoner chord: a sixth is read only where no seventh fits.
+    bool isSixthChord (int shapeIndexFound) noexcept
+    {
+        return shapeIndexFound == 12 || shapeIndexFound == 13;
+    }
 
     Shape shapeAbove (Shape pitchClasses, std::int32_t root)
     {
@@ -79,47 +58,20 @@ namespace
     }
 }
 
-EstimatedKey estimateKey (const std::vector<WeightedPitch>& notes)
+ChordReadings readChord (const std::vector<std::int32_t>& pitches)
 {
-    Profile histogram {};
-    for (const auto& note : notes)
-        histogram[static_cast<std::size_t> (pitchClassOf (note.pitch))] += std::max (1, note.weight);
-
-    EstimatedKey best;
-    double bestScore = -2.0;
-
-    for (std::int32_t tonic = 0; tonic < 12; ++tonic)
-    {
-        for (const auto isMinor : { true, false })
-        {
-            const auto score = correlation (histogram, isMinor ? minorProfile : majorProfile, tonic);
-            if (score > bestScore + 1.0e-9)
-            {
-                bestScore = score;
-                best = { tonic, isMinor };
-            }
-        }
-    }
-
-    return best;
-}
-
-std::int32_t recogniseChordRoot (const std::vector<std::int32_t>& pitches, const EstimatedKey& key)
-{
+    ChordReadings readings;
+    readings.fit.fill (-1);
     jassert (! pitches.empty());
     if (pitches.empty())
-        return 0;
+        return readings;
 
-    const auto lowest = *std::min_element (pitches.begin(), pitches.end());
-    const auto lowestClass = pitchClassOf (lowest);
+    readings.lowestClass = pitchClassOf (*std::min_element (pitches.begin(), pitches.end()));
 
     Shape pitchClasses = 0;
     for (const auto pitch : pitches)
         pitchClasses = static_cast<Shape> (pitchClasses | (1u << pitchClassOf (pitch)));
-
-    const auto mode = plainMode (key.isMinor);
-    std::int32_t bestRoot = lowestClass;
-    int bestScore = -1;
+    readings.pitchClasses = pitchClasses;
 
     for (std::int32_t root = 0; root < 12; ++root)
     {
@@ -130,12 +82,27 @@ std::int32_t recogniseChordRoot (const std::vector<std::int32_t>& pitches, const
         if (index < 0)
             continue;
 
-        // Larger is better: the key's scale first, then nearness to the lowest note, then simplicity.
-        const auto distance = std::min (pitchClassOf (root - lowestClass), pitchClassOf (lowestClass - root));
-        const auto score = (isInScale (root, key.pitchClass, mode) ? 10000 : 0)
-                         + (6 - distance) * 100
-                         + (99 - index);
+        // Larger is better: anything before a sixth chord, then nearness to the lowest note,
+        // then simplicity.
+        const auto distance = std::min (pitchClassOf (root - readings.lowestClass), pitchClassOf (readings.lowestClass - root));
+        readings.fit[(std::size_t) root] = (isSixthChord (index) ? 0 : 1000) + (6 - distance) * 100 + (99 - index);
+    }
 
+    return readings;
+}
+
+std::int32_t ChordReadings::rootIn (const EstimatedKey& key) const noexcept
+{
+    std::int32_t bestRoot = lowestClass;
+    int bestScore = -1;
+
+    for (std::int32_t root = 0; root < 12; ++root)
+    {
+        if (fit[(std::size_t) root] < 0)
+            continue;
+
+        // The key's scale before anything else.
+        const auto score = (isInScale (root, key.pitchClass, key.mode) ? 10000 : 0) + fit[(std::size_t) root];
         if (score > bestScore)
         {
             bestScore = score;
@@ -144,6 +111,11 @@ std::int32_t recogniseChordRoot (const std::vector<std::int32_t>& pitches, const
     }
 
     return bestRoot;
+}
+
+std::int32_t recogniseChordRoot (const std::vector<std::int32_t>& pitches, const EstimatedKey& key)
+{
+    return pitches.empty() ? 0 : readChord (pitches).rootIn (key);
 }
 
 namespace

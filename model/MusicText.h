@@ -10,10 +10,6 @@ namespace quillfold
     // The pitch class of a MIDI note: "F#" for 54 and 66.
     juce::String pitchClassName (std::int32_t pitch);
 
-    // A lead-sheet name of a chord from its root and the pitch classes it sounds:
-    // "F#m9", "Dmaj7", "C#m7", "E", "G#m7b5", "Bdim", "Aadd9", "Cmaj7#5", "Caug" ...
-    juce::String chordName (const ChordEvent& chord);
-
     // "1" for the start of bar 1, "3.3" for its third beat, "2.1.3" for a sixteenth off the beat.
     juce::String barPosition (std::int32_t step);
 

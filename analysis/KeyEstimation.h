@@ -1,0 +1,31 @@
+#pragma once
+
+#include "analysis/ChordRecognition.h"
+
+#include <cstdint>
+#include <vector>
+
+// The key and mode a harmony suggests, in any of the seven modes.
+
+// A chord as heard: the pitches it sounds, how long it lasts (in steps) and, where a
+// chord-name marker gives it, its root's pitch class.
+struct HeardChord
+{
+    std::vector<std::int32_t> pitches;
+    std::int32_t length = 1;
+    std::int32_t namedRoot = -1;   // 0..11, or -1 when nothing names it
+};
+
+// The key and mode that fit the chords best. First of all the scale must hold the notes
+// that sound (weighted by how long they sound), so chords that hold all seven pitch classes
+// of a scale name it outright. Among the modes of one scale (A minor, C major, D Dorian...)
+// the harmony decides: the tonic chord with the mode's own third sounds, at the start above
+// all, then at the end, and for long; the mode's characteristic chord sounds (Dorian's major
+// IV, Phrygian's bII, Lydian's II, Mixolydian's bVII, harmonic minor's major V), best right
+// beside the tonic chord; the mode's diminished chord does not. Minor, then Major, win
+// what is left even. No chords give C minor.
+EstimatedKey estimateKey (const std::vector<HeardChord>& chords);
+
+// The pitch an idea's key takes for a key estimated or named: 48 (C3) .. 59.
+inline constexpr std::int32_t lowestKeyPitch = 48;
+inline constexpr std::int32_t keyPitchOf (const EstimatedKey& key) noexcept { return lowestKeyPitch + key.pitchClass; }
