@@ -206,9 +206,12 @@ void ChordCapture::record (const juce::MidiBuffer& incoming, const HostTransport
             return;
     }
 
+    // A host counting in runs from a negative position: the capture starts no earlier
+    // than the song's start, so the count-in is never recorded.
     if (! hasStart)
     {
-        startPpq = std::ceil ((blockStart - barLineTolerance) / quarterNotesPerBar) * quarterNotesPerBar;
+        const auto earliest = std::max (blockStart, 0.0);
+        startPpq = std::ceil ((earliest - barLineTolerance) / quarterNotesPerBar) * quarterNotesPerBar;
         hasStart = true;
     }
     expectedPpq = blockEnd;

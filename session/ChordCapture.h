@@ -16,7 +16,10 @@
 //
 // Armed for a number of bars, the capture waits for the first bar line (a multiple of
 // four quarter notes) at or after the host's position while the transport plays, then
-// records every note from there for that many bars. Positions are quarter notes from
+// records every note from there for that many bars. A host that counts in runs from a
+// negative position first: the capture then waits for the first bar line at or after
+// position 0, so the count-in's bar lines never start it and what is played during the
+// count-in is left out (by the edge rule below). Positions are quarter notes from
 // that bar line, taken from the host's position at the start of each block plus the
 // note's sample offset at the host's tempo (174 quarter notes per minute when the host
 // gives none). The import quantises to the nearest sixteenth, so the capture follows

@@ -236,6 +236,45 @@ TEST (ChordCapture, StopOrJumpDiscardsTheRecordingAndWaitsForTheNextBarLine)
     }
 }
 
+// A host counting in runs from a negative position: the capture waits through the
+// count-in (reporting no bar) and starts at the song's first bar line, not at a bar
+// line of the count-in. What is played during the count-in, held over into the
+// recording or not, is left out; a chord struck just short of half a sixteenth early
+// still opens the first bar.
+TEST (ChordCapture, ACountInIsNotRecordedAndTheCaptureStartsAtTheSongsStart)
+{
+    for (const auto countIn : { -4.0, -2.5, -8.0 })
+    {
+        SCOPED_TRACE (countIn);
+        ChordCapture capture;
+        capture.arm (2);
+
+        ScriptedHost host { capture };
+        host.ppq = countIn;
+        host.chord (-2.0, -1.5, { 74 });
+        host.chord (-1.0, 2.0, { 50 });
+        host.chord (-0.1, 3.9, { 60, 64, 67 });
+        host.chord (4.0, 7.9, { 57, 60, 64 });
+
+        host.playUntil (-0.2);
+        EXPECT_EQ (capture.getPhase(), Phase::waiting);
+        EXPECT_EQ (capture.getRecordingBar(), 0);
+
+        host.playUntil (0.5);
+        EXPECT_EQ (capture.getPhase(), Phase::recording);
+        EXPECT_EQ (capture.getRecordingBar(), 1);
+
+        host.playUntil (8.05);
+        const auto imported = finishedCapture (capture);
+        EXPECT_EQ (imported.bars, 2);
+        ASSERT_EQ (imported.chords.size(), 2u);
+        EXPECT_EQ (imported.chords[0].start, 0);
+        EXPECT_EQ (imported.chords[0].pitches, (std::vector<int> { 60, 64, 67 }));
+        EXPECT_EQ (imported.chords[1].start, 16);
+        EXPECT_EQ (imported.chords[1].pitches, (std::vector<int> { 57, 60, 64 }));
+    }
+}
+
 TEST (ChordCapture, NothingPlayedGivesAnErrorAndAResultIsOnlyTakenOnceFinished)
 {
     ChordCapture capture;
