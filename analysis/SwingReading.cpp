@@ -9,9 +9,11 @@ namespace
     constexpr double onBeatTolerance = 0.1;
     constexpr double delayTolerance = 0.06;
 
-    // Off-beat onsets needed to read a swing at all, and the share of them that must
-    // agree on one delay.
-    constexpr int fewestOffBeats = 4;
+    // Off-beat onsets needed to read a swing from the onsets alone; with fewer, the notes'
+    // ends help, and one off-beat time will do (everything else lies on even steps, which
+    // undoing the swing leaves where they are). The share of them that must agree on one
+    // delay.
+    constexpr int fewestOffBeatOnsets = 4, fewestOffBeatTimes = 1;
     constexpr double agreeingShare = 0.8;
 
     constexpr double mostSwing = 0.9, delayResolution = 0.01;
@@ -21,19 +23,26 @@ namespace
     {
         return position - 2.0 * std::floor (position / 2.0);
     }
+
+    void addOffBeats (const std::vector<double>& times, std::vector<double>& offBeat)
+    {
+        for (const auto time : times)
+        {
+            const auto phase = phaseOf (time);
+            if (phase > onBeatTolerance && phase < 2.0 - onBeatTolerance)
+                offBeat.push_back (phase);
+        }
+    }
 }
 
-double readSwing (const std::vector<double>& onsetsInSteps)
+double readSwing (const std::vector<double>& onsetsInSteps, const std::vector<double>& endsInSteps)
 {
-    std::vector<double> offBeat;   // phases of the onsets not on an even step
-    for (const auto onset : onsetsInSteps)
-    {
-        const auto phase = phaseOf (onset);
-        if (phase > onBeatTolerance && phase < 2.0 - onBeatTolerance)
-            offBeat.push_back (phase);
-    }
+    std::vector<double> offBeat;   // phases of the times not on an even step
+    addOffBeats (onsetsInSteps, offBeat);
+    if ((int) offBeat.size() < fewestOffBeatOnsets)
+        addOffBeats (endsInSteps, offBeat);
 
-    if ((int) offBeat.size() < fewestOffBeats)
+    if ((int) offBeat.size() < fewestOffBeatTimes)
         return 0.0;
 
     const auto agreeing = [&offBeat] (double delay)

@@ -142,12 +142,17 @@ namespace
     std::vector<NoteEvent> onSteps (const ReadTracks& read, std::map<std::int32_t, std::int32_t>& namedRoots,
                                     std::int32_t& lastStep)
     {
-        std::vector<double> onsets;
+        std::vector<double> onsets, ends;
         onsets.reserve (read.notes.size());
+        ends.reserve (read.notes.size());
         for (const auto& note : read.notes)
+        {
             onsets.push_back (note.start);
+            if (note.end >= 0.0)
+                ends.push_back (note.end);
+        }
 
-        const auto swing = readSwing (onsets);
+        const auto swing = readSwing (onsets, ends);
         const auto toStep = [swing] (double position) { return (std::int32_t) std::round (unswung (position, swing)); };
 
         std::vector<NoteEvent> notes;

@@ -396,3 +396,41 @@ TEST (MidiImport, PartsGeneratedAroundImportedChordsKeepTheirInvariants)
         }
     }
 }
+
+TEST (MidiImport, SwungFilesComeBackOnTheStepsTheyWereWrittenFrom)
+{
+    for (const auto swing : { 17, 33, 50, 75 })
+    {
+        for (juce::int64 seed = 1; seed <= 6; ++seed)
+        {
+            MusicalState state;
+            state.style = styleNames()[(int) seed * 3];
+            state.bars = 4;
+            state.swing = swing;
+            juce::Random random (seed);
+            generateAllParts (state, random);
+
+            for (const auto& info : partTable)
+            {
+                juce::MemoryOutputStream out;
+                ASSERT_TRUE (writeMidiFile (state, info.name, out));
+                const auto result = importMidiPart (out.getData(), out.getDataSize(), info.part);
+                ASSERT_TRUE (result.imported.has_value()) << result.error;
+
+                if (info.part == Part::Chords)
+                {
+                    ASSERT_EQ (result.imported->chords.size(), state.chords.size()) << swing << " " << seed;
+                    for (std::size_t i = 0; i < state.chords.size(); ++i)
+                    {
+                        EXPECT_EQ (result.imported->chords[i].start, state.chords[i].start) << swing << " " << seed;
+                        EXPECT_EQ (result.imported->chords[i].length, state.chords[i].length) << swing << " " << seed;
+                    }
+                }
+                else
+                {
+                    EXPECT_EQ (result.imported->notes, *noteListFor (state, info.part)) << info.name << " swing " << swing << " seed " << seed;
+                }
+            }
+        }
+    }
+}
