@@ -298,6 +298,27 @@ RegeneratedSelection SorvelAudioProcessor::regenerateSelection (TrackKind part, 
 }
 
 //==============================================================================
+// Editing by hand.
+bool SorvelAudioProcessor::editPart (TrackKind part, const std::vector<NoteEvent>& notes, bool continuesLastEdit)
+{
+    const auto chosen = partOf (part);
+    if (! chosen.has_value() || ! session.editNotes (*chosen, notes, continuesLastEdit))
+        return false;
+
+    publishIdea();
+    return true;
+}
+
+bool SorvelAudioProcessor::editChords (const std::vector<ChordEvent>& chords, bool continuesLastEdit)
+{
+    if (! session.editChords (chords, continuesLastEdit))
+        return false;
+
+    publishIdea();
+    return true;
+}
+
+//==============================================================================
 void SorvelAudioProcessor::storeHistory (const juce::String& label) { session.storeHistory (label); publishIdea(); }
 
 bool SorvelAudioProcessor::restoreHistory (int index)

@@ -129,6 +129,20 @@ public:
     // items, so the user can press again.
     RegeneratedSelection regenerateSelection (TrackKind part, const std::vector<int>& selected);
 
+    //==============================================================================
+    // Editing by hand (the piano rolls, and tests and tools). Each edit makes the material
+    // the part as IdeaSession::editNotes and editChords describe: the part is locked and
+    // stored as "Edit Melody", "Edit Chords" and so on, one entry per edit, and a running
+    // preview (and MIDI OUT) continues at its step with it. With continuesLastEdit, an
+    // edit that directly follows an edit of the same part replaces that entry (a run of
+    // keyboard nudges is one entry). False, and nothing changes, for material that does
+    // not fit the idea: outside its steps, pitches outside 0..127, velocities outside
+    // 1..127, lengths below one step, chords that do not tile it from step 0 to its end.
+    // editPart takes Melody, Bass and Arp; the chords' roots are the processor's to give
+    // (the roots given are not read).
+    bool editPart (TrackKind part, const std::vector<NoteEvent>& notes, bool continuesLastEdit = false);
+    bool editChords (const std::vector<ChordEvent>& chords, bool continuesLastEdit = false);
+
     // History of the newest 30 states.
     void storeHistory (const juce::String& label);
     bool restoreHistory (int index);

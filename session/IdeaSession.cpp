@@ -6,6 +6,7 @@
 #include "generation/IdeaGenerator.h"
 #include "generation/MelodyGenerator.h"
 #include "preview/PreviewPlayer.h"
+#include "session/HandEdits.h"
 #include "session/SavedIdeaRules.h"
 
 IdeaSession::IdeaSession (MusicalState initialState, PreviewPlayer* previewToKeepInStep)
@@ -180,6 +181,42 @@ RegeneratedSelection IdeaSession::regenerateSelection (TrackKind part, const std
     });
 
     return result;
+}
+
+bool IdeaSession::editNotes (Part part, const std::vector<NoteEvent>& notes, bool continuesLastEdit)
+{
+    return changeParts ([&]
+    {
+        auto* list = noteListFor (state, part);
+        if (list == nullptr || ! handEdits::notesFit (notes, state.totalSteps()))
+            return false;
+
+        *list = handEdits::inStartOrder (notes);
+        storeEdit (part, continuesLastEdit);
+        return true;
+    });
+}
+
+bool IdeaSession::editChords (const std::vector<ChordEvent>& chords, bool continuesLastEdit)
+{
+    return changeParts ([&]
+    {
+        if (! handEdits::chordsFit (chords, state.totalSteps()))
+            return false;
+
+        state.chords = handEdits::withRoots (chords, state.chords, state.key, modeOf (state));
+        storeEdit (Part::Chords, continuesLastEdit);
+        return true;
+    });
+}
+
+void IdeaSession::storeEdit (Part part, bool continuesLastEdit)
+{
+    setLocked (state, part, true);
+    const auto label = juce::String ("Edit ") + partInfo (part).name;
+
+    if (! (continuesLastEdit && history.replaceNewest (state, label)))
+        history.store (state, label);
 }
 
 void IdeaSession::generateInitialHook()

@@ -66,6 +66,16 @@ public:
     // "Regenerate Selection" when anything changed.
     RegeneratedSelection regenerateSelection (TrackKind part, const std::vector<int>& selected);
 
+    // Edits by hand. The part becomes `notes` in start order (editNotes: Melody, Bass or
+    // Arp), or the chords become `chords` with their voicings ascending and their roots
+    // as handEdits::withRoots gives them; the part is locked and the state stored as
+    // "Edit Melody", "Edit Chords" and so on. With continuesLastEdit, an edit that
+    // follows the same part's edit directly (that entry is current and the newest)
+    // replaces it instead, so that a run of nudges is one entry. Material that
+    // handEdits refuses for the idea's length changes nothing and returns false.
+    bool editNotes (Part part, const std::vector<NoteEvent>& notes, bool continuesLastEdit = false);
+    bool editChords (const std::vector<ChordEvent>& chords, bool continuesLastEdit = false);
+
     // Builds the first idea of a new instance and leaves the single entry "Initial hook".
     void generateInitialHook();
 
@@ -91,6 +101,9 @@ private:
     // whether it changed them, and then a playing preview continues where it was.
     template <typename Change>
     bool changeParts (Change&& change);
+
+    // Stores an edit of `part` as a new entry, or in place of the last edit's (see editNotes).
+    void storeEdit (Part part, bool continuesLastEdit);
 
     // Makes a state from the history current; false for none.
     bool adopt (const MusicalState* restored);

@@ -18,6 +18,15 @@ void StateHistory::store (const MusicalState& state, const juce::String& label)
     }
 }
 
+bool StateHistory::replaceNewest (const MusicalState& state, const juce::String& label)
+{
+    if (entries.empty() || currentIndex != size() - 1 || entries.back().label != SavedIdeaRules::limitedName (label))
+        return false;
+
+    entries.back().state = state;
+    return true;
+}
+
 const MusicalState* StateHistory::restore (int index)
 {
     if (index < 0 || index >= size())

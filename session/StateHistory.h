@@ -18,6 +18,11 @@ public:
     // and makes it the current entry.
     void store (const MusicalState& state, const juce::String& label);
 
+    // Replaces the state of the current entry when it is the newest and carries label
+    // (as store keeps it), so that a run of small changes stays one entry; false, and
+    // nothing changes, otherwise.
+    bool replaceNewest (const MusicalState& state, const juce::String& label);
+
     // Makes the entry at index current and returns its state; nothing for a position outside the list.
     const MusicalState* restore (int index);
 
