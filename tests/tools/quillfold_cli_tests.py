@@ -285,6 +285,13 @@ class BadInput(unittest.TestCase):
             self.assertEqual((code, err), (0, ""))
             for option in ("--key", "--mode", "--bars", "--style", "--seed", "--json", "--out"):
                 self.assertIn(option, out)
+        # The usage lines, before the first blank line, name every mode and every idea option.
+        for command in ("generate", "render"):
+            code, out, err = run(command, "--help")
+            usage = out.split("\n\n")[0]
+            self.assertIn("--mode minor|major|dorian|phrygian|lydian|mixolydian|harmonic-minor]", usage)
+            for option in ("--density", "--swing"):
+                self.assertIn(option, usage)
 
 
 def notes_from_midi(path):

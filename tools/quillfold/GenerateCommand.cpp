@@ -138,7 +138,8 @@ namespace quillfold
 
     juce::String generateUsage()
     {
-        return "usage: quillfold generate [--key KEY] [--mode minor|major] [--bars N] [--style NAME] [--seed N]\n"
+        return "usage: quillfold generate [--key KEY] [--mode " + modeChoices() + "]\n"
+               "                          [--bars N] [--style NAME] [--density D] [--swing N] [--seed N]\n"
                "                          [--chords|--melody|--bass|--arp FILE.mid] [--json] [--out DIR]\n"
                "\n"
                "Generates one idea (chords, bass line, arpeggio and melody) as the plug-in's Generate All does,\n"

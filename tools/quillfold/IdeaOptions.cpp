@@ -272,6 +272,14 @@ namespace quillfold
         return { chooseSeed(), true };
     }
 
+    juce::String modeChoices()
+    {
+        juce::StringArray ids;
+        for (std::int32_t i = 0; i < modeCount; ++i)
+            ids.add (modeId (modeFromIndex (i)));
+        return ids.joinIntoString ("|");
+    }
+
     juce::String ideaOptionsUsage()
     {
         return "  --key KEY       pitch class " + pitchClassNames().joinIntoString (", ") + " (as MIDI notes 48..59)\n"

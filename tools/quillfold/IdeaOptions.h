@@ -68,6 +68,9 @@ namespace quillfold
     // Usage lines of the idea options, for a subcommand's help text.
     juce::String ideaOptionsUsage();
 
+    // Every --mode value, for a usage line: "minor|major|dorian|...|harmonic-minor".
+    juce::String modeChoices();
+
     // The pieces of parseIdeaOption, for other uses.
     std::optional<std::int32_t> parseKey (const juce::String& text, juce::String& error);
     std::optional<Mode> parseMode (const juce::String& text, juce::String& error);
