@@ -430,18 +430,14 @@ void SorvelAudioProcessorEditor::refreshFromProcessor()
 
 void SorvelAudioProcessorEditor::refreshHistory()
 {
-    const auto chosenId = historyBox.getSelectedId();
     const auto lines = processorRef.getHistoryLabels();
 
     historyBox.clear (juce::dontSendNotification);
     historyBox.addItemList (lines, 1);
 
-    // Keep the line the user last chose; the newest line when none was chosen.
+    // The line of the entry the idea is at.
     if (! lines.isEmpty())
-    {
-        const auto id = juce::jlimit (0, lines.size(), chosenId);
-        historyBox.setSelectedId (id == 0 ? lines.size() : id, juce::dontSendNotification);
-    }
+        historyBox.setSelectedId (processorRef.getHistoryIndex() + 1, juce::dontSendNotification);
 
     previousButton.setEnabled (processorRef.canGoBack());
     nextButton.setEnabled (processorRef.canGoForward());

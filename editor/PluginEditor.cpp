@@ -191,6 +191,7 @@ void SorvelAudioProcessorEditor::setUpPartControls()
 
     historyBox.setTextWhenNothingSelected ("History");
     historyBox.onChange = [this] { historyChosen(); };
+    historyBox.onLineChosen = [this] (int) { historyChosen(); };   // the line shown too
     addAndMakeVisible (historyBox);
 
     const auto soundNames = processorRef.getSoundNames();

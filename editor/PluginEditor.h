@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorLayout.h"
+#include "editor/HistoryChooser.h"
 #include "editor/PianoRollComponent.h"
 #include "editor/QuillfoldLookAndFeel.h"
 #include "editor/MidiDragButton.h"
@@ -144,7 +145,7 @@ private:
     juce::ComboBox keyBox;
     juce::ComboBox modeBox;
     juce::ComboBox styleBox;
-    juce::ComboBox historyBox;
+    HistoryChooser historyBox;   // shows the entry the idea is at
 
     std::array<juce::TextButton, 4> partSelectButtons;
     std::array<bool, 4> selectedParts { true, false, false, false };   // at least one is always true

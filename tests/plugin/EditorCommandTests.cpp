@@ -182,10 +182,10 @@ TEST_F (EditorTest, GenerateAllAndHistoryNavigation)
     choose (Access::historyBox (e()), 3);
     EXPECT_EQ (processor.getState(), third);
 
-    // PREVIOUS keeps the chooser's line and refreshes the rolls.
+    // PREVIOUS moves the chooser to the entry the idea is at and refreshes the rolls.
     click (Access::previous (e()));
     EXPECT_EQ (status(), "Previous musical state");
-    EXPECT_EQ (Access::historyBox (e()).getText(), "3. Generate All");
+    EXPECT_EQ (Access::historyBox (e()).getText(), "2. Generate All");
     EXPECT_EQ (processor.getHistoryIndex(), 1);
     EXPECT_EQ (Access::roll (e(), melody).getNotes(), processor.getState().melody);
     EXPECT_TRUE (Access::next (e()).isEnabled());
@@ -199,6 +199,34 @@ TEST_F (EditorTest, GenerateAllAndHistoryNavigation)
     EXPECT_EQ (processor.getHistoryIndex(), 0);
     EXPECT_FALSE (Access::previous (e()).isEnabled());
     EXPECT_TRUE (Access::next (e()).isEnabled());
+}
+
+// The chooser always shows the entry the idea is at, and choosing a line from its
+// list, the one it shows included, goes back to that entry as it was stored.
+TEST_F (EditorTest, TheHistoryChooserShowsWhereTheIdeaIsAndRestoresEveryLineChosen)
+{
+    auto& history = Access::historyBox (e());
+    EXPECT_EQ (history.getText(), "1. Initial hook");
+
+    click (Access::generateAll (e()));
+    EXPECT_EQ (history.getText(), "2. Generate All");
+    const auto stored = processor.getState();
+
+    // A change that stores no entry, then the shown line chosen again.
+    processor.generateMelody();
+    ASSERT_NE (processor.getState(), stored);
+    history.lineChosen (2);
+    EXPECT_EQ (processor.getState(), stored);
+    EXPECT_EQ (Access::roll (e(), melody).getNotes(), stored.melody);
+    EXPECT_EQ (status(), "Restored history state");
+    EXPECT_EQ (history.getText(), "2. Generate All");
+
+    history.lineChosen (1);
+    EXPECT_EQ (processor.getHistoryIndex(), 0);
+    EXPECT_EQ (history.getText(), "1. Initial hook");
+    click (Access::generateAll (e()));
+    EXPECT_EQ (history.getText(), "2. Generate All");
+    EXPECT_EQ (history.getNumItems(), 2);
 }
 
 TEST_F (EditorTest, ChordRollShowsOneNotePerChordPitch)

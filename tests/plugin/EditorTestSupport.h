@@ -52,7 +52,7 @@ struct EditorTestAccess
     static juce::ComboBox& keyBox (Editor& e)                     { return e.keyBox; }
     static juce::ComboBox& modeBox (Editor& e)                    { return e.modeBox; }
     static juce::ComboBox& styleBox (Editor& e)                   { return e.styleBox; }
-    static juce::ComboBox& historyBox (Editor& e)                 { return e.historyBox; }
+    static HistoryChooser& historyBox (Editor& e)                 { return e.historyBox; }
     static juce::Slider& barsSlider (Editor& e)                   { return e.barsSlider; }
     static juce::TextButton& website (Editor& e)                  { return e.websiteButton; }
     static juce::TextButton& partSelect (Editor& e, int i)        { return e.partSelectButtons[(size_t) i]; }
