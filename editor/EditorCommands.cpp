@@ -311,6 +311,17 @@ juce::File SorvelAudioProcessorEditor::saveStartFolder() const
     return ideaFolderSave::defaultParent();
 }
 
+juce::File SorvelAudioProcessorEditor::importStartFolder() const
+{
+    return importStartFolder (processorRef.getLastImportFolder());
+}
+
+// The same fallback as SAVE's chooser: a folder of the user's, never the host's working folder.
+juce::File SorvelAudioProcessorEditor::importStartFolder (const juce::File& saved)
+{
+    return saved.isDirectory() ? saved : ideaFolderSave::defaultParent();
+}
+
 void SorvelAudioProcessorEditor::saveInto (const juce::File& parent)
 {
     processorRef.setExportFolder (parent.getFullPathName());

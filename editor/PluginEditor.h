@@ -50,6 +50,11 @@ public:
     static constexpr int timerHz = 30;
     static const char* const websiteAddress;
 
+    // Where the IMPORT chooser opens for the folder last imported from: that folder while
+    // it is still there, else the user's music folder, else home; never the host's
+    // working folder.
+    static juce::File importStartFolder (const juce::File& saved);
+
 private:
     friend struct EditorTestAccess;
 
@@ -79,6 +84,7 @@ private:
     void saveClicked();
     void saveInto (const juce::File& parent);
     juce::File saveStartFolder() const;
+    juce::File importStartFolder() const;   // for the processor's last import folder
     std::vector<int> selectedItemsOfCurrentPart();
     void selectRegeneratedItems (const std::vector<int>& items);
 
@@ -213,7 +219,7 @@ private:
         [this] (Part part, std::function<void (const juce::File&)> chosen)
         {
             fileChooser = std::make_unique<juce::FileChooser> (juce::String ("Import ") + partInfo (part).name,
-                                                               juce::File(), "*.mid;*.midi");
+                                                               importStartFolder(), "*.mid;*.midi");
             fileChooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                                       [chosen = std::move (chosen)] (const juce::FileChooser& chooser)
                                       {

@@ -16,6 +16,13 @@ namespace
         const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
         return messageManager == nullptr || messageManager->isThisTheMessageThread();
     }
+
+    // The folder's path as a saved idea keeps it; empty for a path it cannot keep.
+    juce::String keptImportFolder (const juce::File& folder)
+    {
+        const auto path = folder.getFullPathName();
+        return SavedIdeaRules::folderFits (path) ? path : juce::String();
+    }
 }
 
 SorvelAudioProcessor::SorvelAudioProcessor()
@@ -175,6 +182,7 @@ void SorvelAudioProcessor::adoptSavedIdea (SavedIdea idea)
     preview.setMidiOut (idea.midiOut);
     preview.setHostSync (idea.hostSync, idea.state);
     session.restoreSaved (std::move (idea.state), std::move (idea.history), idea.historyIndex);
+    lastImportFolder = idea.importFolder;
 
     publishIdea (idea.exportFolder);
 
@@ -199,6 +207,7 @@ SavedIdea SorvelAudioProcessor::currentIdea() const
     idea.loopEnabled = preview.isLoopEnabled();
     idea.hostSync = preview.isHostSync();
     idea.midiOut = preview.isMidiOut();
+    idea.importFolder = lastImportFolder;
     return idea;
 }
 
@@ -267,7 +276,11 @@ MidiImportResult SorvelAudioProcessor::importPart (TrackKind part, const juce::F
     if (! chosen.has_value())
         return { std::nullopt, "Choose one part to import into." };
 
-    return adoptImport (importMidiPart (file, *chosen));
+    auto result = importMidiPart (file, *chosen);
+    if (result.imported.has_value())
+        lastImportFolder = keptImportFolder (file.getParentDirectory());   // saved with the import, below
+
+    return adoptImport (std::move (result));
 }
 
 MidiImportResult SorvelAudioProcessor::importPart (TrackKind part, const void* data, std::size_t size)
@@ -501,6 +514,17 @@ juce::String SorvelAudioProcessor::getExportFolder() const
 {
     const std::lock_guard<std::mutex> lock (savedIdeaLock);
     return savedIdea.exportFolder;
+}
+
+juce::File SorvelAudioProcessor::getLastImportFolder() const
+{
+    return lastImportFolder.isEmpty() ? juce::File() : juce::File (lastImportFolder);
+}
+
+void SorvelAudioProcessor::setLastImportFolder (const juce::File& folder)
+{
+    lastImportFolder = keptImportFolder (folder);
+    publishIdea();
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

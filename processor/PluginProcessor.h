@@ -120,7 +120,8 @@ public:
     // Reads the part from a Standard MIDI File (or its bytes) and makes it the current
     // state's part, locked, stored as "Import Chords" and so on; a chords import also
     // sets the estimated key, mode and length. A running preview continues at its step.
-    // On failure nothing changes and the result's error says why.
+    // On failure nothing changes and the result's error says why. A successful import
+    // from a file remembers the file's folder (getLastImportFolder).
     MidiImportResult importPart (TrackKind part, const juce::File& file);
     MidiImportResult importPart (TrackKind part, const void* data, std::size_t size);
 
@@ -201,11 +202,17 @@ public:
     void setExportFolder (const juce::String& path);
     juce::String getExportFolder() const;
 
+    // The folder the last import from a file read it from, saved with the project so that
+    // the IMPORT chooser opens there again; juce::File() until one is known. A folder whose
+    // path a project cannot keep (longer than any folder's) is not kept.
+    juce::File getLastImportFolder() const;
+    void setLastImportFolder (const juce::File& folder);
+
 private:
-    // Message thread: copies the whole idea (the state, the history and the preview's
-    // settings) into the idea that getStateInformation saves, after each change of it,
-    // with `exportFolder` in place of the saved one where given. Nothing while a restore
-    // from another thread waits: the saved idea is that restore's.
+    // Message thread: copies the whole idea (the state, the history, the preview's
+    // settings and the last import folder) into the idea that getStateInformation saves,
+    // after each change of it, with `exportFolder` in place of the saved one where given.
+    // Nothing while a restore from another thread waits: the saved idea is that restore's.
     void publishIdea (std::optional<juce::String> exportFolder = std::nullopt);
     SavedIdea currentIdea() const;
 
@@ -236,6 +243,9 @@ private:
     // Message thread only: the state, the random source and the history. It keeps
     // the preview in step with every command that changes the parts.
     IdeaSession session { {}, &preview };
+
+    // Message thread only: the folder getLastImportFolder gives, as a saved idea holds it.
+    juce::String lastImportFolder;
 
     // The idea as it is saved, and a restore from another thread that waits for
     // the message thread. Any thread; never taken by the audio thread.

@@ -101,6 +101,9 @@ namespace
         if (! SavedIdeaRules::pathFits (idea.exportFolder))
             idea.exportFolder = {};
 
+        if (! SavedIdeaRules::folderFits (idea.importFolder))
+            idea.importFolder = {};
+
         for (int i = (int) idea.history.size(); --i >= 0;)
         {
             if (! entryFits (idea.history[(size_t) i]))
@@ -169,7 +172,8 @@ bool SavedIdea::operator== (const SavedIdea& other) const
 
     return state == other.state && sameEntries && historyIndex == other.historyIndex
         && parts == other.parts && loopEnabled == other.loopEnabled
-        && hostSync == other.hostSync && midiOut == other.midiOut && exportFolder == other.exportFolder;
+        && hostSync == other.hostSync && midiOut == other.midiOut && exportFolder == other.exportFolder
+        && importFolder == other.importFolder;
 }
 
 SavedIdeaFormat::Written SavedIdeaFormat::writeRestorable (const SavedIdea& original)

@@ -28,6 +28,7 @@ struct SavedIdea
     bool hostSync = false;               // the preview follows the host's tempo and transport
     bool midiOut = false;                // the preview plays into the host's instruments, not its own sound
     juce::String exportFolder;           // where SAVE last wrote; empty: the default folder
+    juce::String importFolder;           // the folder IMPORT last read a file from (absolute); empty: none yet
 
     bool operator== (const SavedIdea& other) const;
     bool operator!= (const SavedIdea& other) const { return ! (*this == other); }

@@ -46,6 +46,7 @@ bool SavedIdeaRules::stateFits (const MusicalState& state)
 
 bool SavedIdeaRules::nameFits (const juce::String& text)   { return text.length() <= longestName; }
 bool SavedIdeaRules::pathFits (const juce::String& path)   { return path.length() <= longestPath; }
+bool SavedIdeaRules::folderFits (const juce::String& path) { return pathFits (path) && juce::File::isAbsolutePath (path); }
 
 bool SavedIdeaRules::historyFits (int numEntries, int position)
 {

@@ -45,6 +45,8 @@ namespace SavedIdeaRules
 
     bool nameFits (const juce::String& text);
     bool pathFits (const juce::String& path);
+    // An absolute path within longestPath: a folder remembered to start a file chooser in.
+    bool folderFits (const juce::String& path);
 
     // 1 to StateHistory::maximumEntries entries, and the position among them.
     bool historyFits (int numEntries, int position);

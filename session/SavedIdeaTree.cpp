@@ -33,6 +33,7 @@ namespace
         const juce::Identifier hostSync { "hostSync" };
         const juce::Identifier midiOut { "midiOut" };
         const juce::Identifier exportFolder { "exportFolder" };
+        const juce::Identifier importFolder { "importFolder" };
         const juce::Identifier volume { "volume" };
         const juce::Identifier sound { "sound" };
 
@@ -430,6 +431,8 @@ juce::ValueTree SavedIdeaTree::write (const SavedIdea& idea)
     juce::ValueTree tree (ids::idea);
     if (idea.exportFolder.isNotEmpty())
         tree.setProperty (ids::exportFolder, idea.exportFolder, nullptr);
+    if (idea.importFolder.isNotEmpty())
+        tree.setProperty (ids::importFolder, idea.importFolder, nullptr);
     tree.appendChild (writeState (idea.state), nullptr);
     tree.appendChild (history, nullptr);
     tree.appendChild (preview, nullptr);
@@ -454,6 +457,11 @@ std::optional<SavedIdea> SavedIdeaTree::read (const juce::ValueTree& tree)
     const auto& exportFolder = tree.getProperty (ids::exportFolder);
     if (exportFolder.isString() && SavedIdeaRules::pathFits (exportFolder.toString()))
         idea.exportFolder = exportFolder.toString();
+
+    // Likewise for the import chooser; a project saved before it was kept has none.
+    const auto& importFolder = tree.getProperty (ids::importFolder);
+    if (importFolder.isString() && SavedIdeaRules::folderFits (importFolder.toString()))
+        idea.importFolder = importFolder.toString();
 
     return idea;
 }

@@ -6,7 +6,7 @@
 
 // A saved idea as a juce::ValueTree:
 //
-//   QuillfoldIdea
+//   QuillfoldIdea    exportFolder, importFolder (texts, only when set)
 //     State          key (int), mode ("minor" or "major"), bars (int), style (text)
 //       Chords       count (int); columns root, start, length, voices (pitches per
 //                    chord), and pitches (as many as the voices add up to)

@@ -1,5 +1,6 @@
 #include "EditorTestSupport.h"
 
+#include "export/IdeaFolderSave.h"
 #include "model/PartLength.h"
 #include "preview/MidiOutputBuffers.h"
 
@@ -218,6 +219,49 @@ TEST (ImportAndLock, EditorLocksImportsThroughItsChooserAndTakesDroppedFiles)
 
     file.deleteFile();
     bad.deleteFile();
+}
+
+// The IMPORT chooser opens in the folder a file was last imported from while that is
+// still a folder, else in the user's music folder (home without one). Only a successful
+// import from a file, through the editor or not, moves it.
+TEST (ImportAndLock, TheImportChooserStartsInTheFolderLastImportedFrom)
+{
+    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quillfold-import-folders");
+    temp.deleteRecursively();
+    const auto loops = temp.getChildFile ("loops"), songs = temp.getChildFile ("songs");
+    ASSERT_TRUE (loops.createDirectory() && songs.createDirectory());
+    const auto chords = writeTemporary (chordFile(), "quillfold-import-folders/loops/chords.mid");
+    const auto moreChords = writeTemporary (chordFile(), "quillfold-import-folders/songs/chords.mid");
+    const auto bad = writeTemporary (juce::MemoryBlock ("garbage", 7), "quillfold-import-folders/bad.mid");
+
+    const auto fallback = ideaFolderSave::defaultParent();
+    ASSERT_TRUE (fallback.isDirectory());
+
+    struct Case { const char* name; juce::File saved, expected; };
+    const Case cases[] = {
+        { "saved folder exists", loops, loops },
+        { "saved folder is gone", temp.getChildFile ("gone"), fallback },
+        { "saved path is a file", chords, fallback },
+        { "nothing saved", juce::File(), fallback },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (SorvelAudioProcessorEditor::importStartFolder (c.saved), c.expected) << c.name;
+
+    SorvelAudioProcessor processor;
+    ASSERT_TRUE (processor.importPart (TrackKind::Chords, chords).imported.has_value());
+    EXPECT_EQ (processor.getLastImportFolder(), loops);
+
+    EXPECT_FALSE (processor.importPart (TrackKind::Melody, bad).imported.has_value());
+    const auto bytes = chordFile();
+    EXPECT_TRUE (processor.importPart (TrackKind::Chords, bytes.getData(), bytes.getSize()).imported.has_value());
+    EXPECT_EQ (processor.getLastImportFolder(), loops);
+
+    SorvelAudioProcessorEditor editor (processor);
+    Access::setMidiFileChooser (editor, [moreChords] (Part, std::function<void (const juce::File&)> chosen) { chosen (moreChords); });
+    click (Access::import (editor, 0));
+    EXPECT_EQ (processor.getLastImportFolder(), songs);
+
+    temp.deleteRecursively();
 }
 
 // Two step changes of every part at the densest an import brings (each pitch ending and

@@ -4,6 +4,7 @@
 
 #include "EditorTestSupport.h"
 
+#include "session/SavedIdeaRules.h"
 #include "session/SavedIdeaTree.h"
 
 #include <gtest/gtest.h>
@@ -306,6 +307,53 @@ TEST (ProcessorState, TheWholeIdeaComesBackInANewProcessorAndSavesToTheSameBytes
     restored.nextState();
     original.nextState();
     EXPECT_EQ (restored.getState(), original.getState());
+}
+
+// The folder the last import read from is saved with the project and comes back with it.
+// A project saved before it was kept restores none (and saves the same bytes again), and a
+// saved value that is not an absolute path, or longer than any path, is ignored while the
+// rest of the idea comes back.
+TEST (ProcessorState, TheLastImportFolderComesBackWithTheProjectAndBadValuesAreIgnored)
+{
+    SorvelAudioProcessor original;
+    changeEverything (original);
+    EXPECT_EQ (original.getLastImportFolder(), juce::File());
+    const auto withoutFolder = save (original);
+
+    const juce::File folder ("/home/producer/Samples/Akkorde 2");
+    original.setLastImportFolder (folder);
+    EXPECT_EQ (original.getLastImportFolder(), folder);
+    const auto withFolder = save (original);
+    ASSERT_NE (withFolder, withoutFolder);
+
+    SorvelAudioProcessor p;
+    restore (p, withFolder);
+    expectSameIdea (p, original);
+    EXPECT_EQ (p.getLastImportFolder(), folder);
+    EXPECT_EQ (save (p), withFolder);
+
+    restore (p, withoutFolder);
+    expectSameIdea (p, original);
+    EXPECT_EQ (p.getLastImportFolder(), juce::File());
+    EXPECT_EQ (save (p), withoutFolder);
+
+    const auto savedTree = SavedIdeaTree::write (*SavedIdeaFormat::read (withFolder.getData(), withFolder.getSize()));
+    const juce::var badValues[] = { "Samples/Akkorde", "", "/" + juce::String::repeatedString ("d", SavedIdeaRules::longestPath), 7 };
+    for (const auto& bad : badValues)
+    {
+        SCOPED_TRACE (bad.toString().substring (0, 20));
+        restore (p, withFolder);
+        auto tree = savedTree.createCopy();
+        tree.setProperty ("importFolder", bad, nullptr);
+        restore (p, SavedIdeaFormat::writeTreeData (treeData (tree)));
+        expectSameIdea (p, original);
+        EXPECT_EQ (p.getLastImportFolder(), juce::File());
+        EXPECT_EQ (save (p), withoutFolder);
+    }
+
+    // Nor does the processor keep a path no project could.
+    p.setLastImportFolder (juce::File ("/" + juce::String::repeatedString ("d", SavedIdeaRules::longestPath)));
+    EXPECT_EQ (p.getLastImportFolder(), juce::File());
 }
 
 TEST (ProcessorState, NoDataLeavesTheFreshIdeaOfConstruction)

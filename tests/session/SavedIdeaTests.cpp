@@ -49,6 +49,7 @@ namespace
         idea.parts = { { { 0.25f, 3 }, { 1.0f, 0 }, { 0.0f, 6 }, { 0.7f, 2 } } };
         idea.loopEnabled = true;
         idea.exportFolder = juce::String (juce::CharPointer_UTF8 ("/home/producer/Ideen f\xc3\xbcr Lo-Fi"));
+        idea.importFolder = juce::String (juce::CharPointer_UTF8 ("/home/producer/Samples/Akkorde \xc3\xa4lter"));
         return idea;
     }
 
@@ -128,6 +129,11 @@ TEST (SavedIdea, SettingsOutOfRangeAreKeptWithinItAsTheSettersKeepThem)
     {
         return [=] (juce::ValueTree& tree) { tree.getChildWithName ("Preview").getChildWithName (part).setProperty (property, value, nullptr); };
     };
+    auto importFolder = [] (juce::var value)
+    {
+        return [value] (juce::ValueTree& tree) { tree.setProperty ("importFolder", value, nullptr); };
+    };
+    const auto noImportFolder = [] (SavedIdea& i) { i.importFolder = {}; };
 
     const Case cases[] = {
         { "key below", setting ("key", 3), [] (SavedIdea& i) { i.state.key = 24; } },
@@ -145,6 +151,12 @@ TEST (SavedIdea, SettingsOutOfRangeAreKeptWithinItAsTheSettersKeepThem)
         { "volume below", partSetting ("Bass", "volume", -0.5), [] (SavedIdea& i) { i.parts[2].volume = 0.0f; } },
         { "volume NaN", partSetting ("Bass", "volume", std::nan ("")), [] (SavedIdea& i) { i.parts[2].volume = 0.0f; } },
         { "volume as an integer", partSetting ("Chords", "volume", 0), [] (SavedIdea& i) { i.parts[0].volume = 0.0f; } },
+        { "import folder relative", importFolder ("Music/loops"), noImportFolder },
+        { "import folder empty", importFolder (""), noImportFolder },
+        { "import folder beyond the limit", importFolder ("/" + juce::String::repeatedString ("d", SavedIdeaRules::longestPath)), noImportFolder },
+        { "import folder not a text", importFolder (42), noImportFolder },
+        { "import folder missing (saved before it was kept)",
+          [] (juce::ValueTree& tree) { tree.removeProperty ("importFolder", nullptr); }, noImportFolder },
     };
 
     for (const auto& c : cases)
@@ -158,6 +170,22 @@ TEST (SavedIdea, SettingsOutOfRangeAreKeptWithinItAsTheSettersKeepThem)
         ASSERT_TRUE (restored.has_value()) << c.name;
         EXPECT_TRUE (*restored == expected) << c.name;
     }
+}
+
+// The import folder is one optional property: an idea without one saves exactly the
+// bytes it saved before the folder was kept, and an idea with one differs only by it.
+TEST (SavedIdea, AnIdeaWithoutAnImportFolderSavesAsBeforeItWasKept)
+{
+    const auto withFolder = ideaWithHistory (7, 3, 8);
+    auto withoutFolder = withFolder;
+    withoutFolder.importFolder = {};
+
+    EXPECT_FALSE (SavedIdeaTree::write (withoutFolder).hasProperty ("importFolder"));
+
+    auto tree = SavedIdeaTree::write (withFolder);
+    EXPECT_EQ (tree.getProperty ("importFolder").toString(), withFolder.importFolder);
+    tree.removeProperty ("importFolder", nullptr);
+    EXPECT_EQ (bytesOf (tree), SavedIdeaFormat::write (withoutFolder));
 }
 
 TEST (SavedIdea, DataOfANewerVersionIsReadAsFarAsItIsUnderstood)
@@ -305,6 +333,12 @@ TEST (SavedIdea, TheWriterLeavesOutWhatTheReaderWouldRefuseAndSaysSo)
         { "a folder path beyond the limit",
           [&] (SavedIdea& i) { i.exportFolder = "/" + juce::String::repeatedString ("d", SavedIdeaRules::longestPath); },
           [&] (SavedIdea& i) { i.exportFolder = {}; }, 0, 0, false },
+        { "an import folder beyond the limit",
+          [&] (SavedIdea& i) { i.importFolder = "/" + juce::String::repeatedString ("d", SavedIdeaRules::longestPath); },
+          [&] (SavedIdea& i) { i.importFolder = {}; }, 0, 0, false },
+        { "an import folder not absolute",
+          [&] (SavedIdea& i) { i.importFolder = "Samples/chords"; },
+          [&] (SavedIdea& i) { i.importFolder = {}; }, 0, 0, false },
     };
 
     for (const auto& c : cases)
