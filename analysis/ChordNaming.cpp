@@ -17,8 +17,26 @@ namespace quillfold
         const bool minorSeventh = present[10];
         const bool ninth = present[2];
         const bool flatNinth = present[1];
+        const bool hasThird = present[3] || present[4];
+        const bool eleventh = present[5] && hasThird;
+        const bool sixth = present[9] && ! (majorSeventh || minorSeventh) && ! (minorThird && diminishedFifth);
 
         juce::String quality;
+
+        // Suspended chords: a second or fourth stands for the third.
+        if (! hasThird && (present[2] || present[5]))
+        {
+            quality = (majorSeventh ? "maj7" : (minorSeventh ? "7" : "")) + juce::String (present[5] ? "sus4" : "sus2");
+            if (present[5] && ninth)
+                quality += "(add9)";
+            return pitchClassName (chord.root) + quality;
+        }
+
+        if (sixth)
+        {
+            quality = juce::String (minorThird ? "m6" : "6") + (ninth ? "/9" : "") + (eleventh ? "(add11)" : "");
+            return pitchClassName (chord.root) + quality;
+        }
 
         if (majorSeventh || minorSeventh)
         {
@@ -33,6 +51,16 @@ namespace quillfold
             else if (minorThird)                quality = ninth ? "madd9" : "m";
             else if (augmentedFifth)            quality = ninth ? "aug(add9)" : "aug";
             else                                quality = ninth ? "add9" : "";
+        }
+
+        // An eleventh above a seventh chord with its ninth names it an eleventh chord (C9 and
+        // F give C11); otherwise it is added.
+        if (eleventh)
+        {
+            if ((majorSeventh || minorSeventh) && ninth && quality.endsWith ("9"))
+                quality = quality.dropLastCharacters (1) + "11";
+            else
+                quality += "(add11)";
         }
 
         if (flatNinth)

@@ -1,3 +1,4 @@
+#include "analysis/ChordNaming.h"
 #include "analysis/ChordRecognition.h"
 
 #include <gtest/gtest.h>
@@ -49,4 +50,22 @@ TEST (ChordRecognition, RootsOfChordNames)
                            Case { "Chorus", -1 }, Case { "Bridge", -1 }, Case { "Drop", -1 }, Case { "End", -1 },
                            Case { "Break", -1 }, Case { "Amen", -1 }, Case { "Bass", -1 } })
         EXPECT_EQ (rootOfChordName (c.name), c.root) << c.name;
+}
+
+TEST (ChordNaming, SuspendedSixthAndEleventhChordsAreNamed)
+{
+    struct Case { int root; std::vector<int> intervals; const char* name; };
+    for (const auto& c : { Case { 62, { 0, 5, 7 }, "Dsus4" }, Case { 64, { 0, 2, 7 }, "Esus2" }, Case { 67, { 0, 5, 7, 10 }, "G7sus4" },
+                           Case { 65, { 0, 4, 7, 9 }, "F6" }, Case { 69, { 0, 3, 7, 9 }, "Am6" }, Case { 60, { 0, 4, 7, 9, 14 }, "C6/9" },
+                           Case { 60, { 0, 4, 7, 10, 14, 17 }, "C11" }, Case { 62, { 0, 3, 7, 10, 14, 17 }, "Dm11" },
+                           Case { 60, { 0, 4, 7, 17 }, "C(add11)" },
+                           // Chords as the generator voices them keep their names.
+                           Case { 66, { 0, 3, 7, 10, 14 }, "F#m9" }, Case { 62, { 0, 4, 7, 11 }, "Dmaj7" }, Case { 56, { 0, 3, 6, 10 }, "G#m7b5" } })
+    {
+        ChordEvent chord;
+        chord.root = c.root;
+        for (const auto interval : c.intervals)
+            chord.pitches.push_back (c.root + interval);
+        EXPECT_EQ (quillfold::chordName (chord), juce::String (c.name));
+    }
 }

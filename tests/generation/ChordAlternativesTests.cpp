@@ -1,0 +1,190 @@
+#include "generation/ChordAlternatives.h"
+#include "generation/HarmonyProfile.h"
+#include "generation/IdeaGenerator.h"
+#include "generation/StyleCatalogue.h"
+#include "model/Parts.h"
+#include "model/PartLength.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace
+{
+    // A bar each of chords given as root pitches and intervals, in one key and mode.
+    MusicalState ideaOf (int key, Mode mode, std::initializer_list<std::pair<int, std::vector<int>>> chords)
+    {
+        MusicalState state;
+        state.key = key;
+        setMode (state, mode);
+        state.bars = (int) chords.size();
+        int start = 0;
+        for (const auto& [root, intervals] : chords)
+        {
+            ChordEvent chord;
+            chord.root = root;
+            for (const auto interval : intervals)
+                chord.pitches.push_back (root + interval);
+            chord.start = start;
+            chord.length = MusicalState::stepsPerBar;
+            start += chord.length;
+            state.chords.push_back (chord);
+        }
+        return state;
+    }
+
+    std::map<std::string, std::set<int>> rootsByFamily (const std::vector<ChordAlternative>& alternatives)
+    {
+        std::map<std::string, std::set<int>> roots;
+        for (const auto& a : alternatives)
+            roots[a.family.toStdString()].insert (a.root % 12);
+        return roots;
+    }
+
+    const std::vector<int> minorSeventh { 0, 3, 7, 10 }, majorSeventh { 0, 4, 7, 11 }, dominant { 0, 4, 7, 10 };
+}
+
+TEST (ChordAlternatives, FamiliesHoldTheModesChordsTheParallelModesDominantsAndColours)
+{
+    struct Case
+    {
+        const char* what;
+        MusicalState state;
+        int chordIndex;
+        std::set<int> inKey, borrowed, dominants;
+    };
+    const std::vector<Case> cases {
+        // C major: C Am F G; Am's neighbours C and F. Borrowed from C minor: Cm, Eb, Fm, Gm, Ab, Bb.
+        { "Am in C major", ideaOf (60, Mode::Major, { { 60, majorSeventh }, { 69, minorSeventh }, { 65, majorSeventh }, { 67, dominant } }),
+          1, { 0, 2, 4, 5, 7 }, { 0, 3, 5, 7, 8, 10 }, { 0, 6 } },
+        // A minor: Am F C G; the last chord's next is the first (Am): E7 and Bb7. Borrowed from A major.
+        { "G in A minor", ideaOf (57, Mode::Minor, { { 57, minorSeventh }, { 65, majorSeventh }, { 60, majorSeventh }, { 67, dominant } }),
+          3, { 9, 2, 4, 5, 0 }, { 9, 11, 1, 2, 4, 6 }, { 4, 10 } },
+        // D Dorian borrows from D major; its own chords are C major's.
+        { "Dm in D Dorian", ideaOf (62, Mode::Dorian, { { 62, minorSeventh }, { 67, dominant } }),
+          0, { 4, 5, 7, 9, 0 }, { 2, 4, 6, 7, 9, 11 }, { 2, 8 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto alternatives = chordAlternatives (c.state, c.chordIndex);
+        auto roots = rootsByFamily (alternatives);
+        EXPECT_EQ (roots["In key"], c.inKey) << c.what;
+        EXPECT_EQ (roots["Dominant"], c.dominants) << c.what;
+        EXPECT_EQ (roots["Colour"], (std::set<int> { c.state.chords[(std::size_t) c.chordIndex].root % 12 })) << c.what;
+        // Borrowed chords that the scale also holds are offered in key, not twice.
+        for (const auto root : roots["Borrowed"])
+            EXPECT_TRUE (c.borrowed.count (root) != 0) << c.what << " " << root;
+        EXPECT_GE (roots["Borrowed"].size(), 3u) << c.what;
+        EXPECT_GE (alternatives.size(), 8u) << c.what;
+    }
+}
+
+TEST (ChordAlternatives, EveryCandidateIsNamedVoicedNearItsNeighboursAndNewAcrossManyIdeas)
+{
+    for (int i = 0; i < 140; ++i)
+    {
+        MusicalState state;
+        state.style = styleNames()[i % styleNames().size()];
+        setMode (state, modeFromIndex (i % modeCount));
+        state.key = 48 + (i * 5) % 24;
+        state.bars = 2 + i % 7;
+        juce::Random random (i);
+        generateAllParts (state, random);
+
+        const auto index = i % (int) state.chords.size();
+        const auto& chord = state.chords[(std::size_t) index];
+        const auto alternatives = chordAlternatives (state, index);
+
+        std::set<std::string> families;
+        std::set<std::pair<int, std::set<int>>> seen;
+        for (const auto& a : alternatives)
+        {
+            families.insert (a.family.toStdString());
+            EXPECT_GE (a.root, state.key);
+            EXPECT_LE (a.root, state.key + 11);
+            ASSERT_FALSE (a.pitches.empty());
+            EXPECT_TRUE (std::is_sorted (a.pitches.begin(), a.pitches.end()));
+            EXPECT_GE (a.pitches.front(), 48);
+            EXPECT_LE (a.pitches.back(), 96);
+            EXPECT_TRUE (a.name.isNotEmpty());
+
+            std::set<int> classes;
+            for (const auto p : a.pitches)
+                classes.insert (p % 12);
+            EXPECT_TRUE (classes.count (a.root % 12) != 0) << a.name;
+            EXPECT_TRUE (seen.insert ({ a.root % 12, classes }).second) << "twice: " << a.name;
+
+            std::set<int> own;
+            for (const auto p : chord.pitches)
+                own.insert (p % 12);
+            EXPECT_FALSE (a.root % 12 == chord.root % 12 && classes == own) << "the chord itself: " << a.name;
+        }
+
+        EXPECT_GE (alternatives.size(), 8u) << i;
+        EXPECT_GE (families.size(), 3u) << i;
+    }
+
+    EXPECT_TRUE (chordAlternatives (MusicalState(), 0).empty());
+}
+
+TEST (ChordAlternatives, VoiceMovementMatchesVoicesInOrderOrToTheNearest)
+{
+    EXPECT_EQ (voiceMovement ({ 60, 64, 67 }, { 60, 65, 69 }), 3);
+    EXPECT_EQ (voiceMovement ({ 67, 60, 64 }, { 69, 65, 60 }), 3);
+    EXPECT_EQ (voiceMovement ({ 60, 64, 67 }, { 60, 64, 67, 71 }), 4);
+    EXPECT_EQ (voiceMovement ({}, { 60 }), 0);
+}
+
+TEST (ChordAlternatives, ASwapReplacesTheChordAndRegeneratesOnlyTheUnlockedPartsInsideItsSpan)
+{
+    MusicalState state;
+    state.style = "Deep House";
+    state.bars = 8;
+    juce::Random random (7);
+    generateAllParts (state, random);
+
+    const auto index = 2;
+    const auto span = state.chords[(std::size_t) index];
+    setLocked (state, Part::Bass, true);
+
+    const auto alternatives = chordAlternatives (state, index);
+    ASSERT_FALSE (alternatives.empty());
+    const auto before = state;
+    juce::Random swapRandom (11);
+    ASSERT_TRUE (swapChord (state, swapRandom, index, alternatives.back()));
+
+    EXPECT_EQ (state.chords[(std::size_t) index].pitches, alternatives.back().pitches);
+    EXPECT_EQ (state.chords[(std::size_t) index].root, alternatives.back().root);
+    EXPECT_EQ (state.chords[(std::size_t) index].start, span.start);
+    EXPECT_EQ (state.chords[(std::size_t) index].length, span.length);
+    for (std::size_t i = 0; i < state.chords.size(); ++i)
+        if ((int) i != index)
+            EXPECT_EQ (state.chords[i], before.chords[i]);
+
+    EXPECT_EQ (state.bass, before.bass);
+    for (const auto part : { Part::Melody, Part::Arp })
+    {
+        const auto outside = [&span] (const std::vector<NoteEvent>& notes)
+        {
+            std::vector<NoteEvent> kept;
+            for (const auto& note : notes)
+                if (note.start + note.length <= span.start || note.start >= span.start + span.length)
+                    kept.push_back (note);
+            return kept;
+        };
+        EXPECT_EQ (outside (*noteListFor (state, part)), outside (*noteListFor (before, part))) << partInfo (part).name;
+    }
+
+    // Reproducible from the same random source; out of range changes nothing.
+    auto again = before;
+    juce::Random sameRandom (11);
+    ASSERT_TRUE (swapChord (again, sameRandom, index, alternatives.back()));
+    EXPECT_EQ (again, state);
+
+    auto untouched = before;
+    EXPECT_FALSE (swapChord (untouched, swapRandom, 99, alternatives.back()));
+    EXPECT_FALSE (swapChord (untouched, swapRandom, -1, alternatives.back()));
+    EXPECT_EQ (untouched, before);
+}
