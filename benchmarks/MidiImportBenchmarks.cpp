@@ -1,16 +1,19 @@
+#include "export/MidiFileReader.h"
 #include "export/MidiImport.h"
 
 #include <benchmark/benchmark.h>
 
-// Importing a part from a file of about 1 MB whose notes never end (only note-ons, the
-// worst case for pairing notes): reading is linear in the file's size, so the time per
-// byte stays the same from 64 KB to 1 MB. The target is well under 100 ms at 1 MB.
+// Reading, and importing a part from, a file whose notes never end (only note-ons, the
+// worst case for pairing notes), from 64 KB to the largest file an import takes (4 MB): both
+// are linear in the file's size, so the time per byte stays the same at every size. The
+// target is well under 100 ms for importing 1 MB.
 namespace
 {
     juce::MemoryBlock noteOnsWithoutNoteOffs (int bytes)
     {
         juce::MidiMessageSequence track;
-        for (int i = 0; i < bytes / 4; ++i)   // a note-on with its delta time takes about 4 bytes
+        const auto noteOns = (bytes - 64) / 4;   // a note-on with its delta time takes 4 bytes; the rest is headers
+        for (int i = 0; i < noteOns; ++i)
             track.addEvent (juce::MidiMessage::noteOn (1 + i % 16, 36 + i % 48, (juce::uint8) 100), i * 7.0);
 
         juce::MidiFile file;
@@ -25,6 +28,11 @@ namespace
 static void importNoteOnsWithoutNoteOffs (benchmark::State& benchState)
 {
     const auto file = noteOnsWithoutNoteOffs ((int) benchState.range (0));
+    if (! importMidiPart (file.getData(), file.getSize(), Part::Melody).imported.has_value())
+    {
+        benchState.SkipWithError ("the file was not imported");
+        return;
+    }
 
     for (auto _ : benchState)
         benchmark::DoNotOptimize (importMidiPart (file.getData(), file.getSize(), Part::Melody));
@@ -32,4 +40,16 @@ static void importNoteOnsWithoutNoteOffs (benchmark::State& benchState)
     benchState.SetBytesProcessed ((std::int64_t) benchState.iterations() * (std::int64_t) file.getSize());
     benchState.counters["bytes"] = (double) file.getSize();
 }
-BENCHMARK (importNoteOnsWithoutNoteOffs)->RangeMultiplier (4)->Range (64 << 10, 1 << 20)->Unit (benchmark::kMillisecond);
+BENCHMARK (importNoteOnsWithoutNoteOffs)->RangeMultiplier (4)->Range (64 << 10, 4 << 20)->Unit (benchmark::kMillisecond);
+
+static void readNoteOnsWithoutNoteOffs (benchmark::State& benchState)
+{
+    const auto file = noteOnsWithoutNoteOffs ((int) benchState.range (0));
+
+    for (auto _ : benchState)
+        benchmark::DoNotOptimize (midiFileReader::read (file.getData(), file.getSize()));
+
+    benchState.SetBytesProcessed ((std::int64_t) benchState.iterations() * (std::int64_t) file.getSize());
+    benchState.counters["bytes"] = (double) file.getSize();
+}
+BENCHMARK (readNoteOnsWithoutNoteOffs)->RangeMultiplier (4)->Range (64 << 10, 4 << 20)->Unit (benchmark::kMillisecond);

@@ -1,10 +1,11 @@
 #include "export/KeyMetaEvents.h"
 
+#include "export/MidiFileBuilder.h"
 #include "model/MusicText.h"
 
 namespace
 {
-    constexpr int textMetaType = 0x01;
+    using midiExport::textMetaType;
     const juce::String keyTextPrefix ("Key: ");
 
     // How far above the tonic of the major scale with the same notes each mode's tonic
@@ -51,7 +52,11 @@ namespace keyMetaEvents
         if (! message.isTextMetaEvent() || message.getMetaEventType() != textMetaType)
             return std::nullopt;
 
-        const auto text = message.getTextFromTextMetaEvent();
+        return readKeyText (message.getTextFromTextMetaEvent());
+    }
+
+    std::optional<FileKey> readKeyText (const juce::String& text)
+    {
         if (! text.startsWith (keyTextPrefix))
             return std::nullopt;
 

@@ -27,4 +27,7 @@ namespace keyMetaEvents
 
     // The key a text event of keyText names, if `message` is one.
     std::optional<FileKey> readKeyText (const juce::MidiMessage& message);
+
+    // The key a text event's text names, if it is one keyText writes ("Key: F# Dorian").
+    std::optional<FileKey> readKeyText (const juce::String& text);
 }

@@ -27,6 +27,7 @@ namespace midiExport
     inline constexpr int streamBufferSize = 32768;
     inline constexpr int trackNameMetaType = 0x03;
     inline constexpr int markerMetaType = 0x06;
+    inline constexpr int textMetaType = 0x01;
 }
 
 // The part as a MIDI event sequence in time order, note-ons paired with their

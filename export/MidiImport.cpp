@@ -4,6 +4,7 @@
 #include "analysis/SwingReading.h"
 #include "export/KeyMetaEvents.h"
 #include "export/MidiFileBuilder.h"
+#include "export/MidiFileReader.h"
 #include "model/PartLength.h"
 
 #include <algorithm>
@@ -15,9 +16,6 @@ namespace
 {
     constexpr std::int32_t stepsPerBar = MusicalState::stepsPerBar;
     constexpr std::int32_t longestSteps = MusicalState::mostBars * stepsPerBar;
-
-    using midiExport::markerMetaType;
-    using midiExport::trackNameMetaType;
 
     MidiImportResult failure (const juce::String& error) { return { std::nullopt, error }; }
 
@@ -36,14 +34,6 @@ namespace
         double lastPosition = 0.0;                                  // the latest event
     };
 
-    juce::String trackName (const juce::MidiMessageSequence& track)
-    {
-        for (const auto* holder : track)
-            if (holder->message.isMetaEvent() && holder->message.getMetaEventType() == trackNameMetaType)
-                return holder->message.getTextFromTextMetaEvent().trim();
-        return {};
-    }
-
     bool isPartName (const juce::String& name)
     {
         for (const auto& info : partTable)
@@ -52,84 +42,74 @@ namespace
         return false;
     }
 
+    juce::String trackName (const midiFileReader::Track& track)
+    {
+        return juce::String::fromUTF8 (track.name.data(), (int) track.name.size()).trim();
+    }
+
+    juce::String textOf (const midiFileReader::Text& text)
+    {
+        return juce::String::fromUTF8 (text.text.data(), (int) text.text.size());
+    }
+
     // The tracks to read: the one named after the part when there is one; none when other
     // tracks are named after parts (a combined file without this part); else all.
-    std::vector<const juce::MidiMessageSequence*> tracksFor (const juce::MidiFile& file, Part part)
+    std::vector<const midiFileReader::Track*> tracksFor (const midiFileReader::Contents& file, Part part)
     {
-        std::vector<const juce::MidiMessageSequence*> tracks;
+        std::vector<const midiFileReader::Track*> tracks;
         bool namesParts = false;
-        for (int i = 0; i < file.getNumTracks(); ++i)
+        for (const auto& track : file.tracks)
         {
-            const auto name = trackName (*file.getTrack (i));
+            const auto name = trackName (track);
             if (name.equalsIgnoreCase (partInfo (part).name))
-                return { file.getTrack (i) };
+                return { &track };
             namesParts = namesParts || isPartName (name);
         }
 
         if (namesParts)
             return tracks;
 
-        for (int i = 0; i < file.getNumTracks(); ++i)
-            tracks.push_back (file.getTrack (i));
+        for (const auto& track : file.tracks)
+            tracks.push_back (&track);
         return tracks;
     }
 
     // The key and mode a text event of the file names (our own combined file names them).
-    std::optional<keyMetaEvents::FileKey> keyNamedIn (const juce::MidiFile& file)
+    std::optional<keyMetaEvents::FileKey> keyNamedIn (const midiFileReader::Contents& file)
     {
-        for (int t = 0; t < file.getNumTracks(); ++t)
-            for (const auto* holder : *file.getTrack (t))
-                if (auto key = keyMetaEvents::readKeyText (holder->message))
+        for (const auto& track : file.tracks)
+            for (const auto& text : track.texts)
+                if (auto key = keyMetaEvents::readKeyText (textOf (text)))
                     return key;
         return std::nullopt;
     }
 
-    // Reads the notes and chord markers of the tracks. Each note-on is paired with the next
-    // note-off of its pitch and channel, in one pass over the events: a note-on of a pitch
-    // that still sounds on its channel ends the earlier note there, and a note that never
-    // ends lasts a step.
-    ReadTracks readTracks (const std::vector<const juce::MidiMessageSequence*>& tracks, int ticksPerQuarterNote)
+    // The notes and chord markers of the tracks, timed in steps. The reader has paired each
+    // note-on with the next note-off of its pitch and channel (MidiFileReader.h).
+    ReadTracks readTracks (const std::vector<const midiFileReader::Track*>& tracks, int ticksPerQuarterNote)
     {
         // Far-off times are held to a range that cannot overflow; they are cut later.
         const auto ticksPerStep = ticksPerQuarterNote / 4.0;
-        const auto toSteps = [ticksPerStep] (double ticks) { return std::clamp (ticks / ticksPerStep, 0.0, 1.0e7); };
-
-        constexpr std::size_t noNote = SIZE_MAX;
-        std::array<std::size_t, 16 * 128> soundingNote;   // per channel and pitch: the note that sounds there
+        const auto toSteps = [ticksPerStep] (std::int64_t ticks) { return std::clamp ((double) ticks / ticksPerStep, 0.0, 1.0e7); };
 
         ReadTracks read;
         for (const auto* track : tracks)
         {
-            soundingNote.fill (noNote);
-
-            for (int i = 0; i < track->getNumEvents(); ++i)
+            for (const auto& note : track->notes)
             {
-                const auto& message = track->getEventPointer (i)->message;
-                const auto position = toSteps (message.getTimeStamp());
+                const auto start = toSteps (note.startTick);
+                const auto end = note.endTick < 0 ? -1.0 : toSteps (note.endTick);
+                read.notes.push_back ({ note.pitch, start, end, std::max<std::int32_t> (note.velocity, 1) });
+                read.lastPosition = std::max (read.lastPosition, std::max (start, end));
+            }
+
+            for (const auto& marker : track->markers)
+            {
+                const auto position = toSteps (marker.tick);
                 read.lastPosition = std::max (read.lastPosition, position);
-
-                // A note number above 127 is no MIDI note: only a damaged file holds one.
-                const bool isNote = (message.isNoteOn() || message.isNoteOff()) && message.getNoteNumber() <= 127;
-                auto& sounding = soundingNote[isNote ? (std::size_t) ((message.getChannel() - 1) * 128 + message.getNoteNumber()) : 0];
-
-                if (isNote && sounding != noNote)
-                {
-                    read.notes[sounding].end = position;
-                    sounding = noNote;
-                }
-
-                if (isNote && message.isNoteOn())
-                {
-                    sounding = read.notes.size();
-                    read.notes.push_back ({ message.getNoteNumber(), position, -1.0,
-                                            std::clamp (static_cast<std::int32_t> (message.getVelocity()), 1, 127) });
-                }
-                else if (message.isMetaEvent() && message.getMetaEventType() == markerMetaType)
-                {
-                    const auto root = rootOfChordName (message.getTextFromTextMetaEvent());
-                    if (root >= 0)
-                        read.namedRoots.emplace_back (position, root);
-                }
+                const auto root = rootOfChordName (textOf (marker));
+                if (root >= 0)
+                    read.namedRoots.emplace_back (position, root);
             }
         }
 
@@ -217,20 +197,16 @@ MidiImportResult importMidiPart (const void* data, std::size_t size, Part part)
     if (static_cast<juce::int64> (size) > midiImport::largestFileBytes)
         return failure ("The file is too large for a MIDI file (over 4 MB).");
 
-    juce::MemoryInputStream stream (data, size, false);
-    juce::MidiFile file;
-    int format = -1;
-    if (size == 0 || ! file.readFrom (stream, false, &format))   // notes are paired in readTracks
-        return failure ("This is not a MIDI file, or it is damaged.");
+    const auto file = midiFileReader::read (data, size);
+    switch (file.problem)
+    {
+        case midiFileReader::Problem::none:              break;
+        case midiFileReader::Problem::damaged:           return failure ("This is not a MIDI file, or it is damaged.");
+        case midiFileReader::Problem::unsupportedFormat: return failure ("Only MIDI files of format 0 or 1 can be imported.");
+        case midiFileReader::Problem::smpteTiming:       return failure ("MIDI files timed in SMPTE frames cannot be imported.");
+    }
 
-    if (format != 0 && format != 1)
-        return failure ("Only MIDI files of format 0 or 1 can be imported.");
-
-    const auto ticksPerQuarterNote = static_cast<int> (file.getTimeFormat());
-    if (ticksPerQuarterNote <= 0)
-        return failure ("MIDI files timed in SMPTE frames cannot be imported.");
-
-    const auto read = readTracks (tracksFor (file, part), ticksPerQuarterNote);
+    const auto read = readTracks (tracksFor (file, part), file.ticksPerQuarterNote);
     if (read.notes.empty())
         return failure (juce::String ("The MIDI file holds no notes for the ") + partInfo (part).name + ".");
 
