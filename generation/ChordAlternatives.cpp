@@ -270,14 +270,38 @@ bool swapChord (MusicalState& state, juce::Random& random, int chordIndex, const
         if (isLocked (state, part))
             continue;
 
+        auto& notes = *noteListFor (state, part);
+        const auto before = notes;
         std::vector<int> inSpan;
-        const auto& notes = *noteListFor (state, part);
         for (std::size_t i = 0; i < notes.size(); ++i)
             if (notes[i].start >= spanStart && notes[i].start < spanEnd)
                 inSpan.push_back ((int) i);
 
-        if (! inSpan.empty())
-            regenerateSelection (state, random, part, inSpan);
+        if (inSpan.empty())
+            continue;
+
+        regenerateSelection (state, random, part, inSpan);
+
+        // The regeneration fills the time the replaced notes covered, which may run past
+        // the chord: only what starts inside the span is new, and it ends there; a note
+        // from before sounds up to the span.
+        std::vector<NoteEvent> merged;
+        for (auto note : before)
+        {
+            if (note.start < spanStart)
+                note.length = std::min (note.length, spanStart - note.start);
+            if (note.start < spanStart || note.start >= spanEnd)
+                merged.push_back (note);
+        }
+        for (auto note : notes)
+        {
+            if (note.start < spanStart || note.start >= spanEnd)
+                continue;
+            note.length = std::min (note.length, spanEnd - note.start);
+            merged.push_back (note);
+        }
+        std::stable_sort (merged.begin(), merged.end(), [] (const NoteEvent& a, const NoteEvent& b) { return a.start < b.start; });
+        notes = std::move (merged);
     }
 
     return true;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <set>
 
@@ -166,15 +167,22 @@ TEST (ChordAlternatives, ASwapReplacesTheChordAndRegeneratesOnlyTheUnlockedParts
     EXPECT_EQ (state.bass, before.bass);
     for (const auto part : { Part::Melody, Part::Arp })
     {
+        // Notes that start outside the span keep pitch, start and velocity (one from before is
+        // cut where the span starts); what starts inside ends inside.
         const auto outside = [&span] (const std::vector<NoteEvent>& notes)
         {
-            std::vector<NoteEvent> kept;
+            std::vector<std::array<int, 3>> kept;
             for (const auto& note : notes)
-                if (note.start + note.length <= span.start || note.start >= span.start + span.length)
-                    kept.push_back (note);
+                if (note.start < span.start || note.start >= span.start + span.length)
+                    kept.push_back ({ note.pitch, note.start, note.velocity });
             return kept;
         };
         EXPECT_EQ (outside (*noteListFor (state, part)), outside (*noteListFor (before, part))) << partInfo (part).name;
+        for (const auto& note : *noteListFor (state, part))
+        {
+            if (note.start >= span.start && note.start < span.start + span.length)
+                EXPECT_LE (note.start + note.length, span.start + span.length);
+        }
     }
 
     // Reproducible from the same random source; out of range changes nothing.

@@ -483,7 +483,43 @@ class PartsFromFiles(unittest.TestCase):
 
             state = json.loads(generate_json("--chords", os.path.join(temp, PART_FILES["chords"]), "--seed", "4")[0])
             self.assertEqual(state["importedKey"]["from"], "estimate")
-            self.assertIn(state["importedKey"]["mode"], ("minor", "major"))
+            self.assertIn(state["importedKey"]["mode"], MODES)
+
+    def test_alternatives_of_a_chord_and_swapping_one_in(self):
+        args = ("--seed", "5", "--style", "Deep House", "--bars", "8")
+        state = json.loads(generate_json(*args, "--alternatives", "2")[0])
+        self.assertEqual(list(state)[-1], "alternatives")
+        alternatives = state["alternatives"]
+        self.assertGreaterEqual(len(alternatives), 8)
+        self.assertGreaterEqual(len({a["family"] for a in alternatives}), 3)
+        for a in alternatives:
+            self.assertEqual(list(a), ["name", "family", "root", "pitches", "commonTones", "movement"])
+            self.assertIn(a["family"], ("In key", "Borrowed", "Dominant", "Colour"))
+
+        # A swap puts the named chord in place, the same for the same seed; chords outside
+        # it stay, and so do the notes that start outside its span (one from before may be
+        # cut where the span starts); the new notes lie inside it.
+        chosen = alternatives[-1]
+        swapped = json.loads(generate_json(*args, "--swap", "2=" + chosen["name"])[0])
+        self.assertEqual(swapped, json.loads(generate_json(*args, "--swap", "2=" + chosen["name"])[0]))
+        self.assertEqual(swapped["chords"][1]["pitches"], chosen["pitches"])
+        self.assertEqual(swapped["chords"][0], state["chords"][0])
+        self.assertEqual(swapped["chords"][2:], state["chords"][2:])
+        span = (state["chords"][1]["start"], state["chords"][1]["start"] + state["chords"][1]["length"])
+        outside = lambda notes: [(n["pitch"], n["start"], n["velocity"]) for n in notes
+                                 if n["start"] < span[0] or n["start"] >= span[1]]
+        for part in ("melody", "bass", "arp"):
+            self.assertEqual(outside(swapped[part]), outside(state[part]), part)
+            for n in swapped[part]:
+                if span[0] <= n["start"] < span[1]:
+                    self.assertLessEqual(n["start"] + n["length"], span[1], part)
+
+        for bad in ("2=Xm7", "0=G7", "2", "=G7", "99=G7"):
+            code, out, err = run("generate", *args, "--swap", bad)
+            self.assertEqual(code, 2, bad)
+            self.assertIn("error", err)
+        code, out, err = run("generate", *args, "--json", "--alternatives", "x")
+        self.assertEqual(code, 2)
 
     def test_bad_part_files_are_refused(self):
         with tempfile.TemporaryDirectory() as temp:

@@ -11,6 +11,9 @@
 
 #include "export/ExportNames.h"
 #include "export/MidiFileBuilder.h"
+#include "generation/ChordAlternatives.h"
+
+#include <algorithm>
 
 #include <iostream>
 
@@ -24,7 +27,18 @@ namespace quillfold
             bool json = false;
             std::optional<juce::File> outFolder;
             bool help = false;
+            std::optional<int> alternativesOf;                       // --alternatives N: chord N, from 1
+            std::vector<std::pair<int, juce::String>> swaps;         // --swap N=NAME, in the order given
         };
+
+        // "N": a chord number from 1.
+        std::optional<int> chordNumber (const juce::String& text)
+        {
+            const auto number = parseWholeNumber (text);
+            if (! number.has_value() || *number < 1 || *number > 100000)
+                return std::nullopt;
+            return (int) *number;
+        }
 
         std::optional<GenerateOptions> parseGenerateOptions (const juce::StringArray& args, juce::String& error)
         {
@@ -36,6 +50,30 @@ namespace quillfold
                 {
                     options.json = true;
                     cursor.advance();
+                    return OptionParse::parsed;
+                }
+
+                if (name == "--alternatives" || name == "--swap")
+                {
+                    const auto value = cursor.takeValue (err);
+                    if (! value.has_value())
+                        return OptionParse::failed;
+
+                    if (name == "--alternatives")
+                        options.alternativesOf = chordNumber (*value);
+                    else if (const auto number = chordNumber (value->upToFirstOccurrenceOf ("=", false, false));
+                             number.has_value() && value->containsChar ('=') && value->fromFirstOccurrenceOf ("=", false, false).isNotEmpty())
+                        options.swaps.emplace_back (*number, value->fromFirstOccurrenceOf ("=", false, false));
+                    else
+                        options.swaps.emplace_back (0, juce::String());
+
+                    if ((name == "--alternatives" && ! options.alternativesOf.has_value())
+                        || (name == "--swap" && options.swaps.back().first == 0))
+                    {
+                        err = name == "--alternatives" ? "--alternatives takes a chord number from 1, not " + quoted (*value)
+                                                       : "--swap takes N=NAME (a chord number from 1 and a chord name), not " + quoted (*value);
+                        return OptionParse::failed;
+                    }
                     return OptionParse::parsed;
                 }
 
@@ -140,7 +178,8 @@ namespace quillfold
     {
         return "usage: quillfold generate [--key KEY] [--mode " + modeChoices() + "]\n"
                "                          [--bars N] [--style NAME] [--density D] [--swing N] [--seed N]\n"
-               "                          [--chords|--melody|--bass|--arp FILE.mid] [--json] [--out DIR]\n"
+               "                          [--chords|--melody|--bass|--arp FILE.mid] [--swap N=NAME]\n"
+               "                          [--json [--alternatives N]] [--out DIR]\n"
                "\n"
                "Generates one idea (chords, bass line, arpeggio and melody) as the plug-in's Generate All does,\n"
                "from one random source seeded with the seed.\n"
@@ -153,6 +192,11 @@ namespace quillfold
                "                  (a seed chosen at random is then reported on stderr); with --chords it\n"
                "                  ends in \"importedKey\": the key and mode the file set and whether the\n"
                "                  file named them (\"from\":\"file\") or they were estimated (\"estimate\")\n"
+               "  --alternatives N  with --json, add \"alternatives\": the chords that could replace chord N\n"
+               "                  (from 1), each with name, family, root, pitches, commonTones, movement\n"
+               "  --swap N=NAME   replace chord N (from 1) with its alternative NAME (as --alternatives\n"
+               "                  names it, such as Bbmaj7), regenerating the melody, bass and arpeggio\n"
+               "                  inside that chord only; may be given more than once\n"
                "  --out DIR       write Zentrope_chords.mid, Zentrope_melody.mid, Zentrope_bass.mid,\n"
                "                  Zentrope_arp.mid and Zentrope_all.mid (all four parts as named tracks on\n"
                "                  channels 1 to 4, with chord-name markers) into DIR, creating it\n"
@@ -186,7 +230,28 @@ namespace quillfold
             reportError (error);
             return exitFailure;
         }
-        const auto& state = *generated;
+        auto state = *generated;
+
+        // Swaps apply in turn to the generated idea; the notes they regenerate draw from
+        // a source seeded with the same seed, so that a seed reproduces them.
+        juce::Random swapRandom (seed);
+        for (const auto& [number, name] : options->swaps)
+        {
+            const auto alternatives = chordAlternatives (state, number - 1);
+            const auto chosen = std::find_if (alternatives.begin(), alternatives.end(),
+                                              [&name = name] (const ChordAlternative& a) { return a.name == name; });
+            if (chosen == alternatives.end())
+            {
+                juce::StringArray names;
+                for (const auto& a : alternatives)
+                    names.add (a.name);
+                reportError ("chord " + juce::String (number) + " has no alternative " + quoted (name)
+                             + (names.isEmpty() ? juce::String (" (the idea has " + juce::String ((int) state.chords.size()) + " chords)")
+                                                : ": choose one of " + names.joinIntoString (", ")));
+                return exitUsage;
+            }
+            swapChord (state, swapRandom, number - 1, *chosen);
+        }
 
         juce::StringArray written;
         if (options->outFolder.has_value() && ! writeParts (state, *options->outFolder, written, error))
@@ -200,6 +265,8 @@ namespace quillfold
             if (seedWasChosen)
                 std::cerr << "quillfold: seed " << seed << std::endl;
             auto json = stateToJson (state);
+            if (options->alternativesOf.has_value())
+                json = withField (json, "alternatives", alternativesToJson (chordAlternatives (state, *options->alternativesOf - 1)));
             if (chordsKey.has_value())
                 json = withField (json, "importedKey", "{\"key\":" + juce::String (chordsKey->key) + ",\"mode\":" + jsonString (modeId (chordsKey->mode))
                                                       + ",\"from\":" + jsonString (chordsKey->fromFile ? "file" : "estimate") + "}");

@@ -58,6 +58,22 @@ namespace quillfold
         }
     }
 
+    juce::String alternativesToJson (const std::vector<ChordAlternative>& alternatives)
+    {
+        juce::StringArray items;
+        for (const auto& a : alternatives)
+        {
+            juce::StringArray pitches;
+            for (const auto pitch : a.pitches)
+                pitches.add (juce::String (pitch));
+
+            items.add ("{\"name\":" + jsonString (a.name) + ",\"family\":" + jsonString (a.family) + ",\"root\":" + juce::String (a.root)
+                       + ",\"pitches\":[" + pitches.joinIntoString (",") + "],\"commonTones\":" + juce::String (a.commonTones)
+                       + ",\"movement\":" + juce::String (a.movement) + "}");
+        }
+        return "[" + items.joinIntoString (",") + "]";
+    }
+
     juce::String withField (const juce::String& object, const juce::String& name, const juce::String& value)
     {
         return object.trimEnd().dropLastCharacters (1) + "," + jsonString (name) + ":" + value + "}";

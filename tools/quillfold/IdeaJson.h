@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generation/ChordAlternatives.h"
 #include "model/MusicalState.h"
 
 // The state as one line of JSON, with no spaces, lists in the generators' order:
@@ -15,6 +16,10 @@ namespace quillfold
 
     // A one-line JSON object with one more field, `name`, at its end; `value` is JSON.
     juce::String withField (const juce::String& object, const juce::String& name, const juce::String& value);
+
+    // Chord alternatives as a JSON list: [{"name":"Bbmaj7","family":"Borrowed","root":58,
+    // "pitches":[58,62,65,69],"commonTones":2,"movement":5}].
+    juce::String alternativesToJson (const std::vector<ChordAlternative>& alternatives);
 
     // A JSON string literal, quotes included.
     juce::String jsonString (const juce::String& text);
