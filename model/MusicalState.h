@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ChordVoicing.h"
 #include "model/Mode.h"
 #include "model/PartDensity.h"
 #include "model/Swing.h"
@@ -77,6 +78,9 @@ struct MusicalState
     PartDensity arpDensity = PartDensity::Normal;
     std::int32_t swing = 0;
 
+    // How the chords are voiced when they are generated (ChordVoicing.h).
+    ChordVoicing voicing = ChordVoicing::AsGenerated;
+
     // Locked parts are kept as they are when the whole idea is generated; indexed in the
     // order Chords, Melody, Bass, Arp (see Parts.h: isLocked, setLocked).
     std::array<bool, 4> locked {};
@@ -101,6 +105,7 @@ struct MusicalState
         fresh.bassDensity = bassDensity;
         fresh.arpDensity = arpDensity;
         fresh.swing = swing;
+        fresh.voicing = voicing;
         fresh.locked = locked;
         return fresh;
     }
@@ -111,7 +116,8 @@ struct MusicalState
     {
         return key == other.key && isMinor == other.isMinor && bars == other.bars && style == other.style
             && mode == other.mode && melodyDensity == other.melodyDensity && bassDensity == other.bassDensity
-            && arpDensity == other.arpDensity && swing == other.swing && locked == other.locked
+            && arpDensity == other.arpDensity && swing == other.swing && voicing == other.voicing
+            && locked == other.locked
             && chords == other.chords && melody == other.melody && bass == other.bass && arp == other.arp;
     }
     bool operator!= (const MusicalState& other) const { return ! (*this == other); }

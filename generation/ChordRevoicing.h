@@ -1,0 +1,70 @@
+#pragma once
+
+#include "generation/ChordGenerator.h"
+#include "model/ChordVoicing.h"
+#include "model/MusicalState.h"
+
+#include <cstdint>
+#include <vector>
+
+// Revoicing chords: each chord keeps its root, its start, its length and the pitch class
+// of every voice (so its number of notes and of pitch classes, a doubled root included);
+// only the octaves its voices sit in change. Pure functions of their arguments, drawing no
+// random numbers; any thread.
+
+// Where revoiced chords sit: by default the chord generator's register, 48..96.
+struct ChordRegister
+{
+    std::int32_t lowest = chords::shiftedLowest;
+    std::int32_t highest = chords::shiftedHighest;
+};
+
+// The chords voiced as `voicing` says (ChordVoicing.h); AsGenerated returns them as they are.
+// Smooth, Close and Open keep every voice inside the register and never let two adjacent
+// voices closer than a fifth sit low (revoicing::keepsLowVoicesApart). A chord that cannot
+// be voiced so (only imported chords holding one pitch class many times) stays as it is.
+std::vector<ChordEvent> revoiceChords (const std::vector<ChordEvent>& chords, ChordVoicing voicing,
+                                       const ChordRegister& chordRegister = {});
+
+namespace revoicing
+{
+    // Below E3 adjacent voices stand at least a fifth apart: closer intervals blur down there.
+    inline constexpr std::int32_t clearLowest = 52;
+    inline constexpr std::int32_t lowestInterval = 7;
+
+    // Whether every pair of adjacent voices (pitches ascending) whose lower voice lies below
+    // clearLowest stands at least lowestInterval apart.
+    bool keepsLowVoicesApart (const std::vector<std::int32_t>& ascending) noexcept;
+
+    // How far the voices move from one chord to the next, in semitones, both ascending:
+    // with as many voices on both sides, the distances of the voices matched in order;
+    // otherwise each voice of the chord with more voices counts the distance to the
+    // nearest voice of the other. 0 when either is empty.
+    std::int32_t totalMovement (const std::vector<std::int32_t>& from, const std::vector<std::int32_t>& to) noexcept;
+
+    // Smooth: the widest span a voicing may take (more only when the chord's doubled pitch
+    // classes need it), the pitch its voices' mean leans towards when two placements move
+    // alike, and the number of voices up to which every placement is weighed; a larger
+    // chord chooses among the inversions of its close voicing and their octave placements.
+    inline constexpr std::int32_t smoothSpan = 24;
+    inline constexpr std::int32_t smoothCentre = 66;
+    inline constexpr std::size_t searchedVoices = 8;
+
+    // One chord's new pitches, ascending; empty when it cannot be voiced inside the register.
+    // Close: the root's pitch class at the lowest pitch from clearLowest (or the register's
+    // lowest, when higher), every other pitch class in the octave above it in order, a
+    // doubled pitch class an octave above its first.
+    std::vector<std::int32_t> closeVoicing (const ChordEvent& chord, const ChordRegister& chordRegister);
+
+    // Open: the close voicing with its second-highest voice an octave lower, moved up by
+    // octaves until its low voices stand apart; the close voicing itself where that spread
+    // fits no octave of a narrow register.
+    std::vector<std::int32_t> openVoicing (const ChordEvent& chord, const ChordRegister& chordRegister);
+
+    // Smooth: the placement of the chord's pitch classes that moves least (totalMovement)
+    // from `previous` (ascending), its mean nearest smoothCentre among equals, then the
+    // lowest. For the first chord `previous` is its own voicing, which it keeps when that
+    // already lies inside the register with its low voices apart.
+    std::vector<std::int32_t> smoothVoicing (const ChordEvent& chord, const std::vector<std::int32_t>& previous,
+                                             const ChordRegister& chordRegister);
+}
