@@ -3,10 +3,10 @@
 
 #include <benchmark/benchmark.h>
 
-// Reading, and importing a part from, a file whose notes never end (only note-ons, the
-// worst case for pairing notes), from 64 KB to the largest file an import takes (4 MB): both
-// are linear in the file's size, so the time per byte stays the same at every size. The
-// target is well under 100 ms for importing 1 MB.
+// Reading, listing the tracks of, and importing a part from, a file whose notes never end
+// (only note-ons, the worst case for pairing notes), from 64 KB to the largest file an
+// import takes (4 MB): each is linear in the file's size, so the time per byte stays the
+// same at every size. The target is well under 100 ms for importing 1 MB.
 namespace
 {
     juce::MemoryBlock noteOnsWithoutNoteOffs (int bytes)
@@ -53,3 +53,16 @@ static void readNoteOnsWithoutNoteOffs (benchmark::State& benchState)
     benchState.counters["bytes"] = (double) file.getSize();
 }
 BENCHMARK (readNoteOnsWithoutNoteOffs)->RangeMultiplier (4)->Range (64 << 10, 4 << 20)->Unit (benchmark::kMillisecond);
+
+// Summing up the tracks for a choice among them: one sweep over the notes.
+static void listTracksOfNoteOnsWithoutNoteOffs (benchmark::State& benchState)
+{
+    const auto file = noteOnsWithoutNoteOffs ((int) benchState.range (0));
+
+    for (auto _ : benchState)
+        benchmark::DoNotOptimize (listMidiTracks (file.getData(), file.getSize()));
+
+    benchState.SetBytesProcessed ((std::int64_t) benchState.iterations() * (std::int64_t) file.getSize());
+    benchState.counters["bytes"] = (double) file.getSize();
+}
+BENCHMARK (listTracksOfNoteOnsWithoutNoteOffs)->RangeMultiplier (4)->Range (64 << 10, 4 << 20)->Unit (benchmark::kMillisecond);

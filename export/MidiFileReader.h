@@ -34,7 +34,6 @@
 namespace midiFileReader
 {
     inline constexpr std::size_t mostKeptEvents = 1'000'000;
-    inline constexpr int drumChannel = 10;
 
     struct Note
     {

@@ -19,6 +19,41 @@ namespace
 
     MidiImportResult failure (const juce::String& error) { return { std::nullopt, error }; }
 
+    // The file's contents; nothing, with the error set, for a file that cannot be read.
+    std::optional<midiFileReader::Contents> readMidiFile (const void* data, std::size_t size, juce::String& error)
+    {
+        if (static_cast<juce::int64> (size) > midiImport::largestFileBytes)
+        {
+            error = "The file is too large for a MIDI file (over 4 MB).";
+            return std::nullopt;
+        }
+
+        auto file = midiFileReader::read (data, size);
+        switch (file.problem)
+        {
+            case midiFileReader::Problem::none:              return file;
+            case midiFileReader::Problem::damaged:           error = "This is not a MIDI file, or it is damaged."; break;
+            case midiFileReader::Problem::unsupportedFormat: error = "Only MIDI files of format 0 or 1 can be imported."; break;
+            case midiFileReader::Problem::smpteTiming:       error = "MIDI files timed in SMPTE frames cannot be imported."; break;
+        }
+        return std::nullopt;
+    }
+
+    // The bytes of a file on disk; false, with the error set, for folders, unreadable and
+    // oversized files.
+    bool loadMidiFile (const juce::File& file, juce::MemoryBlock& bytes, juce::String& error)
+    {
+        if (! file.existsAsFile())
+            error = "The file " + file.getFileName() + " cannot be found.";
+        else if (file.getSize() > midiImport::largestFileBytes)
+            error = "The file is too large for a MIDI file (over 4 MB).";
+        else if (! file.loadFileAsData (bytes))
+            error = "The file " + file.getFileName() + " cannot be read.";
+        else
+            return true;
+        return false;
+    }
+
     // Times in steps as the file gives them, before swing is undone and they are rounded.
     struct ReadNote
     {
@@ -31,16 +66,8 @@ namespace
     {
         std::vector<ReadNote> notes;
         std::vector<std::pair<double, std::int32_t>> namedRoots;   // where a chord-name marker stands, the root it names
-        double lastPosition = 0.0;                                  // the latest event
+        double lastPosition = 0.0;                                  // the latest note's start or end
     };
-
-    bool isPartName (const juce::String& name)
-    {
-        for (const auto& info : partTable)
-            if (name.equalsIgnoreCase (info.name))
-                return true;
-        return false;
-    }
 
     juce::String trackName (const midiFileReader::Track& track)
     {
@@ -52,26 +79,51 @@ namespace
         return juce::String::fromUTF8 (text.text.data(), (int) text.text.size());
     }
 
-    // The tracks to read: the one named after the part when there is one; none when other
-    // tracks are named after parts (a combined file without this part); else all.
-    std::vector<const midiFileReader::Track*> tracksFor (const midiFileReader::Contents& file, Part part)
+    // The number of the track an import reads: the one the user names, else the one named
+    // after the part (even when it holds no notes), else the one chosen for the part.
+    // Nothing, with the error set, for a number the file has no track with notes for.
+    std::optional<std::int32_t> trackToRead (const midiFileReader::Contents& file, Part part,
+                                             std::optional<std::int32_t> trackNumber, juce::String& error)
     {
-        std::vector<const midiFileReader::Track*> tracks;
-        bool namesParts = false;
-        for (const auto& track : file.tracks)
+        if (! trackNumber.has_value())
         {
-            const auto name = trackName (track);
-            if (name.equalsIgnoreCase (partInfo (part).name))
-                return { &track };
-            namesParts = namesParts || isPartName (name);
+            for (std::size_t i = 0; i < file.tracks.size(); ++i)
+                if (trackName (file.tracks[i]).equalsIgnoreCase (partInfo (part).name))
+                    return (std::int32_t) i + 1;
+
+            // Only a choice among several tracks needs them summed up.
+            std::vector<std::int32_t> withNotes;
+            for (std::size_t i = 0; i < file.tracks.size(); ++i)
+                if (! std::all_of (file.tracks[i].notes.begin(), file.tracks[i].notes.end(), midiTrackChoice::isDrumNote))
+                    withNotes.push_back ((std::int32_t) i + 1);
+
+            if (withNotes.size() == 1)
+                return withNotes.front();
+
+            if (auto chosen = defaultMidiTrack (summariseMidiTracks (file), part))
+                return chosen;
+
+            error = juce::String ("The MIDI file holds no notes for the ") + partInfo (part).name + ".";
+            return std::nullopt;
         }
 
-        if (namesParts)
-            return tracks;
+        const auto count = (std::int32_t) file.tracks.size();
+        if (*trackNumber < 1 || *trackNumber > count)
+        {
+            error = "The MIDI file has no track " + juce::String (*trackNumber) + ": it has "
+                  + juce::String (count) + (count == 1 ? " track." : " tracks.");
+            return std::nullopt;
+        }
 
-        for (const auto& track : file.tracks)
-            tracks.push_back (&track);
-        return tracks;
+        const auto& notes = file.tracks[(std::size_t) (*trackNumber - 1)].notes;
+        if (std::all_of (notes.begin(), notes.end(), midiTrackChoice::isDrumNote))
+        {
+            error = "Track " + juce::String (*trackNumber) + " of the MIDI file holds no notes"
+                  + (notes.empty() ? juce::String (".") : juce::String (" but drums (channel 10), which are not imported."));
+            return std::nullopt;
+        }
+
+        return trackNumber;
     }
 
     // The key and mode a text event of the file names (our own combined file names them).
@@ -84,32 +136,39 @@ namespace
         return std::nullopt;
     }
 
-    // The notes and chord markers of the tracks, timed in steps. The reader has paired each
-    // note-on with the next note-off of its pitch and channel (MidiFileReader.h).
-    ReadTracks readTracks (const std::vector<const midiFileReader::Track*>& tracks, int ticksPerQuarterNote)
+    // The notes of the track, drums left out, and the chord markers of the track and of the
+    // tracks without notes, timed in steps. The reader has paired each note-on with the next
+    // note-off of its pitch and channel (MidiFileReader.h).
+    ReadTracks readTrack (const midiFileReader::Contents& file, std::int32_t trackNumber)
     {
         // Far-off times are held to a range that cannot overflow; they are cut later.
-        const auto ticksPerStep = ticksPerQuarterNote / 4.0;
+        const auto ticksPerStep = file.ticksPerQuarterNote / 4.0;
         const auto toSteps = [ticksPerStep] (std::int64_t ticks) { return std::clamp ((double) ticks / ticksPerStep, 0.0, 1.0e7); };
 
         ReadTracks read;
-        for (const auto* track : tracks)
+        const auto& track = file.tracks[(std::size_t) (trackNumber - 1)];
+        read.notes.reserve (track.notes.size());
+        for (const auto& note : track.notes)
         {
-            for (const auto& note : track->notes)
-            {
-                const auto start = toSteps (note.startTick);
-                const auto end = note.endTick < 0 ? -1.0 : toSteps (note.endTick);
-                read.notes.push_back ({ note.pitch, start, end, std::max<std::int32_t> (note.velocity, 1) });
-                read.lastPosition = std::max (read.lastPosition, std::max (start, end));
-            }
+            if (midiTrackChoice::isDrumNote (note))
+                continue;
 
-            for (const auto& marker : track->markers)
+            const auto start = toSteps (note.startTick);
+            const auto end = note.endTick < 0 ? -1.0 : toSteps (note.endTick);
+            read.notes.push_back ({ note.pitch, start, end, std::max<std::int32_t> (note.velocity, 1) });
+            read.lastPosition = std::max (read.lastPosition, std::max (start, end));
+        }
+
+        for (const auto& markerTrack : file.tracks)
+        {
+            if (&markerTrack != &track && ! markerTrack.notes.empty())
+                continue;
+
+            for (const auto& marker : markerTrack.markers)
             {
-                const auto position = toSteps (marker.tick);
-                read.lastPosition = std::max (read.lastPosition, position);
                 const auto root = rootOfChordName (textOf (marker));
                 if (root >= 0)
-                    read.namedRoots.emplace_back (position, root);
+                    read.namedRoots.emplace_back (toSteps (marker.tick), root);
             }
         }
 
@@ -118,7 +177,7 @@ namespace
 
     // The notes on the step grid in start order, the file's swing undone: each time goes to
     // the nearest step, every note lasts at least a step, and a note that never ends lasts
-    // one. `lastStep` becomes the latest event's step.
+    // one. `lastStep` becomes the latest note end's step.
     std::vector<NoteEvent> onSteps (const ReadTracks& read, std::map<std::int32_t, std::int32_t>& namedRoots,
                                     std::int32_t& lastStep)
     {
@@ -192,21 +251,18 @@ namespace
     }
 }
 
-MidiImportResult importMidiPart (const void* data, std::size_t size, Part part)
+MidiImportResult importMidiPart (const void* data, std::size_t size, Part part, std::optional<std::int32_t> trackNumber)
 {
-    if (static_cast<juce::int64> (size) > midiImport::largestFileBytes)
-        return failure ("The file is too large for a MIDI file (over 4 MB).");
+    juce::String error;
+    const auto file = readMidiFile (data, size, error);
+    if (! file.has_value())
+        return failure (error);
 
-    const auto file = midiFileReader::read (data, size);
-    switch (file.problem)
-    {
-        case midiFileReader::Problem::none:              break;
-        case midiFileReader::Problem::damaged:           return failure ("This is not a MIDI file, or it is damaged.");
-        case midiFileReader::Problem::unsupportedFormat: return failure ("Only MIDI files of format 0 or 1 can be imported.");
-        case midiFileReader::Problem::smpteTiming:       return failure ("MIDI files timed in SMPTE frames cannot be imported.");
-    }
+    const auto number = trackToRead (*file, part, trackNumber, error);
+    if (! number.has_value())
+        return failure (error);
 
-    const auto read = readTracks (tracksFor (file, part), file.ticksPerQuarterNote);
+    const auto read = readTrack (*file, *number);
     if (read.notes.empty())
         return failure (juce::String ("The MIDI file holds no notes for the ") + partInfo (part).name + ".");
 
@@ -214,11 +270,11 @@ MidiImportResult importMidiPart (const void* data, std::size_t size, Part part)
     std::int32_t lastStep = 0;
     const auto notes = onSteps (read, namedRoots, lastStep);
 
-    const auto namedKey = keyNamedIn (file);
+    const auto namedKey = keyNamedIn (*file);
     return { partFromNotes (part, notes, lastStep, namedRoots,
                             namedKey.has_value() ? std::optional<EstimatedKey> ({ namedKey->pitchClass, namedKey->mode })
                                                  : std::nullopt),
-             {} };
+             {}, *number };
 }
 
 ImportedPart partFromNotes (Part part, const std::vector<NoteEvent>& notes, std::int32_t lengthSteps,
@@ -250,19 +306,28 @@ ImportedPart partFromNotes (Part part, const std::vector<NoteEvent>& notes, std:
     return imported;
 }
 
-MidiImportResult importMidiPart (const juce::File& file, Part part)
+MidiImportResult importMidiPart (const juce::File& file, Part part, std::optional<std::int32_t> trackNumber)
 {
-    if (! file.existsAsFile())
-        return failure ("The file " + file.getFileName() + " cannot be found.");
-
-    if (file.getSize() > midiImport::largestFileBytes)
-        return failure ("The file is too large for a MIDI file (over 4 MB).");
-
     juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes))
-        return failure ("The file " + file.getFileName() + " cannot be read.");
+    juce::String error;
+    if (! loadMidiFile (file, bytes, error))
+        return failure (error);
 
-    return importMidiPart (bytes.getData(), bytes.getSize(), part);
+    return importMidiPart (bytes.getData(), bytes.getSize(), part, trackNumber);
+}
+
+std::vector<MidiTrackSummary> listMidiTracks (const void* data, std::size_t size)
+{
+    juce::String error;
+    const auto file = readMidiFile (data, size, error);
+    return file.has_value() ? summariseMidiTracks (*file) : std::vector<MidiTrackSummary>();
+}
+
+std::vector<MidiTrackSummary> listMidiTracks (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    juce::String error;
+    return loadMidiFile (file, bytes, error) ? listMidiTracks (bytes.getData(), bytes.getSize()) : std::vector<MidiTrackSummary>();
 }
 
 MusicalState withImportedPart (const MusicalState& state, const ImportedPart& imported)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/KeyEstimation.h"
+#include "export/MidiTrackChoice.h"
 #include "model/Parts.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -9,12 +10,15 @@
 #include <optional>
 
 // Reading one part of an idea from a Standard MIDI File: format 0 or 1, any number of
-// ticks per quarter note. When a track is named after the part ("Chords", "Melody", "Bass"
-// or "Arp", as in the project's own combined file), that track alone is read; a file
-// whose tracks name other parts only holds none of this one; any other file gives the
-// notes of every track. Note times are quantised to the nearest sixteenth (step),
-// every note lasts at least one step, and the length becomes the file's length rounded up
-// to whole bars, 2 to 32; anything beyond 32 bars is cut.
+// ticks per quarter note. One track is read: the one the user names, or else the track
+// MidiTrackChoice.h chooses for the part (the track named after the part, as in the
+// project's own combined file, even when it is empty; else the only track with notes;
+// else the one that suits the part best). Drums (notes on MIDI channel 10) are never read.
+// Note times are quantised to the nearest sixteenth (step), every note lasts at least one
+// step, and the length becomes the latest end of the notes read, rounded up to whole bars,
+// 2 to 32; anything beyond 32 bars is cut. Chord-name markers give chords their roots, from
+// the track read and from tracks without notes (a song's conductor track); a text naming
+// the key ("Key: F# Dorian", as the combined file holds) in any track gives the key.
 //
 // Within a part a pitch sounds once at a time, as on one MIDI channel: a note that starts
 // while the same pitch sounds ends the earlier one there, and notes of one pitch that
@@ -50,11 +54,21 @@ struct ImportedPart
 struct MidiImportResult
 {
     std::optional<ImportedPart> imported;
-    juce::String error;   // a sentence for the status line when nothing was imported
+    juce::String error;           // a sentence for the status line when nothing was imported
+    std::int32_t trackNumber = 0; // the file's track the part was read from (1 for its first), 0 for none
 };
 
-// Reads the part from the file's bytes.
-MidiImportResult importMidiPart (const void* data, std::size_t size, Part part);
+// Reads the part from the file's bytes: from the track numbered `trackNumber` (1 for the
+// file's first track, as MidiTrackSummary numbers them) or, without one, from the track
+// chosen for the part. A track number the file does not have, or a track without notes
+// (drums aside), gives an error.
+MidiImportResult importMidiPart (const void* data, std::size_t size, Part part,
+                                 std::optional<std::int32_t> trackNumber = std::nullopt);
+
+// The file's tracks a part can be read from (those with notes, drums aside), in file order;
+// none when the file cannot be read.
+std::vector<MidiTrackSummary> listMidiTracks (const void* data, std::size_t size);
+std::vector<MidiTrackSummary> listMidiTracks (const juce::File& file);
 
 // The part from notes already timed in steps, in start order, as a file's tracks or a
 // capture give them: `lengthSteps` is how long the music runs (rounded up to whole bars,
@@ -65,7 +79,7 @@ ImportedPart partFromNotes (Part part, const std::vector<NoteEvent>& notes, std:
                             const std::optional<EstimatedKey>& namedKey);
 
 // Reads the part from a file on disk (refusing folders, unreadable and oversized files).
-MidiImportResult importMidiPart (const juce::File& file, Part part);
+MidiImportResult importMidiPart (const juce::File& file, Part part, std::optional<std::int32_t> trackNumber = std::nullopt);
 
 // The state with the imported part in place. A chords import sets the key, the mode and
 // the length; any other part keeps the key and mode. The state's other parts are looped

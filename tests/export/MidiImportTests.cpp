@@ -13,6 +13,7 @@ namespace
         int pitch;
         double startTick, endTick;
         int velocity = 100;
+        int channel = 0;   // 0: the track's channel
     };
 
     struct FileTrack
@@ -20,6 +21,8 @@ namespace
         juce::String name;                                    // no track name when empty
         std::vector<FileNote> notes;
         std::vector<std::pair<double, juce::String>> markers; // tick, text
+        int channel = 1;
+        double endOfTrackTick = -1.0;                         // an end-of-track event there, when not negative
     };
 
     juce::MemoryBlock midiBytes (const std::vector<FileTrack>& tracks, int ticksPerQuarterNote, int format = 1)
@@ -35,9 +38,12 @@ namespace
                 sequence.addEvent (juce::MidiMessage::textMetaEvent (6, text), tick);
             for (const auto& note : track.notes)
             {
-                sequence.addEvent (juce::MidiMessage::noteOn (1, note.pitch, (juce::uint8) note.velocity), note.startTick);
-                sequence.addEvent (juce::MidiMessage::noteOff (1, note.pitch), note.endTick);
+                const auto channel = note.channel > 0 ? note.channel : track.channel;
+                sequence.addEvent (juce::MidiMessage::noteOn (channel, note.pitch, (juce::uint8) note.velocity), note.startTick);
+                sequence.addEvent (juce::MidiMessage::noteOff (channel, note.pitch), note.endTick);
             }
+            if (track.endOfTrackTick >= 0.0)
+                sequence.addEvent (juce::MidiMessage::endOfTrack(), track.endOfTrackTick);
             sequence.updateMatchedPairs();
             file.addTrack (sequence);
         }
@@ -138,8 +144,16 @@ TEST (MidiImport, CombinedFileGivesEachPartItsOwnTrackAndChordsTheirMarkedRoots)
     const std::vector<NoteEvent> expectedBass { { 30, 0, 8, 100 }, { 33, 16, 8, 100 } };
     EXPECT_EQ (importedBass.imported->notes, expectedBass);
 
-    // A combined file without the part gives no notes rather than the other parts' notes.
-    EXPECT_FALSE (importBytes (midiBytes ({ chords, bass }, 480), Part::Arp).imported.has_value());
+    // A file whose tracks are named after other parts gives the track chosen for the part:
+    // of Chords and Bass, the Bass plays one note at a time, as an arpeggio does.
+    const auto withoutArp = importBytes (midiBytes ({ chords, bass }, 480), Part::Arp);
+    ASSERT_TRUE (withoutArp.imported.has_value()) << withoutArp.error;
+    EXPECT_EQ (withoutArp.trackNumber, 2);
+    EXPECT_EQ (withoutArp.imported->notes, expectedBass);
+
+    // The part's own track is read even when it is empty: our own file of an idea without
+    // an arpeggio has none to give.
+    EXPECT_FALSE (importBytes (midiBytes ({ chords, bass, FileTrack { "Arp", {}, {} } }, 480), Part::Arp).imported.has_value());
 
     const auto importedChords = importBytes (bytes, Part::Chords);
     ASSERT_TRUE (importedChords.imported.has_value());
@@ -156,6 +170,137 @@ TEST (MidiImport, CombinedFileGivesEachPartItsOwnTrackAndChordsTheirMarkedRoots)
         EXPECT_GE (chord.root, imported.key);
         EXPECT_LE (chord.root, imported.key + 11);
         EXPECT_EQ (chord.root % 12, (std::array<int, 3> { 6, 9, 1 })[i]) << i;
+    }
+}
+
+namespace
+{
+    // Four bars of a song as a sequencer writes it: a conductor track whose end lies 64 bars
+    // away, drums on channel 10 (a triangle on every step: high, one note at a time and the
+    // most notes of all), a string pad of four chords with a side stick on channel 10 in it,
+    // a bass line of eighths, and a lead of 48 notes played legato (each overlapping the next).
+    juce::MemoryBlock songFile()
+    {
+        FileTrack conductor { "Song", {}, { { 0.0, "Intro" } } };
+        conductor.endOfTrackTick = 64 * 16 * 120.0;
+
+        FileTrack drums { "Drums", {}, {} };
+        drums.channel = 10;
+        for (int step = 0; step < 64; ++step)
+            addChord (drums, { 81 }, step, 1);
+
+        FileTrack pad { "Strings", {}, {} };
+        pad.channel = 2;
+        addChord (pad, { 57, 60, 64, 69 }, 0, 16);
+        addChord (pad, { 53, 57, 60, 65 }, 16, 16);
+        addChord (pad, { 48, 55, 60, 64 }, 32, 16);
+        addChord (pad, { 55, 59, 62, 67 }, 48, 16);
+        for (int bar = 0; bar < 4; ++bar)
+            pad.notes.push_back ({ 37, (bar * 16 + 4) * 120.0, (bar * 16 + 5) * 120.0, 100, 10 });
+
+        FileTrack bass { "Low Synth", {}, {} };
+        bass.channel = 3;
+        for (int eighth = 0; eighth < 32; ++eighth)
+            addChord (bass, { (std::array<int, 4> { 33, 29, 36, 31 })[(std::size_t) eighth / 8] }, eighth * 2, 2);
+
+        FileTrack lead { "Lead", {}, {} };
+        lead.channel = 4;
+        for (int i = 0; i < 48; ++i)
+        {
+            const auto step = i / 3 * 4 + i % 3;
+            lead.notes.push_back ({ 72 + i % 3 * 2, step * 120.0, (step + 1) * 120.0 + 10.0 });
+        }
+
+        return midiBytes ({ conductor, drums, pad, bass, lead }, 480);
+    }
+}
+
+TEST (MidiImport, ASongsTracksAreSummedUpAndDrumsLeftOut)
+{
+    const auto song = songFile();
+    const auto tracks = listMidiTracks (song.getData(), song.getSize());
+
+    // The conductor holds no notes and the drums are no candidate.
+    ASSERT_EQ (tracks.size(), 3u);
+    const auto& pad = tracks[0];
+    EXPECT_EQ (pad.number, 3);
+    EXPECT_EQ (pad.name, "Strings");
+    EXPECT_EQ (pad.channel, 2);
+    EXPECT_EQ (pad.noteCount, 16);
+    EXPECT_EQ (pad.lowestPitch, 48);
+    EXPECT_EQ (pad.highestPitch, 69);
+    EXPECT_EQ (pad.mostAtOnce, 4);
+    EXPECT_DOUBLE_EQ (pad.averageAtOnce, 4.0);
+    EXPECT_FALSE (pad.playsOneNoteAtATime());
+    EXPECT_EQ (describeMidiTrack (pad), "3. Strings - ch 2 - 16 notes - C3..A4");
+
+    EXPECT_EQ (tracks[1].number, 4);
+    EXPECT_DOUBLE_EQ (tracks[1].monophonicShare, 1.0);
+    EXPECT_EQ (tracks[2].number, 5);
+    EXPECT_EQ (tracks[2].mostAtOnce, 2);
+    EXPECT_TRUE (tracks[2].playsOneNoteAtATime()) << tracks[2].monophonicShare;
+
+    EXPECT_TRUE (listMidiTracks ("not MIDI", 8).empty());
+}
+
+// Each part takes the track that suits it, drums never; the length is the notes' four bars,
+// however far the conductor track runs.
+TEST (MidiImport, EachPartTakesTheTrackThatSuitsItOrTheOneTheUserNames)
+{
+    const auto song = songFile();
+
+    const std::pair<Part, std::int32_t> defaults[] = { { Part::Chords, 3 }, { Part::Melody, 5 }, { Part::Bass, 4 }, { Part::Arp, 5 } };
+    for (const auto& [part, track] : defaults)
+    {
+        const auto result = importMidiPart (song.getData(), song.getSize(), part);
+        ASSERT_TRUE (result.imported.has_value()) << result.error;
+        EXPECT_EQ (result.trackNumber, track) << partInfo (part).name;
+        EXPECT_EQ (result.imported->bars, 4) << partInfo (part).name;
+        EXPECT_FALSE (result.imported->wasCut);
+    }
+
+    const auto chords = importMidiPart (song.getData(), song.getSize(), Part::Chords);
+    ASSERT_EQ (chords.imported->chords.size(), 4u);
+    EXPECT_EQ (chords.imported->chords[0].root % 12, 9);
+    for (const auto& chord : chords.imported->chords)
+        EXPECT_EQ (std::count (chord.pitches.begin(), chord.pitches.end(), 37), 0);
+
+    // The user names the bass line's track for the melody.
+    const auto named = importMidiPart (song.getData(), song.getSize(), Part::Melody, 4);
+    ASSERT_TRUE (named.imported.has_value()) << named.error;
+    EXPECT_EQ (named.trackNumber, 4);
+    ASSERT_EQ (named.imported->notes.size(), 32u);
+    EXPECT_EQ (named.imported->notes.front(), (NoteEvent { 33, 0, 2, 100 }));
+
+    const std::pair<std::int32_t, const char*> refused[] = {
+        { 0, "The MIDI file has no track 0: it has 5 tracks." },
+        { 6, "The MIDI file has no track 6: it has 5 tracks." },
+        { 1, "Track 1 of the MIDI file holds no notes." },
+        { 2, "Track 2 of the MIDI file holds no notes but drums (channel 10), which are not imported." },
+    };
+    for (const auto& [track, error] : refused)
+    {
+        const auto result = importMidiPart (song.getData(), song.getSize(), Part::Melody, track);
+        EXPECT_FALSE (result.imported.has_value()) << track;
+        EXPECT_EQ (result.error, error);
+    }
+}
+
+// A single track with notes is read whatever its name, and its length is its notes', not
+// where its end-of-track event stands.
+TEST (MidiImport, ASingleTrackIsReadWhateverItsNameAndItsNotesGiveTheLength)
+{
+    for (const auto* name : { "Bass", "Piano", "" })
+    {
+        FileTrack track { name, {}, {} };
+        addChord (track, { 64 }, 0, 4);
+        addChord (track, { 67 }, 20, 4);
+        track.endOfTrackTick = 20 * 16 * 120.0;
+        const auto result = importBytes (midiBytes ({ FileTrack { "Song", {}, {} }, track }, 480), Part::Melody);
+        ASSERT_TRUE (result.imported.has_value()) << name << ": " << result.error;
+        EXPECT_EQ (result.trackNumber, 2);
+        EXPECT_EQ (result.imported->bars, 2) << name;
+        EXPECT_EQ (result.imported->notes.size(), 2u);
     }
 }
 

@@ -1,0 +1,143 @@
+#include "export/MidiTrackChoice.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <queue>
+
+namespace
+{
+    // Sums up one track's notes other than drums; nothing when it holds none. The notes
+    // come in start order, so one sweep over their starts, with the ends of the notes that
+    // sound in a queue, measures how many sound together and for how long.
+    std::optional<MidiTrackSummary> summarise (const midiFileReader::Track& track, std::int32_t number, std::int64_t ticksPerStep)
+    {
+        MidiTrackSummary summary;
+        summary.number = number;
+        summary.name = juce::String::fromUTF8 (track.name.data(), (int) track.name.size()).trim();
+        summary.lowestPitch = 127;
+
+        std::array<std::int32_t, 17> notesOnChannel {};
+        double pitchSum = 0.0, soundingTicks = 0.0, aloneTicks = 0.0, noteTicks = 0.0;
+        std::priority_queue<std::int64_t, std::vector<std::int64_t>, std::greater<>> sounding;
+        std::int64_t now = 0;
+
+        const auto advanceTo = [&] (std::int64_t tick)
+        {
+            const auto span = (double) (tick - now);
+            if (! sounding.empty())
+            {
+                soundingTicks += span;
+                noteTicks += span * (double) sounding.size();
+                aloneTicks += sounding.size() == 1 ? span : 0.0;
+            }
+            now = tick;
+        };
+
+        for (const auto& note : track.notes)
+        {
+            if (midiTrackChoice::isDrumNote (note))
+                continue;
+
+            ++summary.noteCount;
+            ++notesOnChannel[note.channel];   // 1..16
+            summary.lowestPitch = std::min<std::int32_t> (summary.lowestPitch, note.pitch);
+            summary.highestPitch = std::max<std::int32_t> (summary.highestPitch, note.pitch);
+            pitchSum += note.pitch;
+
+            while (! sounding.empty() && sounding.top() <= note.startTick)
+            {
+                advanceTo (sounding.top());
+                sounding.pop();
+            }
+            advanceTo (note.startTick);
+            sounding.push (note.endTick < 0 ? note.startTick + ticksPerStep : std::max (note.endTick, note.startTick + 1));
+            summary.mostAtOnce = std::max (summary.mostAtOnce, (std::int32_t) sounding.size());
+        }
+
+        if (summary.noteCount == 0)
+            return std::nullopt;
+
+        while (! sounding.empty())
+        {
+            advanceTo (sounding.top());
+            sounding.pop();
+        }
+
+        summary.channel = (std::int32_t) (std::max_element (notesOnChannel.begin() + 1, notesOnChannel.end()) - notesOnChannel.begin());
+        summary.averagePitch = pitchSum / summary.noteCount;
+        summary.monophonicShare = soundingTicks > 0.0 ? aloneTicks / soundingTicks : 1.0;
+        summary.averageAtOnce = soundingTicks > 0.0 ? noteTicks / soundingTicks : 1.0;
+        return summary;
+    }
+
+    // The first track that no later one beats.
+    template <typename Better>
+    const MidiTrackSummary& bestOf (const std::vector<const MidiTrackSummary*>& tracks, Better isBetter)
+    {
+        const auto* best = tracks.front();
+        for (const auto* track : tracks)
+            if (isBetter (*track, *best))
+                best = track;
+        return *best;
+    }
+}
+
+std::vector<MidiTrackSummary> summariseMidiTracks (const midiFileReader::Contents& contents)
+{
+    const auto ticksPerStep = std::max<std::int64_t> (1, contents.ticksPerQuarterNote / 4);
+
+    std::vector<MidiTrackSummary> summaries;
+    for (std::size_t i = 0; i < contents.tracks.size(); ++i)
+        if (auto summary = summarise (contents.tracks[i], (std::int32_t) i + 1, ticksPerStep))
+            summaries.push_back (std::move (*summary));
+    return summaries;
+}
+
+std::optional<std::int32_t> defaultMidiTrack (const std::vector<MidiTrackSummary>& tracks, Part part)
+{
+    if (tracks.empty())
+        return std::nullopt;
+
+    for (const auto& track : tracks)
+        if (track.name.equalsIgnoreCase (partInfo (part).name))
+            return track.number;
+
+    std::vector<const MidiTrackSummary*> all, oneAtATime;
+    for (const auto& track : tracks)
+    {
+        all.push_back (&track);
+        if (track.playsOneNoteAtATime())
+            oneAtATime.push_back (&track);
+    }
+    const auto& lines = oneAtATime.empty() ? all : oneAtATime;
+
+    switch (part)
+    {
+        case Part::Melody:
+            return bestOf (lines, [] (const auto& a, const auto& b) { return a.averagePitch > b.averagePitch; }).number;
+        case Part::Bass:
+            return bestOf (lines, [] (const auto& a, const auto& b) { return a.averagePitch < b.averagePitch; }).number;
+        case Part::Arp:
+            return bestOf (lines, [] (const auto& a, const auto& b) { return a.noteCount > b.noteCount; }).number;
+        case Part::Chords:
+            break;
+    }
+
+    return bestOf (all, [] (const auto& a, const auto& b)
+    {
+        return a.averageAtOnce != b.averageAtOnce ? a.averageAtOnce > b.averageAtOnce : a.noteCount > b.noteCount;
+    }).number;
+}
+
+juce::String describeMidiTrack (const MidiTrackSummary& track)
+{
+    const auto noteName = [] (std::int32_t pitch) { return juce::MidiMessage::getMidiNoteName (pitch, true, true, 4); };
+
+    return juce::String (track.number) + ". " + (track.name.isNotEmpty() ? track.name : juce::String ("(no name)"))
+         + " - ch " + juce::String (track.channel)
+         + " - " + juce::String (track.noteCount) + (track.noteCount == 1 ? " note" : " notes")
+         + " - " + noteName (track.lowestPitch) + ".." + noteName (track.highestPitch);
+}

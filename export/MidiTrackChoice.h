@@ -1,0 +1,62 @@
+#pragma once
+
+#include "export/MidiFileReader.h"
+#include "model/Parts.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+// Which track of a MIDI file an import reads. Each track that holds notes is summed up by
+// what it plays; drums (MIDI channel 10) are never imported, so their notes count for
+// nothing here and a track of drums alone is no candidate.
+//
+// When the user names no track, an import reads the track named after its part (the
+// project's own combined file has one per part); else a single candidate; else, of
+// several, the one that suits the part:
+//   Melody  the highest-sounding track (by its average pitch) that plays mostly one note
+//           at a time,
+//   Bass    the lowest-sounding such track,
+//   Arp     the such track with the most notes (an arpeggio plays one note at a time, and
+//           more of them than a melody or a bass line usually does),
+//   Chords  the track with the most notes sounding together on average while it sounds
+//           (the most notes on a tie).
+// When no track plays mostly one note at a time, Melody, Bass and Arp choose from all of
+// them alike. Of equal tracks the first in the file wins.
+
+struct MidiTrackSummary
+{
+    std::int32_t number = 0;           // the file's numbering: 1 for its first track
+    juce::String name;                 // the track's name, trimmed; empty when it names none
+    std::int32_t channel = 1;          // the channel most of its notes use, 1..16
+    std::int32_t noteCount = 0;
+    std::int32_t lowestPitch = 0, highestPitch = 0;
+    double averagePitch = 0.0;
+    double monophonicShare = 0.0;      // of the time any of its notes sounds, the share one sounds alone
+    std::int32_t mostAtOnce = 0;       // the most notes that sound together
+    double averageAtOnce = 0.0;        // how many sound together on average while any sounds
+
+    // Mostly one note at a time: a melody or bass line whose notes overlap a little where
+    // they are played legato still counts.
+    bool playsOneNoteAtATime() const noexcept { return monophonicShare >= 0.8; }
+};
+
+namespace midiTrackChoice
+{
+    inline constexpr int drumChannel = 10;
+
+    inline bool isDrumNote (const midiFileReader::Note& note) noexcept { return note.channel == drumChannel; }
+}
+
+// The tracks of the file that hold notes other than drums, in file order. A note that
+// never ends counts as a step (a sixteenth) long.
+std::vector<MidiTrackSummary> summariseMidiTracks (const midiFileReader::Contents& contents);
+
+// The number of the track an import of `part` reads when the user names none (see above);
+// nothing when there are no tracks.
+std::optional<std::int32_t> defaultMidiTrack (const std::vector<MidiTrackSummary>& tracks, Part part);
+
+// One line naming the track for a menu or a listing: "3. Strings - ch 2 - 412 notes - C3..G5"
+// (middle C is C4, as the piano rolls name it).
+juce::String describeMidiTrack (const MidiTrackSummary& track);
