@@ -261,53 +261,64 @@ namespace revoicing
     }
 }
 
+namespace
+{
+    // Never past the MIDI notes, whatever register is asked for.
+    ChordRegister withinMidiNotes (const ChordRegister& chordRegister) noexcept
+    {
+        return { std::max (chordRegister.lowest, 0), std::min (chordRegister.highest, 127) };
+    }
+}
+
+void revoiceChordAt (std::vector<ChordEvent>& chords, std::size_t index, ChordVoicing voicing,
+                     const ChordRegister& chordRegister)
+{
+    if (index >= chords.size() || voicing == ChordVoicing::AsGenerated || chords[index].pitches.empty())
+        return;
+
+    const auto inside = withinMidiNotes (chordRegister);
+    auto& chord = chords[index];
+    std::vector<std::int32_t> pitches;
+
+    switch (voicing)
+    {
+        case ChordVoicing::Close: pitches = revoicing::closeVoicing (chord, inside); break;
+        case ChordVoicing::Open:  pitches = revoicing::openVoicing (chord, inside); break;
+        case ChordVoicing::Smooth:
+        case ChordVoicing::AsGenerated:
+        default:
+        {
+            // The first chord keeps its voicing where that already fits.
+            const bool first = index == 0;
+            const bool fits = first && std::is_sorted (chord.pitches.begin(), chord.pitches.end())
+                           && chord.pitches.front() >= inside.lowest && chord.pitches.back() <= inside.highest
+                           && revoicing::keepsLowVoicesApart (chord.pitches);
+            if (fits)
+                return;
+
+            pitches = revoicing::smoothVoicing (chord, first ? chord.pitches : chords[index - 1].pitches, inside);
+            break;
+        }
+    }
+
+    // An empty result: the chord cannot be voiced inside the register, and stays as it is.
+    if (! pitches.empty())
+        chord.pitches = std::move (pitches);
+}
+
 std::vector<ChordEvent> revoiceChords (const std::vector<ChordEvent>& chords, ChordVoicing voicing,
                                        const ChordRegister& chordRegister)
 {
-    if (voicing == ChordVoicing::AsGenerated)
-        return chords;
+    auto result = chords;
 
-    // Never past the MIDI notes, whatever register is asked for.
-    const ChordRegister inside { std::max (chordRegister.lowest, 0), std::min (chordRegister.highest, 127) };
-
-    std::vector<ChordEvent> result;
-    result.reserve (chords.size());
-
-    for (const auto& chord : chords)
-    {
-        std::vector<std::int32_t> pitches;
-        if (chord.pitches.empty())
-        {
-            result.push_back (chord);
-            continue;
-        }
-
-        switch (voicing)
-        {
-            case ChordVoicing::Close: pitches = revoicing::closeVoicing (chord, inside); break;
-            case ChordVoicing::Open:  pitches = revoicing::openVoicing (chord, inside); break;
-            case ChordVoicing::Smooth:
-            case ChordVoicing::AsGenerated:
-            default:
-            {
-                // The first chord keeps its voicing where that already fits.
-                const bool first = result.empty();
-                const auto& previous = first ? chord.pitches : result.back().pitches;
-                const bool fits = first && std::is_sorted (chord.pitches.begin(), chord.pitches.end())
-                               && chord.pitches.front() >= inside.lowest && chord.pitches.back() <= inside.highest
-                               && revoicing::keepsLowVoicesApart (chord.pitches);
-                pitches = fits ? chord.pitches : revoicing::smoothVoicing (chord, previous, inside);
-                break;
-            }
-        }
-
-        // An empty result: the chord cannot be voiced inside the register.
-        auto revoiced = chord;
-        if (! pitches.empty())
-            revoiced.pitches = std::move (pitches);
-
-        result.push_back (std::move (revoiced));
-    }
+    for (std::size_t i = 0; i < result.size(); ++i)
+        revoiceChordAt (result, i, voicing, chordRegister);
 
     return result;
+}
+
+void generateVoicedChords (MusicalState& state, juce::Random& random)
+{
+    generateChords (state, random);
+    state.chords = revoiceChords (state.chords, state.voicing);
 }

@@ -26,6 +26,15 @@ struct ChordRegister
 std::vector<ChordEvent> revoiceChords (const std::vector<ChordEvent>& chords, ChordVoicing voicing,
                                        const ChordRegister& chordRegister = {});
 
+// The chord at `index` voiced as revoiceChords voices it there, against the chord before it
+// as that stands (Smooth); the others stay. For a chord that takes another's place in a list.
+void revoiceChordAt (std::vector<ChordEvent>& chords, std::size_t index, ChordVoicing voicing,
+                     const ChordRegister& chordRegister = {});
+
+// The chord generator's run (generateChords, drawing exactly as it does), then the state's
+// voicing on the chords it made.
+void generateVoicedChords (MusicalState& state, juce::Random& random);
+
 namespace revoicing
 {
     // Below E3 adjacent voices stand at least a fifth apart: closer intervals blur down there.

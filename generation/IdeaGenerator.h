@@ -7,6 +7,10 @@
 // numbers each part receives, so a seed reproduces an idea everywhere: in the
 // plug-in's Generate All, in the command-line tool and in the tests.
 //
+// New chords are voiced as the state's voicing says (revoiceChords), without a draw: the
+// bass line and the melody are written over the chords as generated and are the same under
+// every voicing, the arpeggio over the voiced chords. Locked chords keep their voicing.
+//
 // Locked parts are kept as they are and their draws are skipped; the others are
 // generated around them. Locked chords are generated all the same when there are
 // none. Locked parts written for another length are first repeated or cut to the

@@ -4,6 +4,7 @@
 #include "generation/BassGenerator.h"
 #include "generation/ChordGenerator.h"
 #include "generation/ChordLookup.h"
+#include "generation/ChordRevoicing.h"
 #include "generation/HarmonyProfile.h"
 #include "generation/MelodyGenerator.h"
 #include "generation/MelodyScale.h"
@@ -285,6 +286,7 @@ namespace
 
             chord.root = state.key + scale[static_cast<std::size_t> (degree)];
             chord.pitches = chords::voiceChord (state.key, mode, degree, harmony, withNinth, previous);
+            revoiceChordAt (state.chords, static_cast<std::size_t> (index), state.voicing);
         }
 
         return { chosen, static_cast<int> (chosen.size()) };

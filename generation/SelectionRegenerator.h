@@ -12,8 +12,8 @@
 //
 // Chords: every selected chord gets another degree of the key (never its current one) and is
 // voiced against the chord before it, as that chord stands in the list when its turn comes,
-// by the chord generator's voicing search and ninth rule. Start and length stay; the other
-// chords and the other parts are not touched.
+// by the chord generator's voicing search and ninth rule, then takes the state's voicing
+// (revoiceChordAt). Start and length stay; the other chords and the other parts are not touched.
 //
 // Melody, bass line, arpeggio: the part's own generator runs over the current chords into a
 // scratch state (the real state's other parts are never touched), the selected notes are

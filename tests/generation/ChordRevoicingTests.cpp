@@ -1,5 +1,6 @@
 #include "generation/ChordRevoicing.h"
 #include "generation/IdeaGenerator.h"
+#include "generation/SelectionRegenerator.h"
 #include "generation/StyleCatalogue.h"
 
 #include <gtest/gtest.h>
@@ -291,4 +292,101 @@ TEST (ChordRevoicing, SmoothMovesLittleOverManyIdeas)
     EXPECT_GE (ideas, 1000);
     EXPECT_LE (median (smoothMovement), 4.0);
     EXPECT_LE (percentile (smoothMovement, 90), 9);
+}
+
+// Generate All voices its new chords without a draw of its own: the bass line and the melody
+// are those of "As generated", the arpeggio keeps its rhythm and walks the voiced chords, and
+// the random source ends where it ends under "As generated".
+TEST (ChordRevoicing, GeneratedIdeasTakeTheVoicingWithoutADraw)
+{
+    const auto names = styleNames();
+    bool arpFollowed = false;
+
+    for (int i = 0; i < 42; ++i)
+    {
+        const auto& style = names[i % names.size()];
+        const auto mode = modeFromIndex (i % modeCount);
+        const auto seed = (juce::int64) 1000 + i;
+        const auto bars = 2 + (i * 5) % 31;
+
+        const auto makeIdea = [&] (ChordVoicing voicing, juce::Random& random)
+        {
+            MusicalState state;
+            state.style = style;
+            setMode (state, mode);
+            state.bars = bars;
+            state.voicing = voicing;
+            generateAllParts (state, random);
+            return state;
+        };
+
+        juce::Random plainRandom (seed);
+        const auto plain = makeIdea (ChordVoicing::AsGenerated, plainRandom);
+        const auto next = plainRandom.nextInt64();
+
+        for (const auto voicing : revoicings)
+        {
+            juce::Random random (seed);
+            const auto voiced = makeIdea (voicing, random);
+
+            EXPECT_EQ (voiced.chords, revoiceChords (plain.chords, voicing));
+            EXPECT_EQ (voiced.bass, plain.bass);
+            EXPECT_EQ (voiced.melody, plain.melody);
+            ASSERT_EQ (voiced.arp.size(), plain.arp.size());
+            for (size_t n = 0; n < plain.arp.size(); ++n)
+            {
+                EXPECT_EQ (voiced.arp[n].start, plain.arp[n].start);
+                EXPECT_EQ (voiced.arp[n].length, plain.arp[n].length);
+                EXPECT_EQ (voiced.arp[n].velocity, plain.arp[n].velocity);
+                arpFollowed = arpFollowed || voiced.arp[n].pitch != plain.arp[n].pitch;
+            }
+            EXPECT_EQ (random.nextInt64(), next) << "a draw more or less";
+
+            if (HasFailure())
+                FAIL() << style << ", seed " << seed << ", " << chordVoicingId (voicing);
+        }
+    }
+
+    EXPECT_TRUE (arpFollowed) << "the arpeggio walks the voiced chords";
+}
+
+TEST (ChordRevoicing, LockedChordsKeepTheirVoicing)
+{
+    MusicalState state;
+    juce::Random first (7);
+    generateAllParts (state, first);
+    const auto chords = state.chords;
+
+    setLocked (state, Part::Chords, true);
+    state.voicing = ChordVoicing::Close;
+    juce::Random second (8);
+    generateAllParts (state, second);
+
+    EXPECT_EQ (state.chords, chords);
+}
+
+TEST (ChordRevoicing, RegeneratedChordsTakeTheVoicing)
+{
+    for (const auto voicing : revoicings)
+    {
+        MusicalState state;
+        state.voicing = voicing;
+        juce::Random random (21);
+        generateAllParts (state, random);
+        const auto before = state.chords;
+
+        const auto result = regenerateSelection (state, random, Part::Chords, { 1, 2 });
+        ASSERT_EQ (result.count, 2);
+
+        // Each new chord is voiced against the chord before it as it then stood.
+        for (const auto index : { 1, 2 })
+        {
+            auto expected = state.chords;
+            revoiceChordAt (expected, (size_t) index, voicing);
+            EXPECT_EQ (state.chords[(size_t) index], expected[(size_t) index]) << chordVoicingId (voicing);
+            expectRevoicingOf (state.chords[(size_t) index], expected[(size_t) index], voicing);
+        }
+
+        EXPECT_EQ (state.chords[0], before[0]);
+    }
 }
