@@ -310,6 +310,20 @@ RegeneratedSelection SorvelAudioProcessor::regenerateSelection (TrackKind part, 
     return result;
 }
 
+std::vector<ChordAlternative> SorvelAudioProcessor::getChordAlternatives (int chordIndex) const
+{
+    return session.chordAlternatives (chordIndex);
+}
+
+bool SorvelAudioProcessor::swapChord (int chordIndex, int alternativeIndex)
+{
+    if (! session.swapChord (chordIndex, alternativeIndex))
+        return false;
+
+    publishIdea();
+    return true;
+}
+
 //==============================================================================
 // Editing by hand.
 bool SorvelAudioProcessor::editPart (TrackKind part, const std::vector<NoteEvent>& notes, bool continuesLastEdit)

@@ -130,6 +130,13 @@ public:
     // items, so the user can press again.
     RegeneratedSelection regenerateSelection (TrackKind part, const std::vector<int>& selected);
 
+    // Other chords that could stand in chord `chordIndex`'s place (name, family, root,
+    // pitches, common tones, voice movement), and swapping one in: the unlocked melody,
+    // bass and arpeggio are regenerated inside its span, stored as "Swap Chord". False,
+    // changing nothing, for an index out of range.
+    std::vector<ChordAlternative> getChordAlternatives (int chordIndex) const;
+    bool swapChord (int chordIndex, int alternativeIndex);
+
     //==============================================================================
     // Editing by hand (the piano rolls, and tests and tools). Each edit makes the material
     // the part as IdeaSession::editNotes and editChords describe: the part is locked and

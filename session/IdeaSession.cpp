@@ -183,6 +183,26 @@ RegeneratedSelection IdeaSession::regenerateSelection (TrackKind part, const std
     return result;
 }
 
+std::vector<ChordAlternative> IdeaSession::chordAlternatives (int chordIndex) const
+{
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
+    return ::chordAlternatives (state, chordIndex);
+}
+
+bool IdeaSession::swapChord (int chordIndex, int alternativeIndex)
+{
+    return changeParts ([&]
+    {
+        const auto alternatives = ::chordAlternatives (state, chordIndex);
+        if (alternativeIndex < 0 || alternativeIndex >= (int) alternatives.size()
+            || ! ::swapChord (state, random, chordIndex, alternatives[(std::size_t) alternativeIndex]))
+            return false;
+
+        history.store (state, "Swap Chord");
+        return true;
+    });
+}
+
 bool IdeaSession::editNotes (Part part, const std::vector<NoteEvent>& notes, bool continuesLastEdit)
 {
     return changeParts ([&]

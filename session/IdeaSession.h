@@ -3,6 +3,7 @@
 #include "concurrency/ThreadOwner.h"
 #include "model/MusicalState.h"
 #include "session/StateHistory.h"
+#include "generation/ChordAlternatives.h"
 #include "generation/SelectionRegenerator.h"
 #include "export/MidiImport.h"
 
@@ -65,6 +66,13 @@ public:
     // Re-rolls the selected items of one part in the context of the chords, stored as
     // "Regenerate Selection" when anything changed.
     RegeneratedSelection regenerateSelection (TrackKind part, const std::vector<int>& selected);
+
+    // Other chords for chord `chordIndex` (none for an index out of range), and putting
+    // one of them in its place: the unlocked note parts are regenerated inside its span
+    // and the state is stored as "Swap Chord". False, changing nothing, when either index
+    // is out of range.
+    std::vector<ChordAlternative> chordAlternatives (int chordIndex) const;
+    bool swapChord (int chordIndex, int alternativeIndex);
 
     // Edits by hand. The part becomes `notes` in start order (editNotes: Melody, Bass or
     // Arp), or the chords become `chords` with their voicings ascending and their roots
