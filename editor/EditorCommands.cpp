@@ -17,21 +17,8 @@
 namespace
 {
     const juce::StringArray partButtonNames { "CHORDS", "MELODY", "BASS", "ARP" };
-    constexpr int chordNoteVelocity = 70;
 
     TrackKind partKind (int index) { return trackKindOf (allParts[(size_t) index]); }
-
-    // One note per pitch of every chord, each with its chord's start and length.
-    std::vector<NoteEvent> chordNotes (const std::vector<ChordEvent>& chords)
-    {
-        std::vector<NoteEvent> notes;
-
-        for (const auto& chord : chords)
-            for (auto pitch : chord.pitches)
-                notes.push_back ({ pitch, chord.start, chord.length, chordNoteVelocity });
-
-        return notes;
-    }
 
     // Where each chord's notes begin in the Chords roll, plus the total at the end.
     std::vector<int> chordNoteOffsets (const std::vector<ChordEvent>& chords)
@@ -418,7 +405,7 @@ void SorvelAudioProcessorEditor::refreshFromProcessor()
     showSettings (state);
 
     pianoRolls[0].setTitle (partTable[0].name);
-    pianoRolls[0].setNotes (chordNotes (state.chords), state.bars, true);
+    pianoRolls[0].setChords (state.chords, state.bars);
 
     const std::array<const std::vector<NoteEvent>*, 3> lists { &state.melody, &state.bass, &state.arp };
     for (size_t i = 1; i < pianoRolls.size(); ++i)

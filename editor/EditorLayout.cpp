@@ -52,6 +52,9 @@ namespace
 
     // The piano-roll panel's title band above the rolls.
     constexpr int rollsTop = 38;
+    constexpr int velocityLaneMinimumH = 12;
+    constexpr int velocityLaneMaximumH = 64;
+    constexpr int velocityLaneGap = 2;
 
     constexpr int exportH = 66;
     constexpr int resizeCorner = 18;   // the framework's resize corner, bottom right
@@ -283,6 +286,15 @@ namespace
         {
             for (int k = 0; k < l.numRolls; ++k)
                 l.rollCells[(size_t) k] = { left + (halfW + 6) * (k % 2), top + (halfH + 6) * (k / 2), halfW, halfH };
+        }
+
+        // A fifth of the cell for the velocity lane, within 12 and 64 pixels.
+        for (int k = 0; k < l.numRolls; ++k)
+        {
+            const auto cell = l.rollCells[(size_t) k];
+            const int laneH = juce::jlimit (velocityLaneMinimumH, velocityLaneMaximumH, cell.getHeight() / 5);
+            l.rolls[(size_t) k] = cell.withTrimmedBottom (laneH + velocityLaneGap);
+            l.velocityLanes[(size_t) k] = cell.withTop (cell.getBottom() - laneH);
         }
     }
 

@@ -64,9 +64,11 @@ struct EditorLayout
     juce::Rectangle<int> loop, playAll, previous, next, history;
     juce::Rectangle<int> feel;                                       // right of LOOP, under GENERATE ALL
 
-    // Piano rolls: the first numRolls cells hold the shown rolls in part order.
+    // Piano rolls: the first numRolls cells hold the shown rolls in part order, each
+    // cell the roll above and its velocity lane below, as wide as the roll.
     int numRolls = 0;
     std::array<juce::Rectangle<int>, 4> rollCells;
+    std::array<juce::Rectangle<int>, 4> rolls, velocityLanes;
 
     // MIDI EXPORT strip, index 0..3 = Chords, Melody, Bass, Arp, and above them,
     // right of the strip's caption, DRAG ALL and SAVE.

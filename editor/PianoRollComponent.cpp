@@ -1,9 +1,12 @@
 #include "editor/PianoRollComponent.h"
 
 #include "analysis/ChordNaming.h"
+#include "export/MidiFileBuilder.h"
+#include "session/HandEdits.h"
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace
 {
@@ -23,9 +26,13 @@ namespace
     constexpr float titleFontHeight = 11.0f;
     constexpr float chordFontHeight = 11.0f;
     constexpr float faintChordAlpha = 0.5f;
+    constexpr float minimumLabelScale = 0.6f;   // a chord's name is squeezed no narrower
     constexpr int rangeMargin = 2;        // semitones kept free above and below the notes
     constexpr int smallestSpan = 18;      // 1.5 octaves
     constexpr int emptyLow = 48, emptyHigh = 72;
+    constexpr int fallbackVelocity = 100; // a part without notes draws at this velocity
+    constexpr float rightEdgeWidth = 6.0f;
+    constexpr juce::uint32 nudgeRunMilliseconds = 1500;
 
     // The C at or below a pitch.
     int cBelow (int pitch) { return pitch - ((pitch % 12) + 12) % 12; }
@@ -42,7 +49,36 @@ namespace
             && a.getX() < b.getRight() && b.getX() < a.getRight()
             && a.getY() < b.getBottom() && b.getY() < a.getBottom();
     }
+
+    bool holds (const std::vector<int>& indexes, int index)
+    {
+        return std::find (indexes.begin(), indexes.end(), index) != indexes.end();
+    }
+
+    // The selected notes of chords as (chord, pitch) pairs, to find them again once the
+    // chords are edited.
+    std::vector<std::pair<int, int>> chordPitchesOf (const std::vector<ChordEvent>& chords, const std::vector<int>& notes)
+    {
+        std::vector<std::pair<int, int>> pitches;
+        for (const auto note : notes)
+            if (const auto c = rollEdits::chordOfNote (chords, note); c >= 0)
+                pitches.push_back ({ c, chords[(size_t) c].pitches[(size_t) (note - rollEdits::firstNoteOf (chords, c))] });
+        return pitches;
+    }
 }
+
+const int PianoRollComponent::chordVelocity = midiExport::chordVelocity;
+const int PianoRollComponent::lowestChordPitch = midiExport::lowestChordPitch;
+const int PianoRollComponent::highestChordPitch = midiExport::highestChordPitch;
+
+const char* const PianoRollComponent::keyHelp =
+    "Double-click: draw a note (in Chords: add it to the chord)\n"
+    "Drag a note: move it (Shift: along one axis); drag its right edge: resize; Alt+drag: velocity\n"
+    "Velocity lane: drag a note's bar\n"
+    "Delete / Backspace: remove the selection\n"
+    "Arrows: move by a step or a semitone (Shift: a bar or an octave)\n"
+    "Ctrl/Cmd+A: select all; Ctrl/Cmd+Z: undo; Ctrl/Cmd+Shift+Z: redo\n"
+    "Ctrl+click, Shift+click or a rectangle: select several notes for REGENERATE SELECTION";
 
 std::vector<PianoRollComponent::ChordLabel> PianoRollComponent::chordLabelsFor (const std::vector<ChordEvent>& chords)
 {
@@ -83,6 +119,8 @@ PianoRollComponent::PitchRange PianoRollComponent::pitchRangeFor (const std::vec
 PianoRollComponent::PianoRollComponent()
 {
     setOpaque (true);
+    setWantsKeyboardFocus (true);
+    setTooltip (keyHelp);
 }
 
 PianoRollComponent::~PianoRollComponent() = default;
@@ -90,9 +128,13 @@ PianoRollComponent::~PianoRollComponent() = default;
 //==============================================================================
 void PianoRollComponent::setNotes (const std::vector<NoteEvent>& newNotes, int newBars, bool newChordMode)
 {
+    cancelGesture();
+
     notes = newNotes;
     chordMode = newChordMode;
     bars = std::max (1, newBars);
+    if (! chordMode)
+        chords.clear();
 
     const auto count = (int) notes.size();
     selection.erase (std::remove_if (selection.begin(), selection.end(),
@@ -107,6 +149,12 @@ void PianoRollComponent::setNotes (const std::vector<NoteEvent>& newNotes, int n
         range = newRange;
 
     contentChanged();
+}
+
+void PianoRollComponent::setChords (const std::vector<ChordEvent>& newChords, int newBars)
+{
+    setNotes (rollEdits::notesOf (newChords, chordVelocity), newBars, true);
+    chords = newChords;
 }
 
 void PianoRollComponent::setTitle (const juce::String& newTitle)
@@ -173,6 +221,14 @@ void PianoRollComponent::setInteractive (bool shouldBeInteractive)
     interactive = shouldBeInteractive;
 }
 
+bool PianoRollComponent::isEditable() const noexcept
+{
+    if (! interactive)
+        return false;
+
+    return chordMode ? (onChordsEdited != nullptr && ! chords.empty()) : onNotesEdited != nullptr;
+}
+
 //==============================================================================
 PianoRollComponent::Grid PianoRollComponent::grid() const
 {
@@ -180,7 +236,7 @@ PianoRollComponent::Grid PianoRollComponent::grid() const
     g.gridW = std::max (10.0f, (float) getWidth() - leftMargin - rightMargin);
     g.gridH = std::max (10.0f, (float) getHeight() - topMargin - bottomMargin);
     g.rowH = g.gridH / (float) (range.high - range.low + 1);
-    g.stepW = g.gridW / (float) (bars * MusicalState::stepsPerBar);
+    g.stepW = g.gridW / (float) totalSteps();
     return g;
 }
 
@@ -189,15 +245,44 @@ float PianoRollComponent::rowTop (int pitch, const Grid& g) const
     return (float) (range.high - pitch) * g.rowH + topMargin;
 }
 
-juce::Rectangle<float> PianoRollComponent::noteBounds (size_t index) const
+float PianoRollComponent::xOfStep (float step) const noexcept
+{
+    return step * grid().stepW + leftMargin;
+}
+
+float PianoRollComponent::yOfPitch (int pitch) const noexcept
 {
     const auto g = grid();
-    const auto& note = notes[index];
+    return rowTop (pitch, g) + g.rowH * 0.5f;
+}
 
+int PianoRollComponent::stepAtX (float x) const noexcept
+{
+    return (int) std::floor ((x - leftMargin) / grid().stepW);
+}
+
+int PianoRollComponent::pitchAtY (float y) const noexcept
+{
+    return range.high - (int) std::floor ((y - topMargin) / grid().rowH);
+}
+
+juce::Rectangle<float> PianoRollComponent::boundsOf (const NoteEvent& note, const Grid& g) const
+{
     return { (float) note.start * g.stepW + leftMargin + 1.0f,
              rowTop (note.pitch, g) + 1.0f,
              std::max (2.0f, (float) note.length * g.stepW - 2.0f),
              std::max (3.0f, g.rowH - 2.0f) };
+}
+
+juce::Rectangle<float> PianoRollComponent::noteBounds (size_t index) const
+{
+    return boundsOf (notes[index], grid());
+}
+
+juce::Rectangle<float> PianoRollComponent::titleArea() const
+{
+    const auto width = juce::Font (titleFontHeight).getStringWidthFloat (title) + 2.0f;
+    return { 6.0f, (float) getHeight() - bottomMargin + 5.0f, width, titleFontHeight + 3.0f };
 }
 
 //==============================================================================
@@ -209,6 +294,12 @@ int PianoRollComponent::hitTestNote (juce::Point<float> position) const
             return i;
 
     return -1;
+}
+
+bool PianoRollComponent::isOnRightEdge (int index, juce::Point<float> position) const
+{
+    const auto bounds = noteBounds ((size_t) index);
+    return position.x >= bounds.getRight() - std::min (rightEdgeWidth, bounds.getWidth() / 3.0f);
 }
 
 std::vector<int> PianoRollComponent::chordOf (size_t index) const
@@ -225,7 +316,7 @@ std::vector<int> PianoRollComponent::chordOf (size_t index) const
 
 bool PianoRollComponent::isSelected (int index) const
 {
-    return std::find (selection.begin(), selection.end(), index) != selection.end();
+    return holds (selection, index);
 }
 
 void PianoRollComponent::addToSelection (int index)
@@ -271,6 +362,9 @@ void PianoRollComponent::contentChanged()
 {
     layer = {};
     repaint();
+
+    if (velocityLane != nullptr)
+        velocityLane->repaint();
 }
 
 void PianoRollComponent::resized()
@@ -284,59 +378,103 @@ void PianoRollComponent::mouseDown (const juce::MouseEvent& event)
     if (! interactive)
         return;
 
+    cancelGesture();
     mouseIsDown = true;
     dragging = false;
     mouseDownPosition = event.position;
+    clickOnSelected.reset();
+    gesture = Gesture::rectangle;
+
+    if (isShowing())
+        grabKeyboardFocus();
 
     if (event.mods.isRightButtonDown())
         return;
 
     const auto hit = hitTestNote (event.position);
-    const auto additive = isAdditive (event);
 
-    if (hit < 0)
+    if (hit >= 0)
     {
-        if (additive)
-            return;
-
-        selection.clear();
-        selectionChanged();
+        pressNote (hit, event);
         return;
     }
 
-    if (! additive)
-        selection.clear();
+    if (isAdditive (event))
+        return;
 
-    if (chordMode)
+    selection.clear();
+    selectionChanged();
+}
+
+// A press on a note selects it (its chord in chord mode) and, where the roll edits,
+// readies the gesture a drag starts: a press on the right edge resizes, with Alt
+// changes velocities, elsewhere moves. A press on what is already selected changes the
+// selection only at a release without a drag, so that a selection can be dragged whole.
+void PianoRollComponent::pressNote (int hit, const juce::MouseEvent& event)
+{
+    const auto additive = isAdditive (event);
+    const auto oneNoteOfChord = chordMode && event.mods.isAltDown();
+    const auto members = chordMode && ! oneNoteOfChord ? chordOf ((size_t) hit) : std::vector<int> { hit };
+    const auto allSelected = std::all_of (members.begin(), members.end(), [this] (int j) { return isSelected (j); });
+    const auto editable = isEditable();
+
+    if (editable && allSelected)
     {
-        const auto chord = chordOf ((size_t) hit);
-        const auto allSelected = std::all_of (chord.begin(), chord.end(), [this] (int j) { return isSelected (j); });
-
-        if (additive && allSelected)
-            for (auto j : chord)
-                removeFromSelection (j);
-        else
-            for (auto j : chord)
-                addToSelection (j);
+        clickOnSelected = hit;
     }
     else
     {
-        if (additive && isSelected (hit))
-            removeFromSelection (hit);
-        else
-            addToSelection (hit);
+        if (! additive)
+            selection.clear();
+
+        for (auto j : members)
+        {
+            if (additive && allSelected)
+                removeFromSelection (j);
+            else
+                addToSelection (j);
+        }
+
+        std::sort (selection.begin(), selection.end());
+        selectionChanged();
     }
 
-    std::sort (selection.begin(), selection.end());
-    selectionChanged();
+    if (! editable)
+        return;
+
+    anchor = hit;
+    if (! isSelected (hit))
+        gesture = Gesture::none;
+    else if (event.mods.isAltDown() && ! chordMode)
+        gesture = Gesture::velocity;
+    else if (isOnRightEdge (hit, event.position) && ! oneNoteOfChord)
+        gesture = Gesture::resize;
+    else
+        gesture = Gesture::move;
 }
 
 void PianoRollComponent::mouseDrag (const juce::MouseEvent& event)
 {
-    if (! interactive || ! mouseIsDown || event.getDistanceFromDragStart() < dragThreshold)
+    if (! interactive || ! mouseIsDown)
         return;
 
-    dragging = true;
+    if (! dragging && event.getDistanceFromDragStart() < dragThreshold)
+        return;
+
+    if (! dragging)
+    {
+        dragging = true;
+        clickOnSelected.reset();
+
+        if (gesture == Gesture::move || gesture == Gesture::resize || gesture == Gesture::velocity)
+            startGesture (gesture, anchor);
+    }
+
+    if (gesture == Gesture::move || gesture == Gesture::resize || gesture == Gesture::velocity)
+    {
+        dragGesture (event);
+        return;
+    }
 
     const auto area = juce::Rectangle<float>::leftTopRightBottom (std::min (mouseDownPosition.x, event.position.x),
                                                                   std::min (mouseDownPosition.y, event.position.y),
@@ -346,7 +484,7 @@ void PianoRollComponent::mouseDrag (const juce::MouseEvent& event)
     selectionChanged();
 }
 
-void PianoRollComponent::mouseUp (const juce::MouseEvent&)
+void PianoRollComponent::mouseUp (const juce::MouseEvent& event)
 {
     mouseIsDown = false;
 
@@ -360,6 +498,499 @@ void PianoRollComponent::mouseUp (const juce::MouseEvent&)
     {
         repaint();
     }
+
+    if (dragging && (gesture == Gesture::move || gesture == Gesture::resize || gesture == Gesture::velocity))
+    {
+        finishGesture();
+        return;
+    }
+
+    gesture = Gesture::none;
+
+    // A click on a selected note without a drag: with a modifier it leaves the
+    // selection, without one it becomes the selection alone.
+    if (clickOnSelected.has_value() && ! dragging && interactive)
+    {
+        const auto hit = *clickOnSelected;
+        clickOnSelected.reset();
+
+        if (hit < 0 || (size_t) hit >= notes.size())
+            return;
+
+        const auto members = chordMode && ! event.mods.isAltDown() ? chordOf ((size_t) hit) : std::vector<int> { hit };
+        if (isAdditive (event))
+        {
+            for (auto j : members)
+                removeFromSelection (j);
+        }
+        else
+        {
+            if (selection == members)
+                return;
+            selection = members;
+        }
+
+        std::sort (selection.begin(), selection.end());
+        selectionChanged();
+    }
+}
+
+void PianoRollComponent::mouseDoubleClick (const juce::MouseEvent& event)
+{
+    if (! interactive || event.mods.isRightButtonDown() || hitTestNote (event.position) >= 0)
+        return;
+
+    drawNoteAt (event.position);
+}
+
+void PianoRollComponent::mouseMove (const juce::MouseEvent& event)
+{
+    const auto hit = isEditable() ? hitTestNote (event.position) : -1;
+    const auto onEdge = hit >= 0 && isOnRightEdge (hit, event.position)
+                     && ! (chordMode && rollEdits::chordOfNote (chords, hit) + 1 >= (int) chords.size());
+    setMouseCursor (onEdge ? juce::MouseCursor::LeftRightResizeCursor : juce::MouseCursor::NormalCursor);
+}
+
+bool PianoRollComponent::keyPressed (const juce::KeyPress& key)
+{
+    if (! interactive)
+        return false;
+
+    const auto mods = key.getModifiers();
+    const auto code = key.getKeyCode();
+
+    if (mods.isCommandDown())
+    {
+        const auto letter = juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) code);
+
+        if (letter == 'a')
+            selectAll();
+        else if (letter == 'z' && mods.isShiftDown())
+            { if (onRedo) onRedo(); }
+        else if (letter == 'z')
+            { if (onUndo) onUndo(); }
+        else if (letter == 'y')
+            { if (onRedo) onRedo(); }
+        else
+            return false;
+
+        return true;
+    }
+
+    if (! isEditable())
+        return false;
+
+    const auto far = mods.isShiftDown();
+
+    if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey)
+        deleteSelection();
+    else if (code == juce::KeyPress::leftKey)
+        nudge ({ far ? -MusicalState::stepsPerBar : -1, 0 });
+    else if (code == juce::KeyPress::rightKey)
+        nudge ({ far ? MusicalState::stepsPerBar : 1, 0 });
+    else if (code == juce::KeyPress::upKey)
+        nudge ({ 0, far ? 12 : 1 });
+    else if (code == juce::KeyPress::downKey)
+        nudge ({ 0, far ? -12 : -1 });
+    else
+        return false;
+
+    return true;
+}
+
+//==============================================================================
+// The notes a gesture changes are lifted out of the kept image, which is drawn once
+// without them; each step of the gesture then repaints only where they were and are.
+void PianoRollComponent::startGesture (Gesture kind, int anchorIndex)
+{
+    gesture = kind;
+    anchor = anchorIndex;
+    preview = notes;
+    gestureMove = {};
+    gestureVelocityChange = 0;
+    lifted.clear();
+
+    if (kind == Gesture::velocity)
+        return;   // the notes stay where they are; the lane shows the change
+
+    if (chordMode)
+    {
+        std::vector<int> touched;
+        const auto add = [&] (int c) { if (c >= 0 && (size_t) c < chords.size() && ! holds (touched, c)) touched.push_back (c); };
+
+        if (kind == Gesture::resize)
+        {
+            const auto c = rollEdits::chordOfNote (chords, anchorIndex);
+            add (c);
+            add (c + 1);
+        }
+        else
+        {
+            for (const auto c : rollEdits::chordsOfNotes (chords, selection))
+            {
+                add (c - 1);
+                add (c);
+                add (c + 1);
+            }
+        }
+
+        lifted = rollEdits::notesOfChords (chords, touched);
+    }
+    else
+    {
+        lifted = selection;
+    }
+
+    contentChanged();
+}
+
+rollEdits::Move PianoRollComponent::wantedMove (const juce::MouseEvent& event) const
+{
+    const auto g = grid();
+    const auto dx = event.position.x - mouseDownPosition.x;
+    const auto dy = event.position.y - mouseDownPosition.y;
+    rollEdits::Move move { juce::roundToInt (dx / g.stepW), juce::roundToInt (-dy / g.rowH) };
+
+    if (event.mods.isShiftDown())
+    {
+        if (std::abs (dx) >= std::abs (dy))
+            move.semitones = 0;
+        else
+            move.steps = 0;
+    }
+
+    return move;
+}
+
+void PianoRollComponent::dragGesture (const juce::MouseEvent& event)
+{
+    const auto wanted = wantedMove (event);
+
+    if (gesture == Gesture::velocity)
+    {
+        const auto base = notes[(size_t) anchor].velocity;
+        dragVelocity (base + juce::roundToInt (mouseDownPosition.y - event.position.y));
+        return;
+    }
+
+    if (gesture == Gesture::move)
+    {
+        if (chordMode)
+        {
+            gestureMove = rollEdits::limitChordMove (chords, selection, wanted, lowestChordPitch, highestChordPitch);
+            showPreview (rollEdits::notesOf (rollEdits::movedChords (chords, selection, gestureMove), chordVelocity));
+        }
+        else
+        {
+            gestureMove = rollEdits::limitMove (notes, selection, wanted, totalSteps(), 0, 127);
+            showPreview (rollEdits::moved (notes, selection, gestureMove));
+        }
+        return;
+    }
+
+    if (chordMode)
+    {
+        const auto c = rollEdits::chordOfNote (chords, anchor);
+        gestureMove = { rollEdits::limitChordEnd (chords, c, wanted.steps), 0 };
+        showPreview (rollEdits::notesOf (rollEdits::withChordEndMoved (chords, c, gestureMove.steps), chordVelocity));
+    }
+    else
+    {
+        gestureMove = { rollEdits::limitResize (notes, selection, wanted.steps, totalSteps()), 0 };
+        showPreview (rollEdits::resized (notes, selection, gestureMove.steps));
+    }
+}
+
+void PianoRollComponent::showPreview (std::vector<NoteEvent> shown)
+{
+    const auto g = grid();
+    juce::Rectangle<float> changed;
+
+    for (const auto i : lifted)
+    {
+        if ((size_t) i >= shown.size() || (size_t) i >= preview.size() || shown[(size_t) i] == preview[(size_t) i])
+            continue;
+
+        changed = changed.getUnion (boundsOf (preview[(size_t) i], g)).getUnion (boundsOf (shown[(size_t) i], g));
+    }
+
+    preview = std::move (shown);
+
+    if (changed.isEmpty())
+        return;
+
+    lastRepaintArea = changed.expanded (2.0f).getSmallestIntegerContainer().getIntersection (getLocalBounds());
+    repaint (lastRepaintArea);
+
+    if (velocityLane != nullptr)
+        velocityLane->repaint (lastRepaintArea.getX(), 0, lastRepaintArea.getWidth(), velocityLane->getHeight());
+}
+
+void PianoRollComponent::finishGesture()
+{
+    const auto kind = gesture;
+    const auto move = gestureMove;
+    const auto velocityChange = gestureVelocityChange;
+    cancelGesture();
+
+    if (anchor < 0 || (size_t) anchor >= notes.size())
+        return;
+
+    if (kind == Gesture::velocity)
+    {
+        if (velocityChange != 0)
+            commitNotes ({ rollEdits::withVelocityChange (notes, selection, velocityChange), selection });
+        return;
+    }
+
+    if (move.isNone())
+        return;
+
+    if (chordMode)
+    {
+        const auto c = rollEdits::chordOfNote (chords, anchor);
+        auto kept = chordPitchesOf (chords, selection);
+        for (auto& [chord, pitch] : kept)
+            pitch += move.semitones;
+
+        const auto edited = kind == Gesture::move ? rollEdits::movedChords (chords, selection, move)
+                                                  : rollEdits::withChordEndMoved (chords, c, move.steps);
+        const auto heard = NoteEvent { notes[(size_t) anchor].pitch + move.semitones, 0, 1, chordVelocity };
+        commitChords (edited, kept);
+        if (kind == Gesture::move)
+            audition (heard);
+        return;
+    }
+
+    const auto edited = rollEdits::inStartOrder (kind == Gesture::move ? rollEdits::moved (notes, selection, move)
+                                                                       : rollEdits::resized (notes, selection, move.steps),
+                                                 selection);
+
+    // The note pressed, as the gesture leaves it: heard after a move, its length drawn next after a resize.
+    const auto pressed = (kind == Gesture::move ? rollEdits::moved (notes, { anchor }, move)
+                                                : rollEdits::resized (notes, { anchor }, move.steps))[(size_t) anchor];
+    if (kind == Gesture::resize)
+        drawLength = pressed.length;
+
+    commitNotes (edited);
+
+    if (kind == Gesture::move)
+        audition (pressed);
+}
+
+void PianoRollComponent::cancelGesture()
+{
+    const bool hadLifted = ! lifted.empty();
+    const bool hadPreview = gesture == Gesture::velocity && preview != notes;
+
+    gesture = Gesture::none;
+    lifted.clear();
+    preview.clear();
+
+    if (hadLifted)
+        contentChanged();
+    else if (hadPreview && velocityLane != nullptr)
+        velocityLane->repaint();
+}
+
+//==============================================================================
+void PianoRollComponent::startVelocityDrag (int index)
+{
+    if (! editsVelocity() || index < 0 || (size_t) index >= notes.size())
+        return;
+
+    if (! isSelected (index))
+    {
+        selection = { index };
+        selectionChanged();
+    }
+
+    startGesture (Gesture::velocity, index);
+}
+
+void PianoRollComponent::dragVelocity (int velocity)
+{
+    if (gesture != Gesture::velocity || anchor < 0 || (size_t) anchor >= notes.size())
+        return;
+
+    gestureVelocityChange = juce::jlimit (1, 127, velocity) - notes[(size_t) anchor].velocity;
+    preview = rollEdits::withVelocityChange (notes, selection, gestureVelocityChange);
+
+    if (velocityLane != nullptr)
+        velocityLane->repaint();
+}
+
+void PianoRollComponent::endVelocityDrag()
+{
+    if (gesture == Gesture::velocity)
+        finishGesture();
+}
+
+//==============================================================================
+void PianoRollComponent::drawNoteAt (juce::Point<float> position)
+{
+    if (! isEditable())
+        return;
+
+    const auto g = grid();
+    if (position.x < leftMargin || position.x >= leftMargin + g.gridW || position.y < topMargin || position.y >= topMargin + g.gridH)
+        return;
+
+    const auto step = stepAtX (position.x);
+    const auto pitch = pitchAtY (position.y);
+    if (step < 0 || step >= totalSteps() || pitch < range.low || pitch > range.high)
+        return;
+
+    if (chordMode)
+    {
+        const auto c = rollEdits::chordAddingPitch (chords, step, pitch);
+        if (c < 0 || pitch < lowestChordPitch || pitch > highestChordPitch)
+            return;
+
+        auto edited = chords;
+        edited[(size_t) c].pitches.push_back (pitch);
+
+        std::vector<std::pair<int, int>> kept;
+        for (const auto p : edited[(size_t) c].pitches)
+            kept.push_back ({ c, p });
+
+        commitChords (edited, kept);
+        audition ({ pitch, step, 1, chordVelocity });
+        return;
+    }
+
+    const NoteEvent note { pitch, step, std::min (drawLength, totalSteps() - step), rollEdits::usualVelocity (notes, fallbackVelocity) };
+    commitNotes (rollEdits::withNote (notes, note));
+    audition (note);
+}
+
+void PianoRollComponent::nudge (rollEdits::Move wanted)
+{
+    if (selection.empty())
+        return;
+
+    const auto continues = continuesNudgeRun();
+
+    if (chordMode)
+    {
+        const auto move = rollEdits::limitChordMove (chords, selection, wanted, lowestChordPitch, highestChordPitch);
+        if (move.isNone())
+            return;
+
+        auto kept = chordPitchesOf (chords, selection);
+        for (auto& [chord, pitch] : kept)
+            pitch += move.semitones;
+
+        commitChords (rollEdits::movedChords (chords, selection, move), kept, continues);
+    }
+    else
+    {
+        const auto move = rollEdits::limitMove (notes, selection, wanted, totalSteps(), 0, 127);
+        if (move.isNone())
+            return;
+
+        const auto first = notes[(size_t) selection.front()];
+        commitNotes (rollEdits::inStartOrder (rollEdits::moved (notes, selection, move), selection), continues);
+
+        if (move.semitones != 0)
+            audition ({ first.pitch + move.semitones, first.start + move.steps, first.length, first.velocity });
+    }
+
+    nudgeRun = { selection, juce::Time::getMillisecondCounter(), true };
+}
+
+bool PianoRollComponent::continuesNudgeRun() const
+{
+    return nudgeRun.active && nudgeRun.selection == selection
+        && juce::Time::getMillisecondCounter() - nudgeRun.time < nudgeRunMilliseconds;
+}
+
+void PianoRollComponent::deleteSelection()
+{
+    if (selection.empty())
+        return;
+
+    if (chordMode)
+    {
+        const auto edited = rollEdits::withoutChordNotes (chords, selection);
+        if (! edited.empty())
+            commitChords (edited, {});
+        return;
+    }
+
+    commitNotes ({ rollEdits::without (notes, selection), {} });
+}
+
+void PianoRollComponent::selectAll()
+{
+    selection.resize (notes.size());
+    std::iota (selection.begin(), selection.end(), 0);
+    selectionChanged();
+}
+
+//==============================================================================
+void PianoRollComponent::commitNotes (const rollEdits::Notes& edited, bool continuesRun)
+{
+    nudgeRun.active = false;
+
+    if (edited.notes == notes || onNotesEdited == nullptr)
+        return;
+
+    const auto before = selection;
+    selection = edited.selection;
+
+    if (! onNotesEdited (edited.notes, continuesRun))
+    {
+        selection.clear();
+        for (const auto index : before)
+            if ((size_t) index < notes.size())
+                selection.push_back (index);
+    }
+
+    selectionChanged();
+}
+
+void PianoRollComponent::commitChords (const std::vector<ChordEvent>& edited, std::vector<std::pair<int, int>> kept, bool continuesRun)
+{
+    nudgeRun.active = false;
+
+    // In the form the idea keeps: voicings ascending, so the notes' order is the one shown after.
+    const auto ordered = handEdits::withSortedVoicings (edited);
+    if (ordered == chords || onChordsEdited == nullptr)
+        return;
+
+    std::vector<int> newSelection;
+    for (const auto& [c, pitch] : kept)
+    {
+        if (c < 0 || (size_t) c >= ordered.size())
+            continue;
+
+        const auto& pitches = ordered[(size_t) c].pitches;
+        const auto found = std::find (pitches.begin(), pitches.end(), pitch);
+        if (found != pitches.end())
+            newSelection.push_back (rollEdits::firstNoteOf (ordered, c) + (int) std::distance (pitches.begin(), found));
+    }
+    std::sort (newSelection.begin(), newSelection.end());
+    newSelection.erase (std::unique (newSelection.begin(), newSelection.end()), newSelection.end());
+
+    const auto before = selection;
+    selection = newSelection;
+
+    if (! onChordsEdited (ordered, continuesRun))
+    {
+        selection.clear();
+        for (const auto index : before)
+            if ((size_t) index < notes.size())
+                selection.push_back (index);
+    }
+
+    selectionChanged();
+}
+
+void PianoRollComponent::audition (const NoteEvent& note)
+{
+    if (onAudition)
+        onAudition (note.pitch, note.velocity);
 }
 
 //==============================================================================
@@ -385,6 +1016,10 @@ void PianoRollComponent::paint (juce::Graphics& g)
 
     const auto geometry = grid();
 
+    for (const auto i : lifted)
+        if ((size_t) i < preview.size())
+            paintNote (g, boundsOf (preview[(size_t) i], geometry), isSelected (i));
+
     if (playheadStep >= 0)
     {
         const auto x = (float) playheadStep * geometry.stepW + leftMargin;
@@ -393,35 +1028,59 @@ void PianoRollComponent::paint (juce::Graphics& g)
     }
 
     if (const auto sounding = soundingChordLabel(); sounding >= 0)
-        paintChordLabel (g, chordLabels[(size_t) sounding], titleRight(), geometry, true);
+        paintChordLabel (g, chordLabels[(size_t) sounding], geometry, true);
 }
 
-float PianoRollComponent::titleRight() const
+void PianoRollComponent::paintNote (juce::Graphics& g, juce::Rectangle<float> bounds, bool selected) const
 {
-    return 6.0f + juce::Font (titleFontHeight).getStringWidthFloat (title);
+    g.setColour (selected ? selectedNoteFill : noteFill);
+    g.fillRoundedRectangle (bounds, 2.0f);
+
+    if (selected)
+    {
+        g.setColour (selectedNoteOutline);
+        g.drawRoundedRectangle (bounds, 2.0f, 1.0f);
+    }
 }
 
-// A chord's name at the top of its column: it starts right of the title and is
-// left out where its column is too narrow to hold it, so names never overlap.
-void PianoRollComponent::paintChordLabel (juce::Graphics& g, const ChordLabel& label, float left,
-                                          const Grid& geometry, bool sounding) const
+juce::Rectangle<float> PianoRollComponent::chordLabelArea (size_t index) const
 {
-    const juce::Font font (chordFontHeight, prominentChordLabels || sounding ? juce::Font::bold : juce::Font::plain);
-    const auto columnX = (float) label.start * geometry.stepW + leftMargin + 2.0f;
+    if (index >= chordLabels.size())
+        return {};
+
+    const auto fitted = fitChordLabel (chordLabels[index], grid(), prominentChordLabels);
+    return fitted.has_value() ? fitted->area : juce::Rectangle<float>();
+}
+
+// A name is squeezed to fit its column, down to minimumLabelScale of its width, and
+// left out where even that does not fit, so names never overlap.
+std::optional<PianoRollComponent::FittedLabel> PianoRollComponent::fitChordLabel (const ChordLabel& label, const Grid& geometry, bool bold)
+{
+    auto font = juce::Font (chordFontHeight, bold ? juce::Font::bold : juce::Font::plain);
+    const auto x = (float) label.start * geometry.stepW + leftMargin + 2.0f;
     const auto columnRight = (float) (label.start + label.length) * geometry.stepW + leftMargin - 2.0f;
-    const auto x = std::max (columnX, left + 6.0f);
     const auto width = font.getStringWidthFloat (label.name);
+    const auto scale = width > 0.0f ? std::min (1.0f, (columnRight - x) / width) : 1.0f;
 
-    if (x + width > columnRight)
+    if (scale < minimumLabelScale)
+        return std::nullopt;
+
+    font.setHorizontalScale (scale);
+    return FittedLabel { font, { x, 3.0f, width * scale, chordFontHeight + 1.0f } };
+}
+
+// A chord's name at the top of its column. The part's name is below the grid, out of their row.
+void PianoRollComponent::paintChordLabel (juce::Graphics& g, const ChordLabel& label, const Grid& geometry, bool sounding) const
+{
+    const auto fitted = fitChordLabel (label, geometry, prominentChordLabels || sounding);
+    if (! fitted.has_value())
         return;
-
-    const juce::Rectangle<float> area { x, 3.0f, width, chordFontHeight + 1.0f };
 
     if (sounding)
     {
         // Covers the name as the kept image shows it.
         g.setColour (rollBackground);
-        g.fillRect (area.expanded (2.0f, 1.0f));
+        g.fillRect (fitted->area.expanded (2.0f, 1.0f));
         g.setColour (soundingChordColour);
     }
     else
@@ -429,8 +1088,8 @@ void PianoRollComponent::paintChordLabel (juce::Graphics& g, const ChordLabel& l
         g.setColour (prominentChordLabels ? labelColour : labelColour.withMultipliedAlpha (faintChordAlpha));
     }
 
-    g.setFont (font);
-    g.drawText (label.name, area, juce::Justification::centredLeft, false);
+    g.setFont (fitted->font);
+    g.drawText (label.name, fitted->area, juce::Justification::centredLeft, false);
 }
 
 void PianoRollComponent::paintLayer (juce::Graphics& g)
@@ -440,7 +1099,6 @@ void PianoRollComponent::paintLayer (juce::Graphics& g)
     const auto gridRight = geometry.gridW + leftMargin;
     const auto gridTop = topMargin;
     const auto gridBottom = geometry.gridH + topMargin;
-    const auto totalSteps = bars * MusicalState::stepsPerBar;
 
     g.fillAll (rollBackground);
 
@@ -452,7 +1110,7 @@ void PianoRollComponent::paintLayer (juce::Graphics& g)
     }
 
     g.setColour (beatLine);
-    for (int s = 0; s <= totalSteps; s += 4)
+    for (int s = 0; s <= totalSteps(); s += 4)
         g.drawVerticalLine ((int) ((float) s * geometry.stepW + leftMargin), gridTop, gridBottom);
 
     for (int b = 0; b <= bars; ++b)
@@ -462,33 +1120,22 @@ void PianoRollComponent::paintLayer (juce::Graphics& g)
     }
 
     for (size_t i = 0; i < notes.size(); ++i)
-    {
-        const auto bounds = noteBounds (i);
-        const auto selected = isSelected ((int) i);
-
-        g.setColour (selected ? selectedNoteFill : noteFill);
-        g.fillRoundedRectangle (bounds, 2.0f);
-
-        if (selected)
-        {
-            g.setColour (selectedNoteOutline);
-            g.drawRoundedRectangle (bounds, 2.0f, 1.0f);
-        }
-    }
+        if (! holds (lifted, (int) i))
+            paintNote (g, boundsOf (notes[i], geometry), isSelected ((int) i));
 
     g.setColour (labelColour);
     g.setFont (titleFontHeight);
-    g.drawText (title, juce::Rectangle<int> (6, 2, 120, 16), juce::Justification::topLeft, true);
+    g.drawText (title, titleArea(), juce::Justification::centredLeft, false);
 
-    // An octave label beside each C's row, below the title.
+    // An octave label beside each C's row, within the grid's height.
     for (int p = cBelow (range.high); p >= range.low; p -= 12)
     {
-        const auto y = std::max (topMargin + 6.0f, rowTop (p, geometry) + geometry.rowH * 0.5f);
+        const auto y = juce::jlimit (topMargin + 6.0f, std::max (topMargin + 6.0f, gridBottom - 6.0f),
+                                     rowTop (p, geometry) + geometry.rowH * 0.5f);
         g.drawText (juce::MidiMessage::getMidiNoteName (p, true, true, 4),
                     juce::Rectangle<float> (2.0f, y - 6.0f, 38.0f, 12.0f), juce::Justification::centredRight, true);
     }
 
-    const auto left = titleRight();
     for (const auto& label : chordLabels)
-        paintChordLabel (g, label, left, geometry, false);
+        paintChordLabel (g, label, geometry, false);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/PianoRollEdits.h"
 #include "model/MusicalState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -10,16 +11,32 @@
 #include <vector>
 
 // One part's notes on a pitch-by-time grid over `bars` bars, with the chords'
-// names along the top, the preview's play head and mouse selection: a click
-// selects a note (in chord mode a whole chord: every note with the same start
-// and length), Ctrl or Shift makes clicks additive, and a drag past 4 pixels
-// selects what a rectangle touches. The component never changes the notes.
+// names along the top, the part's name below the grid, the preview's play head,
+// mouse selection and, where the owner takes edits, editing as in a host's piano roll.
+//
+// Selection: a click selects a note (in chord mode a whole chord: every note with the
+// same start and length; Alt+click one note of it), Ctrl or Shift makes clicks
+// additive, and a drag past 4 pixels from empty space selects what a rectangle touches.
+//
+// Editing (with onNotesEdited, or in chord mode onChordsEdited and the chords): a
+// double-click on empty space draws a note of the last length drawn or resized (a
+// step at first) at the part's usual velocity, or adds the pitch to the chord sounding
+// there; dragging a note moves the selection by whole steps and semitones (Shift: along
+// one axis), dragging its right edge resizes it, Alt+dragging it changes velocities;
+// Delete or Backspace removes the selection, the arrow keys move it by a step or a
+// semitone (Shift: a bar or an octave), Ctrl/Cmd+A selects every note, Ctrl/Cmd+Z and
+// Ctrl/Cmd+Shift+Z step back and forward through the history. In chord mode the
+// chords keep tiling the idea: see rollEdits. While a gesture goes on, the roll only
+// draws its preview and repaints what changes; its end is one call of the owner's
+// callback with the whole part, which the owner makes current and shows again with
+// setNotes or setChords. Nothing else changes the notes.
 //
 // The pitch axis fits the notes (pitchRangeFor) and changes only with them,
 // never during a press or drag: a range that arrives then waits for the release.
-// Everything but the play head and the sounding chord's name is drawn into an
-// image kept until something it shows changes. Message thread only.
-class PianoRollComponent final : public juce::Component
+// Everything but the play head, the sounding chord's name and the notes a gesture
+// moves is drawn into an image kept until something it shows changes. Message thread only.
+class PianoRollComponent final : public juce::Component,
+                                 public juce::SettableTooltipClient
 {
 public:
     // A chord's name over the steps it lasts.
@@ -47,11 +64,20 @@ public:
     // C5 without notes. Pitches stay within 0..127.
     static PitchRange pitchRangeFor (const std::vector<NoteEvent>& notes);
 
+    // The velocity the Chords roll shows its notes with: the one the chords are exported with.
+    static const int chordVelocity;
+    // The pitches a chord may sound: those the export and the preview play as they are.
+    static const int lowestChordPitch, highestChordPitch;
+
     PianoRollComponent();
     ~PianoRollComponent() override;
 
     // Copies the notes and drops selected indexes that no longer exist; bars below 1 count as 1.
+    // A gesture under way is dropped.
     void setNotes (const std::vector<NoteEvent>& newNotes, int newBars, bool newChordMode);
+    // Chord mode with the chords themselves, which chord edits need: the notes are one
+    // per pitch of every chord, in chord order, at chordVelocity.
+    void setChords (const std::vector<ChordEvent>& newChords, int newBars);
     void setTitle (const juce::String& newTitle);
     // The chord names written along the top: prominent above the Chords roll's
     // columns, faint in the other rolls. The chord under the play head is highlighted.
@@ -66,6 +92,7 @@ public:
     void setInteractive (bool shouldBeInteractive);
 
     const std::vector<NoteEvent>& getNotes() const noexcept      { return notes; }
+    const std::vector<ChordEvent>& getChords() const noexcept    { return chords; }
     // Indexes into getNotes(), ascending, without duplicates.
     const std::vector<int>& getSelection() const noexcept        { return selection; }
     int getBars() const noexcept                                 { return bars; }
@@ -80,21 +107,70 @@ public:
 
     // The rectangle of note i in component coordinates.
     juce::Rectangle<float> noteBounds (size_t index) const;
+    // Where label i's name is written (squeezed to as little as 60 % of its width where its
+    // column is narrow), empty where its column is too narrow even so.
+    juce::Rectangle<float> chordLabelArea (size_t index) const;
+    // Where the part's name is written: below the grid, at its left.
+    juce::Rectangle<float> titleArea() const;
+
+    // The grid's mapping: x of a step (fractions too), the step at x (floor), the pitch at y,
+    // the middle of a pitch's row.
+    float xOfStep (float step) const noexcept;
+    float yOfPitch (int pitch) const noexcept;
+    int stepAtX (float x) const noexcept;
+    int pitchAtY (float y) const noexcept;
+
+    //==============================================================================
+    // Editing.
+
+    // Whether gestures edit: interactive, with the callback of the roll's kind (and chords in chord mode).
+    bool isEditable() const noexcept;
+    // The length a double-click draws, in steps: the last drawn or resized.
+    int getDrawLength() const noexcept                           { return drawLength; }
+    // The notes as drawn: the notes, or while a gesture goes on its preview (same order).
+    const std::vector<NoteEvent>& getShownNotes() const noexcept { return gesture != Gesture::none ? preview : notes; }
+    // The area the last step of a gesture asked to repaint, in component coordinates.
+    juce::Rectangle<int> getLastRepaintArea() const noexcept     { return lastRepaintArea; }
+
+    // The part as an edit leaves it; true when the owner took it. The selection then names
+    // the edited notes; a refused edit leaves it as it was.
+    std::function<bool (const std::vector<NoteEvent>& notes, bool continuesRun)> onNotesEdited;
+    std::function<bool (const std::vector<ChordEvent>& chords, bool continuesRun)> onChordsEdited;
+    // A note drawn or moved, to be heard once.
+    std::function<void (int pitch, int velocity)> onAudition;
+    std::function<void()> onUndo, onRedo;
+
+    // The velocity lane under the roll: repainted with the notes, and its gestures.
+    void setVelocityLane (juce::Component* lane) noexcept        { velocityLane = lane; }
+    bool editsVelocity() const noexcept                          { return isEditable() && ! chordMode; }
+    // A press on note i's bar: the note is selected unless it is, and the selected notes'
+    // velocities follow `velocity` from then on (all by the same change), until the release.
+    void startVelocityDrag (int index);
+    void dragVelocity (int velocity);
+    void endVelocityDrag();
 
     void mouseDown (const juce::MouseEvent& event) override;
     void mouseDrag (const juce::MouseEvent& event) override;
     void mouseUp (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+    void mouseMove (const juce::MouseEvent& event) override;
+    bool keyPressed (const juce::KeyPress& key) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    // Run after the mouse has changed the selection, and by clearSelection.
+    // Run after the mouse or a key has changed the selection, and by clearSelection.
     std::function<void()> onSelectionChanged;
+
+    // The key bindings, for the roll's tooltip.
+    static const char* const keyHelp;
 
 private:
     struct Grid
     {
         float gridW, gridH, rowH, stepW;
     };
+
+    enum class Gesture { none, rectangle, move, resize, velocity };
 
     static constexpr float leftMargin = 44.0f;
     static constexpr float topMargin = 18.0f;
@@ -104,7 +180,9 @@ private:
 
     Grid grid() const;
     float rowTop (int pitch, const Grid& g) const;
+    juce::Rectangle<float> boundsOf (const NoteEvent& note, const Grid& g) const;
     int hitTestNote (juce::Point<float> position) const;
+    bool isOnRightEdge (int index, juce::Point<float> position) const;
     std::vector<int> chordOf (size_t index) const;
     bool isSelected (int index) const;
     void addToSelection (int index);
@@ -114,10 +192,43 @@ private:
     // Something the kept image shows has changed: it is drawn anew at the next paint.
     void contentChanged();
     void paintLayer (juce::Graphics& g);
-    float titleRight() const;   // where the title's letters end
-    void paintChordLabel (juce::Graphics& g, const ChordLabel& label, float left, const Grid& geometry, bool sounding) const;
+    void paintNote (juce::Graphics& g, juce::Rectangle<float> bounds, bool selected) const;
+    void paintChordLabel (juce::Graphics& g, const ChordLabel& label, const Grid& geometry, bool sounding) const;
+    struct FittedLabel
+    {
+        juce::Font font;
+        juce::Rectangle<float> area;
+    };
+    static std::optional<FittedLabel> fitChordLabel (const ChordLabel& label, const Grid& geometry, bool bold);
+    int totalSteps() const noexcept { return bars * MusicalState::stepsPerBar; }
+
+    // Gestures.
+    void pressNote (int hit, const juce::MouseEvent& event);
+    void startGesture (Gesture kind, int anchorIndex);
+    void dragGesture (const juce::MouseEvent& event);
+    void finishGesture();
+    void cancelGesture();
+    // Shows `shown` in place of the notes while the gesture goes on, repainting what moved.
+    void showPreview (std::vector<NoteEvent> shown);
+    rollEdits::Move wantedMove (const juce::MouseEvent& event) const;
+    // The notes a gesture on the selection changes: the selection, or for a velocity
+    // change of a note outside it that note.
+    std::vector<int> gestureNotes() const;
+    void drawNoteAt (juce::Point<float> position);
+    void nudge (rollEdits::Move move);
+    void deleteSelection();
+    void selectAll();
+
+    // Hands an edit to the owner: the part and the selection it leaves.
+    void commitNotes (const rollEdits::Notes& edited, bool continuesRun = false);
+    // The chords, and the notes to select after as (chord, pitch).
+    void commitChords (const std::vector<ChordEvent>& edited, std::vector<std::pair<int, int>> selected, bool continuesRun = false);
+    // Whether a nudge now continues the run of the last one: same selection, soon after.
+    bool continuesNudgeRun() const;
+    void audition (const NoteEvent& note);
 
     std::vector<NoteEvent> notes;
+    std::vector<ChordEvent> chords;   // chord mode with setChords: what the notes are made of
     std::vector<int> selection;
     int bars = 8;
     int playheadStep = -1;
@@ -131,7 +242,27 @@ private:
     std::optional<PitchRange> pendingRange;   // arrived during a press; applied on release
     std::vector<ChordLabel> chordLabels;
     bool prominentChordLabels = false;
-    juce::Image layer;                         // everything but the play head and the sounding chord
+    juce::Image layer;                         // everything but the play head, the sounding chord and the lifted notes
+
+    // The gesture under way.
+    Gesture gesture = Gesture::none;
+    int anchor = -1;                           // the note pressed
+    std::vector<int> lifted;                   // the notes drawn over the kept image, from preview
+    std::vector<NoteEvent> preview;            // the notes as the gesture would leave them
+    rollEdits::Move gestureMove;               // how far the gesture has moved or resized (steps) so far
+    int gestureVelocityChange = 0;
+    std::optional<int> clickOnSelected;        // a press on a selected note: what the release selects if no drag follows
+    juce::Rectangle<int> lastRepaintArea;
+
+    int drawLength = 1;
+    juce::Component* velocityLane = nullptr;
+
+    struct NudgeRun
+    {
+        std::vector<int> selection;   // as the last nudge left it
+        juce::uint32 time = 0;        // when, in milliseconds
+        bool active = false;
+    } nudgeRun;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoRollComponent)
 };

@@ -293,17 +293,20 @@ void SorvelAudioProcessorEditor::setUpPianoRolls()
         };
         addChildComponent (pianoRolls[i]);
     }
+
+    setUpEditing();
 }
 
 // The controls change far less often than the window repaints (the play heads
 // move 30 times a second): each keeps its drawing as an image, renewed when it
 // repaints, so its texts are not laid out again on every paint of the window.
-// The piano rolls keep their own.
+// The piano rolls and their velocity lanes keep their own.
 void SorvelAudioProcessorEditor::bufferControls()
 {
     for (auto* child : getChildren())
     {
-        const auto isRoll = std::any_of (pianoRolls.begin(), pianoRolls.end(), [child] (auto& roll) { return child == &roll; });
+        const auto isRoll = std::any_of (pianoRolls.begin(), pianoRolls.end(), [child] (auto& roll) { return child == &roll; })
+                         || std::any_of (velocityLanes.begin(), velocityLanes.end(), [child] (auto& lane) { return child == &lane; });
         if (! isRoll)
             child->setBufferedToImage (true);
     }
@@ -378,9 +381,14 @@ void SorvelAudioProcessorEditor::resized()
     for (size_t i = 0; i < pianoRolls.size(); ++i)
     {
         if (shown[i])
-            pianoRolls[i].setBounds (layout.rollCells[cell++]);
+        {
+            pianoRolls[i].setBounds (layout.rolls[cell]);
+            velocityLanes[i].setBounds (layout.velocityLanes[cell]);
+            ++cell;
+        }
 
         pianoRolls[i].setVisible (shown[i]);
+        velocityLanes[i].setVisible (shown[i]);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/HistoryChooser.h"
 #include "editor/PianoRollComponent.h"
+#include "editor/VelocityLaneComponent.h"
 #include "editor/QuillfoldLookAndFeel.h"
 #include "editor/MidiDragButton.h"
 #include "model/MusicalState.h"
@@ -87,6 +88,13 @@ private:
     juce::File importStartFolder() const;   // for the processor's last import folder
     std::vector<int> selectedItemsOfCurrentPart();
     void selectRegeneratedItems (const std::vector<int>& items);
+
+    // Editing in the piano rolls (EditorEditing.cpp): each roll's edit goes to the
+    // processor whole, and the view is refreshed from what the processor made of it.
+    void setUpEditing();
+    bool notesEdited (Part part, const std::vector<NoteEvent>& notes, bool continuesRun);
+    bool chordsEdited (const std::vector<ChordEvent>& chords, bool continuesRun);
+    void showEdit (Part part, bool taken);
 
     // Locks and imports (EditorImport.cpp).
     void setUpLockAndImport();
@@ -186,6 +194,8 @@ private:
     MidiDragButton dragAllButton { "DRAG ALL" };
     juce::TextButton saveButton { "SAVE" };
     std::array<PianoRollComponent, 4> pianoRolls;
+    std::array<VelocityLaneComponent, 4> velocityLanes { VelocityLaneComponent { pianoRolls[0] }, VelocityLaneComponent { pianoRolls[1] },
+                                                         VelocityLaneComponent { pianoRolls[2] }, VelocityLaneComponent { pianoRolls[3] } };
 
     bool lastAllPlaying = false;   // the preview played every part when the rolls were last arranged
 

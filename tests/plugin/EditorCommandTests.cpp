@@ -237,7 +237,7 @@ TEST_F (EditorTest, ChordRollShowsOneNotePerChordPitch)
     std::vector<NoteEvent> expected;
     for (const auto& chord : state.chords)
         for (auto pitch : chord.pitches)
-            expected.push_back ({ pitch, chord.start, chord.length, 70 });
+            expected.push_back ({ pitch, chord.start, chord.length, PianoRollComponent::chordVelocity });
 
     auto& roll = Access::roll (e(), chords);
     EXPECT_EQ (roll.getNotes(), expected);

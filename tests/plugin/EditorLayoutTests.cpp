@@ -136,7 +136,8 @@ TEST (EditorLayout, TheEditorPlacesItsChildrenByTheLayout)
     EXPECT_EQ (Access::save (editor).getBounds(), l.save);
     EXPECT_EQ (Access::historyBox (editor).getBounds(), l.history);
     EXPECT_EQ (Access::feel (editor).getBounds(), l.feel);
-    EXPECT_EQ (Access::roll (editor, 0).getBounds(), l.rollCells[0]);
+    EXPECT_EQ (Access::roll (editor, 0).getBounds(), l.rolls[0]);
+    EXPECT_EQ (Access::velocityLane (editor, 0).getBounds(), l.velocityLanes[0]);
     EXPECT_EQ (Access::hostSync (editor).getBounds(), l.hostSync);
     EXPECT_EQ (Access::midiOut (editor).getBounds(), l.midiOut);
     EXPECT_EQ (Access::capture (editor).getBounds(), l.capture);
@@ -345,6 +346,24 @@ TEST (EditorLayout, NothingOverlapsAndEveryTextFitsAtAnySize)
                     if (child->isVisible())
                         expectTextsFit (*child, where);
 
+                // Each shown roll has its velocity lane right under it, as wide, inside the panel.
+                const auto panel = computeEditorLayout (w, h, 1).pianoRollPanel;
+                for (int i = 0; i < 4; ++i)
+                {
+                    const auto& roll = Access::roll (editor, i);
+                    const auto& lane = Access::velocityLane (editor, i);
+                    EXPECT_EQ (lane.isVisible(), roll.isVisible()) << where << ": lane " << i;
+                    if (! roll.isVisible())
+                        continue;
+
+                    EXPECT_EQ (lane.getX(), roll.getX()) << where << ": lane " << i;
+                    EXPECT_EQ (lane.getWidth(), roll.getWidth()) << where << ": lane " << i;
+                    EXPECT_GT (lane.getY(), roll.getBottom()) << where << ": lane " << i;
+                    EXPECT_LE (lane.getY(), roll.getBottom() + 4) << where << ": lane " << i;
+                    EXPECT_GE (lane.getHeight(), 12) << where << ": lane " << i;
+                    EXPECT_TRUE (panel.contains (lane.getBounds())) << where << ": lane " << i;
+                }
+
                 // LENGTH keeps a usable track beside its text box.
                 auto& bars = Access::barsSlider (editor);
                 EXPECT_GE (bars.getWidth() - bars.getTextBoxWidth(), 70) << where;
@@ -356,6 +375,39 @@ TEST (EditorLayout, NothingOverlapsAndEveryTextFitsAtAnySize)
                     EXPECT_LE (letters.getHeight(), (float) text.area.getHeight()) << where << ": " << text.text;
                 }
             }
+        }
+    }
+}
+
+// The part's name is written below the grid, out of the chord names' row, so the first
+// chord's name shows at every size, in one roll and in four, squeezed where its bar is narrow.
+TEST (EditorLayout, TheFirstChordsNameShowsAtEverySize)
+{
+    // A bar each of a long name and a short one, over the idea's eight bars.
+    SorvelAudioProcessor processor;
+    std::vector<ChordEvent> chords;
+    for (int bar = 0; bar < 8; ++bar)
+        chords.push_back ({ 0, bar % 2 == 0 ? std::vector<int> { 49, 52, 55, 59 } : std::vector<int> { 50, 54, 57 }, bar * 16, 16 });
+    ASSERT_TRUE (processor.editChords (chords));
+    SorvelAudioProcessorEditor editor (processor);
+    ASSERT_EQ (Access::roll (editor, 0).getChordLabels().front().name, "C#m7b5");
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        if (pass == 1)
+            for (int i = 1; i < 4; ++i)
+                click (Access::partSelect (editor, i), juce::ModifierKeys::ctrlModifier);
+
+        for (const auto& [w, h] : { std::pair { 700, 500 }, std::pair { 850, 600 }, std::pair { 1100, 800 }, std::pair { 1600, 1200 } })
+        {
+            editor.setSize (w, h);
+            const auto& roll = Access::roll (editor, 0);
+            const auto name = roll.chordLabelArea (0);
+            const auto where = juce::String (w) + " x " + juce::String (h) + (pass == 1 ? ", four rolls" : "");
+            EXPECT_FALSE (name.isEmpty()) << where;
+            EXPECT_TRUE (roll.getLocalBounds().toFloat().contains (name)) << where;
+            EXPECT_FALSE (name.intersects (roll.titleArea())) << where;
+            EXPECT_TRUE (roll.getLocalBounds().toFloat().contains (roll.titleArea())) << where;
         }
     }
 }

@@ -76,6 +76,7 @@ struct EditorTestAccess
     static MidiDragButton& dragAll (Editor& e)                    { return e.dragAllButton; }
     static juce::TextButton& save (Editor& e)                     { return e.saveButton; }
     static PianoRollComponent& roll (Editor& e, int i)            { return e.pianoRolls[(size_t) i]; }
+    static VelocityLaneComponent& velocityLane (Editor& e, int i) { return e.velocityLanes[(size_t) i]; }
     static bool isSelected (Editor& e, int i)                     { return e.selectedParts[(size_t) i]; }
     static int currentPart (Editor& e)                            { return partIndex (e.currentPart()); }
 

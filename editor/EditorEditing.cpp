@@ -1,0 +1,55 @@
+// Editing in the piano rolls: each roll hands an edit of its part to the processor
+// whole, which stores it as one history entry and locks the part; the view then shows
+// what the processor holds. Undo and redo in a roll are PREVIOUS and NEXT.
+
+#include "editor/PluginEditor.h"
+
+#include "processor/PluginProcessor.h"
+
+void SorvelAudioProcessorEditor::setUpEditing()
+{
+    for (size_t i = 0; i < pianoRolls.size(); ++i)
+    {
+        auto& roll = pianoRolls[i];
+        const auto part = allParts[i];
+
+        if (part == Part::Chords)
+            roll.onChordsEdited = [this] (const std::vector<ChordEvent>& chords, bool continuesRun) { return chordsEdited (chords, continuesRun); };
+        else
+            roll.onNotesEdited = [this, part] (const std::vector<NoteEvent>& notes, bool continuesRun) { return notesEdited (part, notes, continuesRun); };
+
+        roll.onUndo = [this] { previousClicked(); };
+        roll.onRedo = [this] { nextClicked(); };
+
+        addChildComponent (velocityLanes[i]);
+    }
+}
+
+bool SorvelAudioProcessorEditor::notesEdited (Part part, const std::vector<NoteEvent>& notes, bool continuesRun)
+{
+    const auto taken = processorRef.editPart (trackKindOf (part), notes, continuesRun);
+    showEdit (part, taken);
+    return taken;
+}
+
+bool SorvelAudioProcessorEditor::chordsEdited (const std::vector<ChordEvent>& chords, bool continuesRun)
+{
+    const auto taken = processorRef.editChords (chords, continuesRun);
+    showEdit (Part::Chords, taken);
+    return taken;
+}
+
+void SorvelAudioProcessorEditor::showEdit (Part part, bool taken)
+{
+    const juce::String name (partInfo (part).name);
+
+    if (! taken)
+    {
+        setStatus ("That edit does not fit the idea's " + juce::String (processorRef.getState().bars)
+                   + " bars: " + name + " stays as it was");
+        return;
+    }
+
+    refreshFromProcessor();
+    setStatus ("Edited " + name + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 locked, so GENERATE ALL writes the others around it")));
+}
