@@ -3,6 +3,7 @@
 #include "generation/ArpGenerator.h"
 #include "generation/BassGenerator.h"
 #include "generation/ChordGenerator.h"
+#include "generation/ChordRevoicing.h"
 #include "generation/IdeaGenerator.h"
 #include "generation/MelodyGenerator.h"
 #include "preview/PreviewPlayer.h"
@@ -57,6 +58,29 @@ void IdeaSession::setSwing (int percent)
     });
 }
 
+void IdeaSession::setVoicing (ChordVoicing voicing)
+{
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
+    state.voicing = voicing;
+}
+
+bool IdeaSession::voiceChords()
+{
+    return changeParts ([this]
+    {
+        auto voiced = revoiceChords (state.chords, state.voicing);
+        if (voiced == state.chords)
+            return false;
+
+        state.chords = std::move (voiced);
+        if (! isLocked (state, Part::Arp))
+            ::generateArp (state, random);
+
+        history.store (state, "Voice Chords");
+        return true;
+    });
+}
+
 void IdeaSession::setStyle (const juce::String& style)
 {
     QUILLFOLD_ASSERT_OWNER_THREAD (owner);
@@ -99,7 +123,7 @@ bool IdeaSession::changeParts (Change&& change)
     return true;
 }
 
-void IdeaSession::generateChords()  { changeParts ([this] { ::generateChords (state, random); return true; }); }
+void IdeaSession::generateChords()  { changeParts ([this] { ::generateVoicedChords (state, random); return true; }); }
 void IdeaSession::generateMelody()  { changeParts ([this] { ::generateMelody (state, random); return true; }); }
 void IdeaSession::generateBass()    { changeParts ([this] { ::generateBass (state, random); return true; }); }
 void IdeaSession::generateArp()     { changeParts ([this] { ::generateArp (state, random); return true; }); }
@@ -145,11 +169,11 @@ void IdeaSession::generateCurrent (TrackKind kind)
     {
         // The other parts follow the chords, so there must be some.
         if (state.chords.empty())
-            ::generateChords (state, random);
+            ::generateVoicedChords (state, random);
 
         switch (kind)
         {
-            case TrackKind::Chords: ::generateChords (state, random); break;
+            case TrackKind::Chords: ::generateVoicedChords (state, random); break;
             case TrackKind::Melody: ::generateMelody (state, random); break;
             case TrackKind::Bass:   ::generateBass (state, random);   break;
             case TrackKind::Arp:    ::generateArp (state, random);    break;

@@ -40,6 +40,16 @@ public:
     // Swing of preview and export, clamped to 0..75 %; it changes no part.
     void setSwing (int percent);
 
+    // How chords are voiced: every command that generates chords voices the new ones so
+    // (locked chords that Generate All keeps stay as they are); voiceChords applies it to
+    // the current chords.
+    void setVoicing (ChordVoicing voicing);
+
+    // VOICE: the current chords, locked or not, voiced as the voicing says (revoiceChords),
+    // and the arpeggio, unless locked, generated again over them; stored as "Voice Chords".
+    // False, changing nothing, when the chords already stand so (always under AsGenerated).
+    bool voiceChords();
+
     // Each generator replaces its own part only.
     void generateChords();
     void generateMelody();

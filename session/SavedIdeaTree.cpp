@@ -24,6 +24,7 @@ namespace
         const juce::Identifier bars { "bars" };
         const juce::Identifier style { "style" };
         const juce::Identifier swing { "swing" };
+        const juce::Identifier voicing { "voicing" };
         const juce::Identifier locked { "locked" };
         const std::array<juce::Identifier, 3> densities { juce::Identifier ("melodyDensity"), juce::Identifier ("bassDensity"),
                                                           juce::Identifier ("arpDensity") };
@@ -210,6 +211,10 @@ namespace
         for (size_t i = 0; i < densityParts.size(); ++i)
             tree.setProperty (ids::densities[i], partDensityId (densityOf (state, densityParts[i])), nullptr);
 
+        // The voicing by its name ("smooth"); left out as generated, as projects before it were.
+        if (state.voicing != ChordVoicing::AsGenerated)
+            tree.setProperty (ids::voicing, chordVoicingId (state.voicing), nullptr);
+
         tree.appendChild (writeChords (state.chords), nullptr);
         tree.appendChild (writeNotes (ids::parts[1], state.melody), nullptr);
         tree.appendChild (writeNotes (ids::parts[2], state.bass), nullptr);
@@ -318,6 +323,9 @@ namespace
 
         for (size_t i = 0; i < densityParts.size(); ++i)
             *densityFor (state, densityParts[i]) = densityNamed (tree.getProperty (ids::densities[i]));
+
+        // A voicing this version does not know reads as generated.
+        state.voicing = chordVoicingNamed (tree.getProperty (ids::voicing).toString()).value_or (ChordVoicing::AsGenerated);
 
         for (const auto& name : juce::StringArray::fromTokens (tree.getProperty (ids::locked).toString(), ",", {}))
             if (const auto part = partNamed (name))

@@ -28,6 +28,7 @@ namespace
             session.setMode (modeFromIndex (i % modeCount));
             session.setPartDensity (TrackKind::Bass, partDensityFromIndex (i % partDensityCount));
             session.setSwing (i * 13);
+            session.setVoicing (chordVoicingFromIndex (i % chordVoicingCount));
             session.setPartLocked (TrackKind::Melody, i % 2 == 0);
             session.setKey (30 + 7 * i);
             session.setBars (bars);
@@ -145,6 +146,10 @@ TEST (SavedIdea, SettingsOutOfRangeAreKeptWithinItAsTheSettersKeepThem)
         { "one of the seven modes", setting ("mode", "dorian"), [] (SavedIdea& i) { setMode (i.state, Mode::Dorian); } },
         { "swing above", setting ("swing", 90), [] (SavedIdea& i) { i.state.swing = 75; } },
         { "density of a newer version", setting ("bassDensity", "frantic"), [] (SavedIdea& i) { i.state.bassDensity = PartDensity::Normal; } },
+        { "voicing of a newer version", setting ("voicing", "drop-3"), [] (SavedIdea& i) { i.state.voicing = ChordVoicing::AsGenerated; } },
+        { "voicing missing (saved before it was kept)",
+          [] (juce::ValueTree& tree) { tree.getChildWithName ("State").removeProperty ("voicing", nullptr); },
+          [] (SavedIdea& i) { i.state.voicing = ChordVoicing::AsGenerated; } },
         { "sound below", partSetting ("Melody", "sound", -1), [] (SavedIdea& i) { i.parts[1].sound = 0; } },
         { "sound above", partSetting ("Arp", "sound", 7), [] (SavedIdea& i) { i.parts[3].sound = 6; } },
         { "volume above", partSetting ("Chords", "volume", 1.5), [] (SavedIdea& i) { i.parts[0].volume = 1.0f; } },
@@ -186,6 +191,17 @@ TEST (SavedIdea, AnIdeaWithoutAnImportFolderSavesAsBeforeItWasKept)
     EXPECT_EQ (tree.getProperty ("importFolder").toString(), withFolder.importFolder);
     tree.removeProperty ("importFolder", nullptr);
     EXPECT_EQ (bytesOf (tree), SavedIdeaFormat::write (withoutFolder));
+}
+
+// Likewise the voicing: a state voiced as generated writes none.
+TEST (SavedIdea, AStateVoicedAsGeneratedSavesNoVoicing)
+{
+    auto idea = ideaWithHistory (8, 1, 8);
+    ASSERT_EQ (idea.state.voicing, ChordVoicing::AsGenerated);
+    EXPECT_FALSE (SavedIdeaTree::write (idea).getChildWithName ("State").hasProperty ("voicing"));
+
+    idea.state.voicing = ChordVoicing::Open;
+    EXPECT_EQ (SavedIdeaTree::write (idea).getChildWithName ("State").getProperty ("voicing").toString(), "open");
 }
 
 TEST (SavedIdea, DataOfANewerVersionIsReadAsFarAsItIsUnderstood)
