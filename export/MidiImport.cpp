@@ -316,18 +316,25 @@ MidiImportResult importMidiPart (const juce::File& file, Part part, std::optiona
     return importMidiPart (bytes.getData(), bytes.getSize(), part, trackNumber);
 }
 
-std::vector<MidiTrackSummary> listMidiTracks (const void* data, std::size_t size)
+std::vector<MidiTrackSummary> listMidiTracks (const void* data, std::size_t size, juce::String* error)
 {
-    juce::String error;
-    const auto file = readMidiFile (data, size, error);
+    juce::String problem;
+    const auto file = readMidiFile (data, size, problem);
+    if (error != nullptr)
+        *error = problem;
     return file.has_value() ? summariseMidiTracks (*file) : std::vector<MidiTrackSummary>();
 }
 
-std::vector<MidiTrackSummary> listMidiTracks (const juce::File& file)
+std::vector<MidiTrackSummary> listMidiTracks (const juce::File& file, juce::String* error)
 {
     juce::MemoryBlock bytes;
-    juce::String error;
-    return loadMidiFile (file, bytes, error) ? listMidiTracks (bytes.getData(), bytes.getSize()) : std::vector<MidiTrackSummary>();
+    juce::String problem;
+    if (loadMidiFile (file, bytes, problem))
+        return listMidiTracks (bytes.getData(), bytes.getSize(), error);
+
+    if (error != nullptr)
+        *error = problem;
+    return {};
 }
 
 MusicalState withImportedPart (const MusicalState& state, const ImportedPart& imported)

@@ -66,9 +66,9 @@ MidiImportResult importMidiPart (const void* data, std::size_t size, Part part,
                                  std::optional<std::int32_t> trackNumber = std::nullopt);
 
 // The file's tracks a part can be read from (those with notes, drums aside), in file order;
-// none when the file cannot be read.
-std::vector<MidiTrackSummary> listMidiTracks (const void* data, std::size_t size);
-std::vector<MidiTrackSummary> listMidiTracks (const juce::File& file);
+// none when the file cannot be read (`error`, where given, then says why).
+std::vector<MidiTrackSummary> listMidiTracks (const void* data, std::size_t size, juce::String* error = nullptr);
+std::vector<MidiTrackSummary> listMidiTracks (const juce::File& file, juce::String* error = nullptr);
 
 // The part from notes already timed in steps, in start order, as a file's tracks or a
 // capture give them: `lengthSteps` is how long the music runs (rounded up to whole bars,

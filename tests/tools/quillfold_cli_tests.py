@@ -560,6 +560,86 @@ class Render(unittest.TestCase):
                 self.assertTrue(any(data), "the preview is silent")
 
     def test_bpm_sets_the_tempo(self):
+    def test_a_songs_tracks_are_listed_and_each_part_reads_the_track_that_suits_it(self):
+        with tempfile.TemporaryDirectory() as temp:
+            song = os.path.join(temp, "song.mid")
+            lead, bass = write_song(song)
+
+            code, out, err = run("tracks", song)
+            self.assertEqual((code, err), (0, ""))
+            self.assertEqual(out, "3. Strings - ch 2 - 16 notes - C3..A4 (chords)\n"
+                                  "4. Low Synth - ch 3 - 32 notes - F1..C2 (bass)\n"
+                                  "5. Lead - ch 4 - 48 notes - C5..E5 (melody, arp)\n")
+
+            def notes(state, part):
+                return [(n["pitch"], n["start"], n["length"]) for n in state[part]]
+
+            # Without --track the melody is the lead, with --track 4 the bass line; the length
+            # is the notes' four bars, not the conductor track's 64.
+            state = json.loads(generate_json("--melody", song, "--seed", "3")[0])
+            self.assertEqual((state["bars"], notes(state, "melody")), (4, lead))
+            state = json.loads(generate_json("--melody", song, "--track", "4", "--seed", "3")[0])
+            self.assertEqual(notes(state, "melody"), bass)
+            state = json.loads(generate_json("--chords", song, "--bass", song, "--track=5", "--seed", "3")[0])
+            self.assertEqual(notes(state, "bass"), lead)
+            self.assertEqual([c["root"] % 12 for c in state["chords"]], [9, 5, 0, 7])
+
+            code, out, err = run("generate", "--melody", song, "--track", "4", "--seed", "3")
+            self.assertEqual(code, 0, err)
+            self.assertIn("--melody " + json.dumps(song) + " --track 4 --seed 3", out)
+
+            # A track the file does not have, or one of drums only: the error lists the tracks.
+            for track, message in (("9", "no track 9: it has 5 tracks"), ("2", "drums")):
+                code, out, err = run("generate", "--melody", song, "--track", track)
+                self.assertEqual((code, out), (1, ""), track)
+                self.assertIn(message, err)
+                self.assertIn("Its tracks with notes: 3. Strings, 4. Low Synth, 5. Lead.", err)
+                self.assertEqual(err.count("\n"), 1)
+
+            for args in (("--track", "3", "--melody", song), ("--melody", song, "--track", "0"),
+                         ("--melody", song, "--track", "x")):
+                code, out, err = run("generate", *args)
+                self.assertEqual((code, out), (2, ""), args)
+                self.assertIn("--track", err)
+
+            self.assertEqual(run("tracks")[0], 2)
+            code, out, err = run("tracks", os.path.join(temp, "missing.mid"))
+            self.assertEqual((code, out), (1, ""))
+            self.assertIn("cannot be found", err)
+
+
+def write_song(path):
+    """Writes four bars of a song as a sequencer writes it, with mido: a conductor track
+    whose end lies 64 bars away, drums on channel 10 (high, one note at a time and the most
+    notes of all), a string pad of Am F C G, a bass line of eighths and a lead played legato.
+    Returns the lead's and the bass line's notes as (pitch, start step, length in steps)."""
+    step = 120
+    midi = mido.MidiFile(type=1, ticks_per_beat=480)
+    midi.tracks.append(mido.MidiTrack([mido.MetaMessage("track_name", name="Song"),
+                                       mido.MetaMessage("set_tempo", tempo=500000),
+                                       mido.MetaMessage("end_of_track", time=64 * 16 * step)]))
+
+    def track(name, channel, notes):
+        events = []
+        for pitch, start, end in notes:
+            events.append((start, 1, mido.Message("note_on", note=pitch, velocity=100, channel=channel - 1)))
+            events.append((end, 0, mido.Message("note_off", note=pitch, velocity=0, channel=channel - 1)))
+        result, now = mido.MidiTrack([mido.MetaMessage("track_name", name=name)]), 0
+        for tick, _, message in sorted(events, key=lambda e: e[:2]):
+            result.append(message.copy(time=tick - now))
+            now = tick
+        midi.tracks.append(result)
+
+    track("Drums", 10, [(81, s * step, (s + 1) * step) for s in range(64)])
+    chords = ([57, 60, 64, 69], [53, 57, 60, 65], [48, 55, 60, 64], [55, 59, 62, 67])
+    track("Strings", 2, [(p, i * 16 * step, (i + 1) * 16 * step) for i, chord in enumerate(chords) for p in chord])
+    bass = [([33, 29, 36, 31][e // 8], e * 2, 2) for e in range(32)]
+    track("Low Synth", 3, [(p, start * step, (start + length) * step) for p, start, length in bass])
+    lead = [(72 + i % 3 * 2, i // 3 * 4 + i % 3, 1) for i in range(48)]
+    track("Lead", 4, [(p, start * step, (start + 1) * step + 10) for p, start, _ in lead])
+    midi.save(path)
+    return lead, bass
+
         with tempfile.TemporaryDirectory() as temp:
             default = self.render(temp, "--seed", "5", "--bars", "2")
             same = self.render(temp, "--seed", "5", "--bars", "2", "--bpm", "174")

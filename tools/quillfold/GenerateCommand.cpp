@@ -178,8 +178,8 @@ namespace quillfold
     {
         return "usage: quillfold generate [--key KEY] [--mode " + modeChoices() + "]\n"
                "                          [--bars N] [--style NAME] [--density D] [--swing N] [--seed N]\n"
-               "                          [--chords|--melody|--bass|--arp FILE.mid] [--swap N=NAME]\n"
-               "                          [--json [--alternatives N]] [--out DIR]\n"
+               "                          [--chords|--melody|--bass|--arp FILE.mid [--track N]]\n"
+               "                          [--swap N=NAME] [--json [--alternatives N]] [--out DIR]\n"
                "\n"
                "Generates one idea (chords, bass line, arpeggio and melody) as the plug-in's Generate All does,\n"
                "from one random source seeded with the seed.\n"

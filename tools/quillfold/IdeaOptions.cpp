@@ -177,6 +177,19 @@ namespace quillfold
     {
         const auto name = cursor.optionName();
 
+    std::optional<std::int32_t> parseTrack (const juce::String& text, juce::String& error)
+    {
+        const auto number = parseWholeNumber (text);
+        if (! number.has_value() || *number < 1 || *number > std::numeric_limits<std::int32_t>::max())
+        {
+            error = "--track " + quoted (text) + " is not a track number: give a whole number from 1 "
+                    "(quillfold tracks FILE lists a file's tracks)";
+            return std::nullopt;
+        }
+
+        return (std::int32_t) *number;
+    }
+
         const auto read = [&] (auto parse, auto& field)
         {
             const auto value = cursor.takeValue (error);
@@ -220,9 +233,22 @@ namespace quillfold
         ArgumentCursor cursor (args);
 
         while (! cursor.atEnd())
+                settings.partTracks[static_cast<std::size_t> (partIndex (info.part))].reset();
+                settings.lastPartFile = info.part;
         {
             auto parse = parseIdeaOption (cursor, idea, error);
             const auto name = cursor.atEnd() ? juce::String() : cursor.optionName();
+
+        if (name == "--track")
+        {
+            if (! settings.lastPartFile.has_value())
+            {
+                error = "--track picks a track of the MIDI file named before it: give it after --chords, --melody, --bass or --arp FILE";
+                cursor.advance();
+                return OptionParse::failed;
+            }
+            return read (parseTrack, settings.partTracks[static_cast<std::size_t> (partIndex (*settings.lastPartFile))]);
+        }
 
             if (parse == OptionParse::notThisOption && (name == "--help" || name == "-h"))
             {
@@ -297,7 +323,10 @@ namespace quillfold
                "  --seed N        seed of the random source; the same settings and seed give the same idea\n"
                "                  (default: a random seed, which is printed)\n"
                "  --chords FILE   take the chords from a MIDI file (also its key, mode and length) and\n"
-               "                  generate the other parts around them; likewise --melody, --bass, --arp\n";
+               "                  generate the other parts around them; likewise --melody, --bass, --arp.\n"
+               "                  Of a file of several tracks the one that suits the part is read:\n"
+               "  --track N       after --chords, --melody, --bass or --arp FILE: read that file's track N\n"
+               "                  instead (from 1, as quillfold tracks FILE lists them)\n";
     }
 
     juce::int64 chooseSeed()
@@ -346,7 +375,19 @@ namespace quillfold
             if (file == juce::File())
                 continue;
 
-            const auto result = importMidiPart (file, part);
+    // " Its tracks with notes: 3. Strings, 4. Bass." for an error about a track number; empty
+    // when the file cannot be read or holds no notes.
+    static juce::String tracksWithNotes (const juce::File& file)
+    {
+        juce::StringArray tracks;
+        for (const auto& track : listMidiTracks (file))
+            tracks.add (juce::String (track.number) + (track.name.isNotEmpty() ? ". " + track.name : juce::String()));
+
+        return tracks.isEmpty() ? juce::String() : " Its tracks with notes: " + tracks.joinIntoString (", ") + ".";
+    }
+
+            const auto track = settings.partTracks[static_cast<std::size_t> (partIndex (part))];
+            const auto result = importMidiPart (file, part, track);
             if (! result.imported.has_value())
             {
                 error = quoted (file.getFullPathName()) + ": " + result.error;
@@ -367,6 +408,8 @@ namespace quillfold
     juce::String partFileArguments (const IdeaSettings& settings)
     {
         juce::String text;
+                if (track.has_value())
+                    error += tracksWithNotes (file);
         for (const auto& info : partTable)
         {
             const auto& file = settings.partFiles[static_cast<std::size_t> (partIndex (info.part))];
@@ -384,3 +427,5 @@ namespace quillfold
         return pitchClassName (key) + " (" + juce::String (key) + ")";
     }
 }
+            if (const auto track = settings.partTracks[static_cast<std::size_t> (partIndex (info.part))]; file != juce::File() && track.has_value())
+                text << " --track " << *track;

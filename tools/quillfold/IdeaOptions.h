@@ -34,6 +34,14 @@ namespace quillfold
         std::array<juce::File, numParts> partFiles;
     };
 
+        // The track each part's file is read from (1 for the file's first), in part order;
+        // none: the track the import chooses for the part.
+        std::array<std::optional<std::int32_t>, numParts> partTracks;
+
+        // The part whose file the latest --chords, --melody, --bass or --arp named: a
+        // --track after it picks that file's track.
+        std::optional<Part> lastPartFile;
+
     enum class OptionParse
     {
         notThisOption,  // the current argument is not an idea option; nothing consumed
@@ -42,7 +50,7 @@ namespace quillfold
     };
 
     // Reads --key, --mode, --bars, --style, --density, --swing, --seed, or --chords, --melody,
-    // --bass or --arp with a MIDI file (either "--name value" or
+    // --bass or --arp with a MIDI file and a --track N after it (either "--name value" or
     // "--name=value") at the cursor into settings.
     OptionParse parseIdeaOption (ArgumentCursor& cursor, IdeaSettings& settings, juce::String& error);
 
@@ -85,6 +93,7 @@ namespace quillfold
     std::optional<juce::int64> parseSeed (const juce::String& text, juce::String& error);
 
     // A fresh seed from the system's random source: a non-negative 63-bit value.
+    std::optional<std::int32_t> parseTrack (const juce::String& text, juce::String& error);
     juce::int64 chooseSeed();
 
     // The idea of these settings and this seed: a state with the settings and empty
@@ -109,7 +118,7 @@ namespace quillfold
     std::optional<MusicalState> generateIdeaAround (const IdeaSettings& settings, juce::int64 seed, juce::String& error,
                                                     std::optional<ChordsFileKey>* chordsKey = nullptr);
 
-    // " --chords "a.mid"" and so on for the settings' files; empty without files.
+    // " --chords "a.mid" --track 3" and so on for the settings' files; empty without files.
     juce::String partFileArguments (const IdeaSettings& settings);
 
     // "F#" for 54; other octaves carry the MIDI note: "F# (66)".

@@ -22,4 +22,8 @@ namespace quillfold
     // quillfold render: RenderCommand.cpp
     int runRender (const juce::StringArray& args);
     juce::String renderUsage();
+
+    // quillfold tracks: TracksCommand.cpp
+    int runTracks (const juce::StringArray& args);
+    juce::String tracksUsage();
 }
