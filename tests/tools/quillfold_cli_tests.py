@@ -534,32 +534,6 @@ class PartsFromFiles(unittest.TestCase):
             code, out, err = run("generate", "--bass")
             self.assertEqual(code, 2)
 
-
-class Render(unittest.TestCase):
-    @staticmethod
-    def pass_frames(bars, rate=44100.0, block=512, bpm=174.0):
-        # One pass lasts llround(bars * 16 * samples per step), rounded up to whole blocks.
-        samples = int(bars * 16 * rate * 60.0 / bpm * 0.25 + 0.5)
-        return -(-samples // block) * block
-
-    def render(self, folder, *args):
-        path = os.path.join(folder, "sub", "idea.wav")
-        code, out, err = run("render", "--out", path, *args)
-        self.assertEqual(code, 0, err)
-        self.assertIn(path, out)
-        with wave.open(path, "rb") as w:
-            return w.getframerate(), w.getnchannels(), w.getsampwidth(), w.getnframes(), w.readframes(w.getnframes())
-
-    def test_renders_one_pass_as_a_stereo_wav(self):
-        with tempfile.TemporaryDirectory() as temp:
-            for bars, bits, width in ((8, "24", 3), (2, "16", 2)):
-                rate, channels, sample_width, frames, data = self.render(temp, "--seed", "42", "--bars", str(bars),
-                                                                         "--bits", bits)
-                self.assertEqual((rate, channels, sample_width), (44100, 2, width))
-                self.assertEqual(frames, self.pass_frames(bars))
-                self.assertTrue(any(data), "the preview is silent")
-
-    def test_bpm_sets_the_tempo(self):
     def test_a_songs_tracks_are_listed_and_each_part_reads_the_track_that_suits_it(self):
         with tempfile.TemporaryDirectory() as temp:
             song = os.path.join(temp, "song.mid")
@@ -640,6 +614,32 @@ def write_song(path):
     midi.save(path)
     return lead, bass
 
+
+class Render(unittest.TestCase):
+    @staticmethod
+    def pass_frames(bars, rate=44100.0, block=512, bpm=174.0):
+        # One pass lasts llround(bars * 16 * samples per step), rounded up to whole blocks.
+        samples = int(bars * 16 * rate * 60.0 / bpm * 0.25 + 0.5)
+        return -(-samples // block) * block
+
+    def render(self, folder, *args):
+        path = os.path.join(folder, "sub", "idea.wav")
+        code, out, err = run("render", "--out", path, *args)
+        self.assertEqual(code, 0, err)
+        self.assertIn(path, out)
+        with wave.open(path, "rb") as w:
+            return w.getframerate(), w.getnchannels(), w.getsampwidth(), w.getnframes(), w.readframes(w.getnframes())
+
+    def test_renders_one_pass_as_a_stereo_wav(self):
+        with tempfile.TemporaryDirectory() as temp:
+            for bars, bits, width in ((8, "24", 3), (2, "16", 2)):
+                rate, channels, sample_width, frames, data = self.render(temp, "--seed", "42", "--bars", str(bars),
+                                                                         "--bits", bits)
+                self.assertEqual((rate, channels, sample_width), (44100, 2, width))
+                self.assertEqual(frames, self.pass_frames(bars))
+                self.assertTrue(any(data), "the preview is silent")
+
+    def test_bpm_sets_the_tempo(self):
         with tempfile.TemporaryDirectory() as temp:
             default = self.render(temp, "--seed", "5", "--bars", "2")
             same = self.render(temp, "--seed", "5", "--bars", "2", "--bpm", "174")

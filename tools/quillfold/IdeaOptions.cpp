@@ -165,18 +165,6 @@ namespace quillfold
         return std::nullopt;
     }
 
-    std::optional<juce::int64> parseSeed (const juce::String& text, juce::String& error)
-    {
-        const auto number = parseWholeNumber (text);
-        if (! number.has_value())
-            error = "--seed " + quoted (text) + " is not a whole number that fits in 64 bits";
-        return number;
-    }
-
-    OptionParse parseIdeaOption (ArgumentCursor& cursor, IdeaSettings& settings, juce::String& error)
-    {
-        const auto name = cursor.optionName();
-
     std::optional<std::int32_t> parseTrack (const juce::String& text, juce::String& error)
     {
         const auto number = parseWholeNumber (text);
@@ -189,6 +177,18 @@ namespace quillfold
 
         return (std::int32_t) *number;
     }
+
+    std::optional<juce::int64> parseSeed (const juce::String& text, juce::String& error)
+    {
+        const auto number = parseWholeNumber (text);
+        if (! number.has_value())
+            error = "--seed " + quoted (text) + " is not a whole number that fits in 64 bits";
+        return number;
+    }
+
+    OptionParse parseIdeaOption (ArgumentCursor& cursor, IdeaSettings& settings, juce::String& error)
+    {
+        const auto name = cursor.optionName();
 
         const auto read = [&] (auto parse, auto& field)
         {
@@ -220,24 +220,11 @@ namespace quillfold
                 if (! file.has_value())
                     return OptionParse::failed;
                 settings.partFiles[static_cast<std::size_t> (partIndex (info.part))] = *file;
+                settings.partTracks[static_cast<std::size_t> (partIndex (info.part))].reset();
+                settings.lastPartFile = info.part;
                 return OptionParse::parsed;
             }
         }
-
-        return OptionParse::notThisOption;
-    }
-
-    bool parseIdeaCommandArguments (const juce::StringArray& args, const juce::String& commandName, IdeaSettings& idea,
-                                    bool& help, const OwnOptionReader& readOwnOption, juce::String& error)
-    {
-        ArgumentCursor cursor (args);
-
-        while (! cursor.atEnd())
-                settings.partTracks[static_cast<std::size_t> (partIndex (info.part))].reset();
-                settings.lastPartFile = info.part;
-        {
-            auto parse = parseIdeaOption (cursor, idea, error);
-            const auto name = cursor.atEnd() ? juce::String() : cursor.optionName();
 
         if (name == "--track")
         {
@@ -249,6 +236,19 @@ namespace quillfold
             }
             return read (parseTrack, settings.partTracks[static_cast<std::size_t> (partIndex (*settings.lastPartFile))]);
         }
+
+        return OptionParse::notThisOption;
+    }
+
+    bool parseIdeaCommandArguments (const juce::StringArray& args, const juce::String& commandName, IdeaSettings& idea,
+                                    bool& help, const OwnOptionReader& readOwnOption, juce::String& error)
+    {
+        ArgumentCursor cursor (args);
+
+        while (! cursor.atEnd())
+        {
+            auto parse = parseIdeaOption (cursor, idea, error);
+            const auto name = cursor.atEnd() ? juce::String() : cursor.optionName();
 
             if (parse == OptionParse::notThisOption && (name == "--help" || name == "-h"))
             {
@@ -358,6 +358,17 @@ namespace quillfold
         return state;
     }
 
+    // " Its tracks with notes: 3. Strings, 4. Bass." for an error about a track number; empty
+    // when the file cannot be read or holds no notes.
+    static juce::String tracksWithNotes (const juce::File& file)
+    {
+        juce::StringArray tracks;
+        for (const auto& track : listMidiTracks (file))
+            tracks.add (juce::String (track.number) + (track.name.isNotEmpty() ? ". " + track.name : juce::String()));
+
+        return tracks.isEmpty() ? juce::String() : " Its tracks with notes: " + tracks.joinIntoString (", ") + ".";
+    }
+
     std::optional<MusicalState> generateIdeaAround (const IdeaSettings& settings, juce::int64 seed, juce::String& error,
                                                     std::optional<ChordsFileKey>* chordsKey)
     {
@@ -375,22 +386,13 @@ namespace quillfold
             if (file == juce::File())
                 continue;
 
-    // " Its tracks with notes: 3. Strings, 4. Bass." for an error about a track number; empty
-    // when the file cannot be read or holds no notes.
-    static juce::String tracksWithNotes (const juce::File& file)
-    {
-        juce::StringArray tracks;
-        for (const auto& track : listMidiTracks (file))
-            tracks.add (juce::String (track.number) + (track.name.isNotEmpty() ? ". " + track.name : juce::String()));
-
-        return tracks.isEmpty() ? juce::String() : " Its tracks with notes: " + tracks.joinIntoString (", ") + ".";
-    }
-
             const auto track = settings.partTracks[static_cast<std::size_t> (partIndex (part))];
             const auto result = importMidiPart (file, part, track);
             if (! result.imported.has_value())
             {
                 error = quoted (file.getFullPathName()) + ": " + result.error;
+                if (track.has_value())
+                    error += tracksWithNotes (file);
                 return std::nullopt;
             }
             state = withImportedPart (state, *result.imported);
@@ -408,13 +410,13 @@ namespace quillfold
     juce::String partFileArguments (const IdeaSettings& settings)
     {
         juce::String text;
-                if (track.has_value())
-                    error += tracksWithNotes (file);
         for (const auto& info : partTable)
         {
             const auto& file = settings.partFiles[static_cast<std::size_t> (partIndex (info.part))];
             if (file != juce::File())
                 text << " --" << info.toolName << " " << quoted (file.getFullPathName());
+            if (const auto track = settings.partTracks[static_cast<std::size_t> (partIndex (info.part))]; file != juce::File() && track.has_value())
+                text << " --track " << *track;
         }
         return text;
     }
@@ -427,5 +429,3 @@ namespace quillfold
         return pitchClassName (key) + " (" + juce::String (key) + ")";
     }
 }
-            if (const auto track = settings.partTracks[static_cast<std::size_t> (partIndex (info.part))]; file != juce::File() && track.has_value())
-                text << " --track " << *track;

@@ -32,7 +32,6 @@ namespace quillfold
 
         // Parts read from MIDI files and kept, in part order; an unset File for none.
         std::array<juce::File, numParts> partFiles;
-    };
 
         // The track each part's file is read from (1 for the file's first), in part order;
         // none: the track the import chooses for the part.
@@ -41,6 +40,7 @@ namespace quillfold
         // The part whose file the latest --chords, --melody, --bass or --arp named: a
         // --track after it picks that file's track.
         std::optional<Part> lastPartFile;
+    };
 
     enum class OptionParse
     {
@@ -91,9 +91,9 @@ namespace quillfold
     std::optional<std::int32_t> parseBars (const juce::String& text, juce::String& error);
     std::optional<juce::String> parseStyle (const juce::String& text, juce::String& error);
     std::optional<juce::int64> parseSeed (const juce::String& text, juce::String& error);
+    std::optional<std::int32_t> parseTrack (const juce::String& text, juce::String& error);
 
     // A fresh seed from the system's random source: a non-negative 63-bit value.
-    std::optional<std::int32_t> parseTrack (const juce::String& text, juce::String& error);
     juce::int64 chooseSeed();
 
     // The idea of these settings and this seed: a state with the settings and empty
