@@ -160,6 +160,30 @@ class JsonShape(unittest.TestCase):
             state = self.check_shape(generate_json("--style", style, "--seed", "11", "--bars", "4")[0], 4)
             self.assertEqual(state["style"], style)
 
+    def test_voicing(self):
+        # As generated is the default and leaves the JSON as it always was.
+        plain_line = generate_json("--seed", "6", "--mode", "dorian")[0]
+        self.assertEqual(generate_json("--voicing", "as-generated", "--seed", "6", "--mode", "dorian")[0], plain_line)
+        self.assertNotIn('"voicing"', plain_line)
+        plain = json.loads(plain_line)
+
+        for voicing in ("smooth", "close", "open"):
+            line = generate_json("--voicing", voicing, "--seed", "6", "--mode", "dorian")[0]
+            self.assertEqual([k for k, _ in ordered(line)][6:9], ["swing", "voicing", "chords"])
+            state = json.loads(line)
+            self.assertEqual(state["voicing"], voicing)
+            # Only the octaves of the chords' voices change; bass and melody stay.
+            self.assertEqual([c["root"] for c in state["chords"]], [c["root"] for c in plain["chords"]])
+            self.assertEqual([sorted(p % 12 for p in c["pitches"]) for c in state["chords"]],
+                             [sorted(p % 12 for p in c["pitches"]) for c in plain["chords"]])
+            self.assertEqual((state["bass"], state["melody"]), (plain["bass"], plain["melody"]))
+            self.assertNotEqual(state["chords"], plain["chords"], voicing)
+
+        # The summary's line reproduces the voicing.
+        code, out, err = run("generate", "--voicing", "Open", "--seed", "4")
+        self.assertEqual(code, 0, err)
+        self.assertIn("--voicing open --seed 4", out)
+
     def test_equals_form_of_options(self):
         a = generate_json("--key=G", "--bars=4", "--style=R&B", "--seed=5", "--mode=major")[0]
         b = generate_json("--key", "G", "--bars", "4", "--style", "R&B", "--seed", "5", "--mode", "major")[0]
@@ -246,6 +270,8 @@ class BadInput(unittest.TestCase):
             self.assert_refused("generate", "--density", density, code_expected=2)
         for swing in ("76", "-1", "x", "", "50.5"):
             self.assert_refused("generate", "--swing", swing, code_expected=2)
+        for voicing in ("drop-2", "", "as generated"):
+            self.assert_refused("generate", "--voicing", voicing, code_expected=2)
 
     def test_missing_values_unknown_options_and_commands(self):
         self.assert_refused("generate", "--key", expect="--key", code_expected=2)
@@ -290,7 +316,7 @@ class BadInput(unittest.TestCase):
             code, out, err = run(command, "--help")
             usage = out.split("\n\n")[0]
             self.assertIn("--mode minor|major|dorian|phrygian|lydian|mixolydian|harmonic-minor]", usage)
-            for option in ("--density", "--swing"):
+            for option in ("--density", "--swing", "--voicing"):
                 self.assertIn(option, usage)
 
 

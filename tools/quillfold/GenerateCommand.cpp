@@ -177,7 +177,7 @@ namespace quillfold
     juce::String generateUsage()
     {
         return "usage: quillfold generate [--key KEY] [--mode " + modeChoices() + "]\n"
-               "                          [--bars N] [--style NAME] [--density D] [--swing N] [--seed N]\n"
+               "                          [--bars N] [--style NAME] [--density D] [--swing N] [--voicing V] [--seed N]\n"
                "                          [--chords|--melody|--bass|--arp FILE.mid [--track N]]\n"
                "                          [--swap N=NAME] [--json [--alternatives N]] [--out DIR]\n"
                "\n"

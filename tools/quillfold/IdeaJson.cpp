@@ -90,6 +90,7 @@ namespace quillfold
              + ",\"bass\":" + jsonString (partDensityId (state.bassDensity))
              + ",\"arp\":" + jsonString (partDensityId (state.arpDensity)) + "}"
              + ",\"swing\":" + juce::String (state.swing)
+             + (state.voicing != ChordVoicing::AsGenerated ? ",\"voicing\":" + jsonString (chordVoicingId (state.voicing)) : juce::String())
              + ",\"chords\":" + chordList (state.chords)
              + ",\"melody\":" + noteList (state.melody)
              + ",\"bass\":" + noteList (state.bass)

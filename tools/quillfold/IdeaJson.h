@@ -10,6 +10,8 @@
 // "start":0,"length":6,"velocity":100}],"bass":[],"arp":[]}
 // "mode" is the tool's name of the mode ("dorian", "harmonic-minor"); "isMinor" tells, as it
 // always has, minor from major, and for the other modes whether the mode's third is minor.
+// "voicing" ("smooth", "close", "open") follows "swing" only when the chords are not voiced
+// as generated, so that the default idea's JSON stays as it always was.
 namespace quillfold
 {
     juce::String stateToJson (const MusicalState& state);

@@ -116,6 +116,15 @@ namespace quillfold
         return (std::int32_t) *number;
     }
 
+    std::optional<ChordVoicing> parseVoicing (const juce::String& text, juce::String& error)
+    {
+        const auto voicing = chordVoicingNamed (text.toLowerCase());
+        if (! voicing.has_value())
+            error = "--voicing " + quoted (text) + " is not a voicing: give as-generated, smooth, close or open";
+
+        return voicing;
+    }
+
     juce::String settingsArguments (const MusicalState& state)
     {
         juce::String text;
@@ -130,6 +139,9 @@ namespace quillfold
 
         if (state.swing != 0)
             text << " --swing " << state.swing;
+
+        if (state.voicing != ChordVoicing::AsGenerated)
+            text << " --voicing " << chordVoicingId (state.voicing);
 
         return text;
     }
@@ -208,6 +220,7 @@ namespace quillfold
         if (name == "--mode")  return read (parseMode, settings.mode);
         if (name == "--density") return read (parseDensity, settings.density);
         if (name == "--swing") return read (parseSwing, settings.swing);
+        if (name == "--voicing") return read (parseVoicing, settings.voicing);
         if (name == "--bars")  return read (parseBars, settings.bars);
         if (name == "--style") return read (parseStyle, settings.style);
         if (name == "--seed")  return read (parseSeed, settings.seed);
@@ -320,6 +333,9 @@ namespace quillfold
                "  --density D     how busy melody, bass and arpeggio are: sparse, normal or busy for all\n"
                "                  three, or per part, e.g. melody=busy,bass=sparse (default normal)\n"
                "  --swing N       delay of every off-beat sixteenth, 0..75 % of a sixteenth (default 0)\n"
+               "  --voicing V     how the chords are voiced: as-generated (default); smooth, each chord\n"
+               "                  moving its voices least from the one before; close, root position in\n"
+               "                  one octave; open, the close voicing spread by drop 2\n"
                "  --seed N        seed of the random source; the same settings and seed give the same idea\n"
                "                  (default: a random seed, which is printed)\n"
                "  --chords FILE   take the chords from a MIDI file (also its key, mode and length) and\n"
@@ -344,6 +360,7 @@ namespace quillfold
         state.bassDensity = settings.density.bass;
         state.arpDensity = settings.density.arp;
         state.swing = clampSwing (settings.swing);
+        state.voicing = settings.voicing;
         state.bars = settings.bars;
         state.style = settings.style;
         return state;

@@ -28,6 +28,7 @@ namespace quillfold
         juce::String style { MusicalState::defaultStyle };
         PartDensities density;
         std::int32_t swing = 0;
+        ChordVoicing voicing = ChordVoicing::AsGenerated;
         std::optional<juce::int64> seed;  // none: chooseSeed picks one
 
         // Parts read from MIDI files and kept, in part order; an unset File for none.
@@ -49,7 +50,7 @@ namespace quillfold
         failed          // consumed; error holds a one-line message
     };
 
-    // Reads --key, --mode, --bars, --style, --density, --swing, --seed, or --chords, --melody,
+    // Reads --key, --mode, --bars, --style, --density, --swing, --voicing, --seed, or --chords, --melody,
     // --bass or --arp with a MIDI file and a --track N after it (either "--name value" or
     // "--name=value") at the cursor into settings.
     OptionParse parseIdeaOption (ArgumentCursor& cursor, IdeaSettings& settings, juce::String& error);
@@ -84,9 +85,10 @@ namespace quillfold
     std::optional<Mode> parseMode (const juce::String& text, juce::String& error);
     std::optional<PartDensities> parseDensity (const juce::String& text, juce::String& error);
     std::optional<std::int32_t> parseSwing (const juce::String& text, juce::String& error);
+    std::optional<ChordVoicing> parseVoicing (const juce::String& text, juce::String& error);
 
     // The options that reproduce the settings: "--key 54 --mode dorian --bars 8 --style "Trance"",
-    // with --density and --swing only when they differ from the defaults.
+    // with --density, --swing and --voicing only when they differ from the defaults.
     juce::String settingsArguments (const MusicalState& state);
     std::optional<std::int32_t> parseBars (const juce::String& text, juce::String& error);
     std::optional<juce::String> parseStyle (const juce::String& text, juce::String& error);
