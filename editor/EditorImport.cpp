@@ -69,7 +69,35 @@ void SorvelAudioProcessorEditor::importClicked (Part part)
 
 void SorvelAudioProcessorEditor::importFile (Part part, const juce::File& file)
 {
-    const auto result = processorRef.importPart (trackKindOf (part), file);
+    const auto tracks = processorRef.listImportTracks (file);
+    if (tracks.size() < 2)
+    {
+        importTrack (part, file, std::nullopt);
+        return;
+    }
+
+    showImportTrackMenu (importTrackMenu (part, tracks),
+                         [safeThis = juce::Component::SafePointer<SorvelAudioProcessorEditor> (this), part, file] (int itemId)
+                         {
+                             if (safeThis != nullptr && itemId > 0)
+                                 safeThis->importTrack (part, file, itemId);
+                         });
+}
+
+juce::PopupMenu SorvelAudioProcessorEditor::importTrackMenu (Part part, const std::vector<MidiTrackSummary>& tracks) const
+{
+    juce::PopupMenu menu;
+    menu.addSectionHeader (juce::String ("Import the ") + partInfo (part).name + " from");
+
+    const auto suggested = defaultMidiTrack (tracks, part);
+    for (const auto& track : tracks)
+        menu.addItem (track.number, describeMidiTrack (track), true, suggested == track.number);
+    return menu;
+}
+
+void SorvelAudioProcessorEditor::importTrack (Part part, const juce::File& file, std::optional<int> track)
+{
+    const auto result = processorRef.importPart (trackKindOf (part), file, track);
     if (! result.imported.has_value())
     {
         setStatus (result.error);
@@ -80,6 +108,8 @@ void SorvelAudioProcessorEditor::importFile (Part part, const juce::File& file)
     refreshFromProcessor();
 
     auto text = juce::String ("Imported ") + partInfo (part).name + " from " + file.getFileName();
+    if (track.has_value())
+        text += ", track " + juce::String (*track);
     if (result.imported->wasCut)
         text += ", cut at 32 bars";
     setStatus (text);

@@ -6,6 +6,7 @@
 #include "editor/VelocityLaneComponent.h"
 #include "editor/QuillfoldLookAndFeel.h"
 #include "editor/MidiDragButton.h"
+#include "export/MidiTrackChoice.h"
 #include "model/MusicalState.h"
 #include "model/Parts.h"
 
@@ -14,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class SorvelAudioProcessor;
 
@@ -100,7 +102,9 @@ private:
     void setUpLockAndImport();
     void lockClicked (Part part);
     void importClicked (Part part);
-    void importFile (Part part, const juce::File& file);
+    void importFile (Part part, const juce::File& file);      // asks for the track when the file has several
+    juce::PopupMenu importTrackMenu (Part part, const std::vector<MidiTrackSummary>& tracks) const;   // item ID: track number
+    void importTrack (Part part, const juce::File& file, std::optional<int> track);
     void updateLockButtons();
     juce::String generatedAllStatus() const;   // names the parts GENERATE ALL kept
 
@@ -239,6 +243,14 @@ private:
                                       });
         };
     std::unique_ptr<juce::FileChooser> fileChooser;
+
+    // Shows the menu of a file's tracks and calls back with the chosen item's ID, 0 when the
+    // user dismisses it; the call returns at once. Tests put a scripted choice in its place.
+    std::function<void (juce::PopupMenu menu, std::function<void (int)> chosen)> showImportTrackMenu =
+        [] (juce::PopupMenu menu, std::function<void (int)> chosen)
+        {
+            menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), std::move (chosen));
+        };
 
     // Shows the part panels' tooltips.
     juce::TooltipWindow tooltipWindow { this };

@@ -122,8 +122,14 @@ public:
     // sets the estimated key, mode and length. A running preview continues at its step.
     // On failure nothing changes and the result's error says why. A successful import
     // from a file remembers the file's folder (getLastImportFolder).
-    MidiImportResult importPart (TrackKind part, const juce::File& file);
-    MidiImportResult importPart (TrackKind part, const void* data, std::size_t size);
+    // `track` names the file's track to read (1 for its first, as listImportTracks numbers
+    // them); without one the import chooses the track that suits the part.
+    MidiImportResult importPart (TrackKind part, const juce::File& file, std::optional<int> track = {});
+    MidiImportResult importPart (TrackKind part, const void* data, std::size_t size, std::optional<int> track = {});
+
+    // The tracks of a MIDI file a part can be imported from, for the user to choose one;
+    // none when the file cannot be read.
+    std::vector<MidiTrackSummary> listImportTracks (const juce::File& file) const;
 
     // Regenerates the selected items of one part (chord indexes for Chords, note indexes
     // for the others), stored as "Regenerate Selection". The result names the new

@@ -99,6 +99,16 @@ struct EditorTestAccess
         e.chooseMidiFile = std::move (chooser);
     }
 
+    // The menu of a file's tracks, and a replacement of showing it, e.g. by a scripted choice.
+    static juce::PopupMenu importTrackMenu (Editor& e, Part part, const std::vector<MidiTrackSummary>& tracks)
+    {
+        return e.importTrackMenu (part, tracks);
+    }
+    static void setImportTrackMenu (Editor& e, std::function<void (juce::PopupMenu, std::function<void (int)>)> show)
+    {
+        e.showImportTrackMenu = std::move (show);
+    }
+
     // Replaces the operating system's file drag, e.g. by a recorder.
     static void setFileDrag (Editor& e, std::function<void (const juce::StringArray&)> drag)
     {

@@ -1,0 +1,190 @@
+#include "EditorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+// Importing from a file of several tracks: the processor reads the track named, and the
+// editor asks which track to read through a menu of them, the suggested one ticked.
+
+namespace
+{
+    using Access = EditorTestAccess;
+
+    // Two bars at 96 ticks per quarter note (24 a step): a conductor track, a pad of chords
+    // on channel 2, a bass line on channel 3 and a lead on channel 4.
+    juce::MemoryBlock songBytes()
+    {
+        juce::MidiFile file;
+        file.setTicksPerQuarterNote (96);
+
+        const auto track = [&file] (const char* name, int channel, std::initializer_list<std::array<int, 3>> notes)
+        {
+            juce::MidiMessageSequence sequence;
+            sequence.addEvent (juce::MidiMessage::textMetaEvent (3, name), 0.0);
+            for (const auto& [pitch, start, steps] : notes)
+            {
+                sequence.addEvent (juce::MidiMessage::noteOn (channel, pitch, (juce::uint8) 100), start * 24.0);
+                sequence.addEvent (juce::MidiMessage::noteOff (channel, pitch), (start + steps) * 24.0);
+            }
+            sequence.updateMatchedPairs();
+            file.addTrack (sequence);
+        };
+
+        track ("Conductor", 1, {});
+        track ("Pad", 2, { { 57, 0, 16 }, { 60, 0, 16 }, { 64, 0, 16 }, { 53, 16, 16 }, { 57, 16, 16 }, { 60, 16, 16 } });
+        track ("Bass", 3, { { 33, 0, 8 }, { 33, 8, 8 }, { 29, 16, 16 } });
+        track ("Lead", 4, { { 72, 0, 4 }, { 76, 4, 4 }, { 79, 8, 8 }, { 77, 16, 16 } });
+
+        juce::MemoryOutputStream out;
+        file.writeTo (out, 1);
+        return out.getMemoryBlock();
+    }
+
+    juce::File writeTemporary (const juce::MemoryBlock& bytes, const juce::String& name)
+    {
+        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+        return file;
+    }
+
+    struct MenuItem
+    {
+        int itemId;
+        juce::String text;
+        bool ticked;
+        bool operator== (const MenuItem& other) const { return itemId == other.itemId && text == other.text && ticked == other.ticked; }
+    };
+
+    std::ostream& operator<< (std::ostream& out, const MenuItem& item)
+    {
+        return out << item.itemId << " \"" << item.text << "\"" << (item.ticked ? " ticked" : "");
+    }
+
+    std::vector<MenuItem> itemsOf (const juce::PopupMenu& menu)
+    {
+        std::vector<MenuItem> items;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            if (item.itemID != 0)
+                items.push_back ({ item.itemID, item.text, item.isTicked });
+        }
+        return items;
+    }
+
+    std::vector<int> pitchesOf (const std::vector<NoteEvent>& notes)
+    {
+        std::vector<int> pitches;
+        for (const auto& note : notes)
+            pitches.push_back (note.pitch);
+        return pitches;
+    }
+}
+
+TEST (ImportTrackChoice, TheProcessorListsTheTracksAndReadsTheOneNamed)
+{
+    SorvelAudioProcessor processor;
+    const auto song = songBytes();
+    const auto file = writeTemporary (song, "quillfold-import-song.mid");
+
+    const auto tracks = processor.listImportTracks (file);
+    ASSERT_EQ (tracks.size(), 3u);
+    EXPECT_EQ (tracks[0].number, 2);
+
+    // The bass line's track, read as the melody; by default the melody is the lead's.
+    auto result = processor.importPart (TrackKind::Melody, song.getData(), song.getSize(), 3);
+    ASSERT_TRUE (result.imported.has_value()) << result.error;
+    EXPECT_EQ (pitchesOf (processor.getState().melody), (std::vector<int> { 33, 33, 29 }));
+
+    result = processor.importPart (TrackKind::Melody, file);
+    ASSERT_TRUE (result.imported.has_value()) << result.error;
+    EXPECT_EQ (result.trackNumber, 4);
+    EXPECT_EQ (pitchesOf (processor.getState().melody), (std::vector<int> { 72, 76, 79, 77 }));
+
+    // A track without notes changes nothing.
+    const auto before = processor.getState();
+    result = processor.importPart (TrackKind::Bass, file, 1);
+    EXPECT_FALSE (result.imported.has_value());
+    EXPECT_EQ (result.error, "Track 1 of the MIDI file holds no notes.");
+    EXPECT_EQ (processor.getState(), before);
+    EXPECT_TRUE (processor.listImportTracks (file.getSiblingFile ("quillfold-no-such-song.mid")).empty());
+
+    file.deleteFile();
+}
+
+TEST (ImportTrackChoice, TheMenuListsEachTrackWithTheSuggestedOneTicked)
+{
+    SorvelAudioProcessor processor;
+    SorvelAudioProcessorEditor editor (processor);
+    const auto song = songBytes();
+    const auto tracks = listMidiTracks (song.getData(), song.getSize());
+
+    const std::vector<MenuItem> forBass {
+        { 2, "2. Pad - ch 2 - 6 notes - F3..E4", false },
+        { 3, "3. Bass - ch 3 - 3 notes - F1..A1", true },   // named after the part
+        { 4, "4. Lead - ch 4 - 4 notes - C5..G5", false },
+    };
+    EXPECT_EQ (itemsOf (Access::importTrackMenu (editor, Part::Bass, tracks)), forBass);
+
+    const auto ticked = [&] (Part part)
+    {
+        std::vector<int> ids;
+        for (const auto& item : itemsOf (Access::importTrackMenu (editor, part, tracks)))
+            if (item.ticked)
+                ids.push_back (item.itemId);
+        return ids;
+    };
+    EXPECT_EQ (ticked (Part::Chords), (std::vector<int> { 2 }));
+    EXPECT_EQ (ticked (Part::Melody), (std::vector<int> { 4 }));
+    EXPECT_EQ (ticked (Part::Arp), (std::vector<int> { 4 }));
+}
+
+// IMPORT with a file of several tracks asks through the menu and reads the track chosen;
+// dismissing the menu imports nothing; a file of one track is read without asking.
+TEST (ImportTrackChoice, ImportAsksForTheTrackWhenTheFileHasSeveral)
+{
+    SorvelAudioProcessor processor;
+    SorvelAudioProcessorEditor editor (processor);
+    const auto file = writeTemporary (songBytes(), "quillfold-import-song-editor.mid");
+    Access::setMidiFileChooser (editor, [&file] (Part, std::function<void (const juce::File&)> chosen) { chosen (file); });
+
+    int menusShown = 0;
+    int answer = 3;
+    Access::setImportTrackMenu (editor, [&] (const juce::PopupMenu& menu, std::function<void (int)> chosen)
+    {
+        ++menusShown;
+        EXPECT_EQ (itemsOf (menu).size(), 3u);
+        chosen (answer);
+    });
+
+    click (Access::import (editor, 1));
+    EXPECT_EQ (menusShown, 1);
+    EXPECT_EQ (pitchesOf (processor.getState().melody), (std::vector<int> { 33, 33, 29 }));
+    EXPECT_EQ (Access::status (editor).getText(), "Imported Melody from quillfold-import-song-editor.mid, track 3");
+
+    const auto before = processor.getState();
+    const auto status = Access::status (editor).getText();
+    answer = 0;
+    click (Access::import (editor, 3));
+    EXPECT_EQ (menusShown, 2);
+    EXPECT_EQ (processor.getState(), before);
+    EXPECT_EQ (Access::status (editor).getText(), status);
+
+    // One track with notes: no menu.
+    juce::MidiMessageSequence single;
+    single.addEvent (juce::MidiMessage::noteOn (1, 50, (juce::uint8) 90), 0.0);
+    single.addEvent (juce::MidiMessage::noteOff (1, 50), 96.0);
+    juce::MidiFile singleFile;
+    singleFile.setTicksPerQuarterNote (96);
+    singleFile.addTrack (single);
+    juce::MemoryOutputStream out;
+    singleFile.writeTo (out, 1);
+    const auto one = writeTemporary (out.getMemoryBlock(), "quillfold-import-one-track.mid");
+    Access::setMidiFileChooser (editor, [&one] (Part, std::function<void (const juce::File&)> chosen) { chosen (one); });
+    click (Access::import (editor, 2));
+    EXPECT_EQ (menusShown, 2);
+    EXPECT_EQ (pitchesOf (processor.getState().bass), (std::vector<int> { 50 }));
+    EXPECT_EQ (Access::status (editor).getText(), "Imported Bass from quillfold-import-one-track.mid");
+
+    file.deleteFile();
+    one.deleteFile();
+}
