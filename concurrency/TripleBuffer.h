@@ -25,6 +25,15 @@ template <typename Value>
 class TripleBuffer
 {
 public:
+    // Before either thread uses the buffer: runs `prepare` on every slot, e.g. to
+    // reserve storage that both threads will then only reuse.
+    template <typename Prepare>
+    void prepareEverySlot (Prepare&& prepare)
+    {
+        for (auto& slot : slots)
+            prepare (slot);
+    }
+
     //==============================================================================
     // Writer thread.
 

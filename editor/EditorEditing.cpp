@@ -18,6 +18,7 @@ void SorvelAudioProcessorEditor::setUpEditing()
         else
             roll.onNotesEdited = [this, part] (const std::vector<NoteEvent>& notes, bool continuesRun) { return notesEdited (part, notes, continuesRun); };
 
+        roll.onAudition = [this, part] (int pitch, int velocity) { processorRef.auditionNote (trackKindOf (part), pitch, velocity); };
         roll.onUndo = [this] { previousClicked(); };
         roll.onRedo = [this] { nextClicked(); };
 

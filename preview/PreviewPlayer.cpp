@@ -31,6 +31,14 @@ PreviewPlayer::PreviewPlayer()
 
         synth.addSound (new SimplePianoSound (sound));
     }
+
+    // Room for the releases (and an audition) in every pass from the start, so that the
+    // audio thread never grows a buffer, even before the first pass is built.
+    passes.prepareEverySlot ([] (Pass& pass)
+    {
+        for (auto& midi : pass.soundMidi)
+            midi.ensureSize ((size_t) mostReleaseEventsPerBlock * midiBytesPerEvent);
+    });
 }
 
 PreviewPlayer::~PreviewPlayer() = default;
@@ -62,6 +70,13 @@ void PreviewPlayer::startPlayback (TrackKind kind, const MusicalState& state)
     // The pass is published before the flag, so the block that first sees this
     // start also finds its schedule.
     playState.store ((startCount << 1) | playingBit);
+}
+
+void PreviewPlayer::audition (Part part, std::int32_t pitch, std::int32_t velocity) noexcept
+{
+    ++auditionCount;
+    auditionRequest.store (((std::uint64_t) auditionCount << 32) | ((std::uint64_t) partIndex (part) << 16)
+                           | ((std::uint64_t) juce::jlimit (0, 127, pitch) << 8) | (std::uint64_t) juce::jlimit (1, 127, velocity));
 }
 
 void PreviewPlayer::stopPlayback()

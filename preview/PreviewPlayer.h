@@ -98,6 +98,13 @@ public:
     void setMidiOut (bool shouldSend) noexcept;
     bool isMidiOut() const noexcept;
 
+    // Sounds one note of a part once, through the part's sound (or into the MIDI
+    // output with MIDI out), from the next block, for auditionSeconds or until the
+    // next audition, whether or not the preview plays. A stop, new material or a
+    // bypass may end it sooner. Pitch and velocity are kept within 0..127 and 1..127.
+    static constexpr double auditionSeconds = 0.3;
+    void audition (Part part, std::int32_t pitch, std::int32_t velocity) noexcept;
+
     static juce::StringArray getSoundNames();
     int getTrackSound (Part part) const noexcept;
     void setTrackSound (Part part, int soundIndex);
@@ -135,7 +142,8 @@ public:
     // The most note-ons and note-offs one block can add to a MIDI output besides the
     // events of its schedule: a release of every part's every pitch, twice (a stop
     // and a loop), and the All Notes Off messages.
-    static constexpr int mostReleaseEventsPerBlock = 2 * numParts * 128 + numParts;
+    // And an audition's note-off, note-on and note-off.
+    static constexpr int mostReleaseEventsPerBlock = 2 * numParts * 128 + numParts + 3;
 
     // The synthesiser of a sound (index clamped into 0..6), for tests.
     juce::Synthesiser& getSynthesiser (int soundIndex) noexcept;
@@ -180,6 +188,9 @@ private:
     void playLockedToHost (Pass& pass, int numSamples, double sps, double ppqPosition, bool seek) noexcept;
     void sendEvent (const ScheduledNote& event, int offset) noexcept;
     void renderSynthesisers (juce::AudioBuffer<float>& buffer, Pass& pass) noexcept;
+    // Starts a requested audition and ends one whose time is up in this block; returns
+    // whether an audition still sounds or fades, so that the synthesisers must render.
+    bool playAudition (int numSamples) noexcept;
 
     // Stores a position, or -1 if the preview is stopped meanwhile; either thread.
     void publishPlayStep (float step) noexcept;
@@ -194,6 +205,7 @@ private:
     std::atomic<bool> hostSync { false };
     std::atomic<bool> midiOut { false };
     std::atomic<std::int32_t> stateBars { MusicalState::defaultBars };
+    std::atomic<std::uint64_t> auditionRequest { 0 };   // (number << 32) | (part << 16) | (pitch << 8) | velocity
     std::atomic<std::uint32_t> stopRequests { 0 };
     std::atomic<std::uint32_t> releaseRequests { 0 };
 
@@ -215,10 +227,16 @@ private:
     // The passes: the message thread writes, the audio thread reads.
     TripleBuffer<Pass> passes;
     std::uint64_t startCount = 0;        // message thread only: number of startPlayback calls
+    std::uint32_t auditionCount = 0;     // message thread only: number of auditions
     // Audio thread only.
     std::uint32_t stopRequestsSeen = 0;
     std::uint32_t releaseRequestsSeen = 0;
     PreviewNoteRouter router;
+    std::uint64_t auditionSeen = 0;      // the last audition request started
+    Part auditionPart = Part::Melody;
+    std::int32_t auditionPitch = -1;     // the audition's note while it sounds, else -1
+    std::int64_t auditionNoteLeft = 0;   // samples until its note-off
+    std::int64_t auditionFadeLeft = 0;   // samples the synthesisers render it for, its release included
     std::int32_t soundOfPart[numParts] {};
     float volumeOfPart[numParts] {};
     bool followingTransport = false;     // the last block played locked to the host

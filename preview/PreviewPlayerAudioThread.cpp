@@ -365,6 +365,44 @@ void PreviewPlayer::renderSynthesisers (juce::AudioBuffer<float>& buffer, Pass& 
         render (sound);
 }
 
+bool PreviewPlayer::playAudition (int numSamples) noexcept
+{
+    const auto request = auditionRequest.load();
+
+    if (request != auditionSeen)
+    {
+        auditionSeen = request;
+
+        if (auditionPitch >= 0)
+            router.noteOff (auditionPart, auditionPitch, 0);
+
+        auditionPart = allParts[(size_t) ((request >> 16) & 3)];
+        auditionPitch = (std::int32_t) ((request >> 8) & 127);
+        router.noteOn (auditionPart, auditionPitch, (std::int32_t) (request & 127), 0);
+
+        const auto rate = sampleRate.load();
+        auditionNoteLeft = (std::int64_t) (rate * auditionSeconds);
+        auditionFadeLeft = auditionNoteLeft + (std::int64_t) rate;   // a second for the voice's release
+    }
+
+    if (auditionPitch >= 0)
+    {
+        if (auditionNoteLeft < numSamples)
+        {
+            router.noteOff (auditionPart, auditionPitch, (int) auditionNoteLeft);
+            auditionPitch = -1;
+        }
+        else
+        {
+            auditionNoteLeft -= numSamples;
+        }
+    }
+
+    const bool sounds = auditionFadeLeft > 0;
+    auditionFadeLeft = std::max<std::int64_t> (0, auditionFadeLeft - numSamples);
+    return sounds;
+}
+
 void PreviewPlayer::readPartSettings() noexcept
 {
     // Each part's sound and volume, read once for the whole block.
@@ -416,10 +454,16 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer, const HostTranspo
     if (numSamples <= 0 || sps <= 0.0)
         return;
 
+    const bool auditioning = playAudition (numSamples);
     const bool locked = followTransport (host, stateAtStart);
 
     if ((stateAtStart & playingBit) == 0)
-        return;   // every way of stopping silenced the synthesisers
+    {
+        // Every way of stopping silenced the synthesisers; an audition still sounds on them.
+        if (auditioning)
+            renderSynthesisers (buffer, pass);
+        return;
+    }
 
     // A pass built while the rate was unusable gets its sample times now.
     if (pass.samplesPerStep <= 0.0)

@@ -350,6 +350,12 @@ bool SorvelAudioProcessor::editChords (const std::vector<ChordEvent>& chords, bo
     return true;
 }
 
+void SorvelAudioProcessor::auditionNote (TrackKind part, int pitch, int velocity)
+{
+    if (const auto chosen = partOf (part))
+        preview.audition (*chosen, pitch, velocity);
+}
+
 //==============================================================================
 void SorvelAudioProcessor::storeHistory (const juce::String& label) { session.storeHistory (label); publishIdea(); }
 

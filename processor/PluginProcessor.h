@@ -157,6 +157,10 @@ public:
     bool editPart (TrackKind part, const std::vector<NoteEvent>& notes, bool continuesLastEdit = false);
     bool editChords (const std::vector<ChordEvent>& chords, bool continuesLastEdit = false);
 
+    // Sounds a note drawn or moved once, through the part's preview sound (into MIDI OUT
+    // when that is on), whether or not the preview plays (PreviewPlayer::audition). All is ignored.
+    void auditionNote (TrackKind part, int pitch, int velocity);
+
     // History of the newest 30 states.
     void storeHistory (const juce::String& label);
     bool restoreHistory (int index);

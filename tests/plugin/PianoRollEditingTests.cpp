@@ -445,3 +445,38 @@ TEST_F (RollEditing, RegeneratingOtherNotesKeepsAnEditMadeInTheRoll)
     EXPECT_EQ (processor.getState().melody[0], (NoteEvent { 72, 0, 2, 90 }));
     EXPECT_EQ (lastEntry(), juce::String (entries()) + ". Regenerate Selection");
 }
+
+// A note drawn or moved sounds once through the part's preview, here into MIDI OUT,
+// with the preview stopped.
+TEST_F (RollEditing, ANoteDrawnOrMovedIsHeardOnce)
+{
+    processor.setMidiOut (true);
+    processor.prepareToPlay (44100.0, 512);
+    juce::AudioBuffer<float> buffer (2, 512);
+    const auto heard = [&]
+    {
+        std::vector<std::pair<int, int>> notes;   // (channel, pitch) of each note-on
+        for (int block = 0; block < 40; ++block)
+        {
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+            for (const auto metadata : midi)
+                if (metadata.getMessage().isNoteOn())
+                    notes.push_back ({ metadata.getMessage().getChannel(), metadata.getMessage().getNoteNumber() });
+        }
+        return notes;
+    };
+
+    auto& roll = melodyRoll();
+    doubleClick (roll, cell (roll, 4, 71));
+    EXPECT_EQ (heard(), (std::vector<std::pair<int, int>> { { 2, 71 } }));
+
+    const auto drawn = roll.noteBounds ((size_t) roll.getSelection()[0]).getCentre();
+    drag (roll, drawn, drawn + offset (roll, 0.0f, -2.0f));
+    EXPECT_EQ (heard(), (std::vector<std::pair<int, int>> { { 2, 69 } }));
+
+    // A chord note drawn: the chords' channel.
+    doubleClick (chordRoll(), cell (chordRoll(), 20, 64));
+    EXPECT_EQ (heard(), (std::vector<std::pair<int, int>> { { 1, 64 } }));
+    EXPECT_FALSE (processor.isPlaying());
+}
