@@ -59,7 +59,7 @@ namespace
     constexpr int exportH = 66;
     constexpr int resizeCorner = 18;   // the framework's resize corner, bottom right
 
-    const juce::String hintText { juce::CharPointer_UTF8 ("Click or drag notes to select  \xe2\x80\xa2  regenerate in musical context") };
+    const juce::String hintText { juce::CharPointer_UTF8 ("Double-click to draw  \xe2\x80\xa2  drag to move  \xe2\x80\xa2  select notes, then regenerate in musical context") };
     const juce::StringArray panelNames { "CHORDS", "MELODY", "BASS", "ARP" };
 
     // The small buttons on a panel's name row: 17 pixels high, so the look's 8.5-point

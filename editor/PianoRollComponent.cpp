@@ -486,11 +486,17 @@ void PianoRollComponent::paintLayer (juce::Graphics& g)
     g.setFont (titleFontHeight);
     g.drawText (title, titleArea(), juce::Justification::centredLeft, false);
 
-    // An octave label beside each C's row, within the grid's height.
+    // An octave label beside each C's row, within the grid's height; where the rows are
+    // too low for every label, the labels that would overlap the one above are left out.
+    auto lastLabelY = -1000.0f;
     for (int p = cBelow (range.high); p >= range.low; p -= 12)
     {
         const auto y = juce::jlimit (topMargin + 6.0f, std::max (topMargin + 6.0f, gridBottom - 6.0f),
                                      rowTop (p, geometry) + geometry.rowH * 0.5f);
+        if (y - lastLabelY < 12.0f)
+            continue;
+
+        lastLabelY = y;
         g.drawText (juce::MidiMessage::getMidiNoteName (p, true, true, 4),
                     juce::Rectangle<float> (2.0f, y - 6.0f, 38.0f, 12.0f), juce::Justification::centredRight, true);
     }

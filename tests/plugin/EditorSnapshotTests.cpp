@@ -1,6 +1,7 @@
 // Writes PNG pictures of the editor next to the test executable, for review:
-// the minimum, the initial size, a middle size and the maximum, and one with
-// every roll shown while the preview plays.
+// the minimum, the initial size, a middle size and the maximum, one with
+// every roll shown while the preview plays, and an idea edited by hand with its
+// velocity lanes at the minimum and the maximum size.
 
 #include "EditorTestSupport.h"
 
@@ -77,4 +78,54 @@ TEST (EditorSnapshot, WritesAPictureOfEveryRollWhileThePreviewPlays)
 
     EXPECT_TRUE (writePng (editor.createComponentSnapshot (editor.getLocalBounds()), snapshotFile ("editor-1100x800-playing.png")));
     processor.stopPlayback();
+}
+
+TEST (EditorSnapshot, WritesPicturesOfAnIdeaEditedByHandAtTheMinimumAndTheMaximumSize)
+{
+    SorvelAudioProcessor processor;
+    SorvelAudioProcessorEditor editor (processor);
+    click (EditorTestAccess::generateAll (editor));
+    click (EditorTestAccess::partSelect (editor, 1), juce::ModifierKeys::ctrlModifier);   // Chords and Melody
+    editor.setSize (1100, 800);
+
+    // A melody note drawn high, another lifted an octave, quiet notes in the lane; a chord note added.
+    auto& melody = EditorTestAccess::roll (editor, 1);
+    const auto range = melody.getPitchRange();
+    const juce::Point<float> empty { melody.xOfStep (2.5f), melody.yOfPitch (range.high - 1) };
+    melody.mouseDown (mouseEvent (melody, empty, empty));
+    melody.mouseUp (mouseEvent (melody, empty, empty));
+    melody.mouseDoubleClick (mouseEvent (melody, empty, empty));
+    ASSERT_EQ (processor.getHistoryLabels()[processor.getHistoryIndex()], "3. Edit Melody");
+
+    const auto third = melody.noteBounds (3).getCentre();
+    melody.mouseDown (mouseEvent (melody, third, third));
+    melody.mouseUp (mouseEvent (melody, third, third));
+    melody.keyPressed (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0));
+
+    auto& lane = EditorTestAccess::velocityLane (editor, 1);
+    for (size_t i : { 5u, 6u, 7u })
+    {
+        const juce::Point<float> bar { lane.barBounds (i).getCentreX(), lane.yOfVelocity (100) };
+        const juce::Point<float> low { bar.x, lane.yOfVelocity (30 + 10 * (int) i) };
+        lane.mouseDown (mouseEvent (lane, bar, bar));
+        lane.mouseDrag (mouseEvent (lane, low, bar));
+        lane.mouseUp (mouseEvent (lane, low, bar));
+    }
+
+    auto& chords = EditorTestAccess::roll (editor, 0);
+    const auto first = processor.getState().chords.front();
+    const juce::Point<float> inFirst { chords.xOfStep ((float) first.start + 1.5f), chords.yOfPitch (first.pitches.back() + 4) };
+    chords.mouseDoubleClick (mouseEvent (chords, inFirst, inFirst));
+    ASSERT_EQ (processor.getHistoryLabels()[processor.getHistoryIndex()], juce::String (processor.getHistoryIndex() + 1) + ". Edit Chords");
+
+    struct Size { int w, h; const char* name; };
+    for (const auto& size : { Size { 700, 500, "editor-edited-700x500.png" }, Size { 1600, 1200, "editor-edited-1600x1200.png" } })
+    {
+        SCOPED_TRACE (size.name);
+        editor.setSize (size.w, size.h);
+        EXPECT_TRUE (lane.isVisible());
+        EXPECT_GE (lane.getHeight(), 12);
+        const auto file = snapshotFile (size.name);
+        EXPECT_TRUE (writePng (editor.createComponentSnapshot (editor.getLocalBounds()), file)) << file.getFullPathName();
+    }
 }
