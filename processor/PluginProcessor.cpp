@@ -256,6 +256,18 @@ PartDensity SorvelAudioProcessor::getPartDensity (TrackKind part) const
 void SorvelAudioProcessor::setSwing (int percent)                 { session.setSwing (percent); publishIdea(); }
 
 int SorvelAudioProcessor::getSwing() const                         { return session.getState().swing; }
+
+void SorvelAudioProcessor::setVoicing (ChordVoicing voicing)       { session.setVoicing (voicing); publishIdea(); }
+ChordVoicing SorvelAudioProcessor::getVoicing() const              { return session.getState().voicing; }
+
+bool SorvelAudioProcessor::voiceChords()
+{
+    if (! session.voiceChords())
+        return false;
+
+    publishIdea();
+    return true;
+}
 void SorvelAudioProcessor::setBars (int bars)                     { session.setBars (bars); publishIdea(); }
 void SorvelAudioProcessor::setStyle (const juce::String& style)   { session.setStyle (style); publishIdea(); }
 

@@ -102,6 +102,16 @@ public:
     void setSwing (int percent);
     int getSwing() const;
 
+    // VOICING: how chords are voiced (ChordVoicing.h); new chords take it, locked chords that
+    // generateAll keeps stay as they are. Saved with the project, with each history entry.
+    void setVoicing (ChordVoicing voicing);
+    ChordVoicing getVoicing() const;
+
+    // VOICE: the current chords, locked or not, voiced as the voicing says, and the arpeggio
+    // generated again over them unless it is locked; stored as "Voice Chords". False, changing
+    // nothing, when the chords already stand so (always under As generated).
+    bool voiceChords();
+
     // Generators: each replaces its own part of the state, drawing from the one random source.
     void generateChords();
     void generateMelody();
