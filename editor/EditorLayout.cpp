@@ -49,6 +49,7 @@ namespace
     constexpr int previousW = 96;
     constexpr int nextW = 62;
     constexpr int historyMaxW = 260;
+    constexpr int voicingGap = 4;     // between the VOICING caption, its chooser and VOICE
 
     // The piano-roll panel's title band above the rolls.
     constexpr int rollsTop = 38;
@@ -80,6 +81,21 @@ namespace
     {
         const juce::Font font (juce::jmin (15.0f, (float) toolsSwitchH * 0.75f));
         return juce::roundToInt (font.getHeight() * 1.1f) + 10 + (int) std::ceil (font.getStringWidthFloat (text)) + 4;
+    }
+
+    // A chooser of toolsSwitchH whose longest item is `text`: the item at the look's
+    // chooser font, its label's border, the arrow zone and 4 pixels to spare.
+    int toolsChooserWidth (const juce::String& text)
+    {
+        const juce::Font font (juce::jmin (14.0f, (float) toolsSwitchH * 0.58f));
+        return (int) std::ceil (font.getStringWidthFloat (text)) + 10 + 21 + 4;
+    }
+
+    // A button of toolsSwitchH: its text at the look's bold button font, indented on both sides.
+    int toolsButtonWidth (const juce::String& text)
+    {
+        const juce::Font font (juce::jmin (14.0f, (float) toolsSwitchH * 0.5f), juce::Font::bold);
+        return (int) std::ceil (font.getStringWidthFloat (text)) + 2 * juce::roundToInt (font.getHeight() * 0.6f) + 8;
     }
 
     void add (EditorLayout& l, juce::String text, Rect area, float fontHeight, Role role = Role::caption, int panel = -1,
@@ -235,6 +251,15 @@ namespace
             l.capture = { l.hostSync.getX() - 2 * toolsGap - captureW, switchY + (toolsSwitchH - nameRowButtonH) / 2,
                           captureW, nameRowButtonH };
         }
+
+        // VOICING, its chooser and VOICE follow the title, left of CAPTURE and the switches.
+        const juce::Font captionFont (9.0f);
+        const int titleW = (int) std::ceil (captionFont.getStringWidthFloat ("TOOLS / PREVIEW"));
+        const int voicingCaptionW = (int) std::ceil (captionFont.getStringWidthFloat ("VOICING")) + 2;
+        const Rect voicingCaption { x + titleW + 2 * toolsGap, switchY, voicingCaptionW, toolsSwitchH };
+        add (l, "VOICING", voicingCaption, 9.0f, Role::caption, -1, juce::Justification::centredLeft);
+        l.voicing = { voicingCaption.getRight() + voicingGap, switchY, toolsChooserWidth ("As generated"), toolsSwitchH };
+        l.voice = { l.voicing.getRight() + voicingGap, switchY, toolsButtonWidth ("VOICE"), toolsSwitchH };
 
         const int row1 = l.toolsStrip.getY() + toolsRow1;
         const int row2 = l.toolsStrip.getY() + toolsRow2;

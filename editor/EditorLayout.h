@@ -63,6 +63,8 @@ struct EditorLayout
     juce::Rectangle<int> generateAll, generateCurrent, regenerateSelection;
     juce::Rectangle<int> loop, playAll, previous, next, history;
     juce::Rectangle<int> feel;                                       // right of LOOP, under GENERATE ALL
+    // VOICING and VOICE on the caption row, after the strip's title and the chooser's caption.
+    juce::Rectangle<int> voicing, voice;
 
     // Piano rolls: the first numRolls cells hold the shown rolls in part order, each
     // cell the roll above and its velocity lane below, as wide as the roll.

@@ -73,6 +73,7 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
     setUpTools();
     setUpLockAndImport();
     setUpHostSwitches();
+    setUpVoicing();
 
     refreshHistory();
     generateAllButton.onClick = [this] { generateAllClicked(); };
@@ -167,6 +168,7 @@ void SorvelAudioProcessorEditor::showSettings (const MusicalState& state)
     // An unknown style name is shown as it is, with no item selected.
     styleBox.setText (state.style, juce::dontSendNotification);
     barsSlider.setValue (state.bars, juce::dontSendNotification);
+    voicingBox.setSelectedId (static_cast<int> (state.voicing) + 1, juce::dontSendNotification);
 }
 
 void SorvelAudioProcessorEditor::setUpPartControls()
@@ -376,6 +378,8 @@ void SorvelAudioProcessorEditor::resized()
     hostSyncButton.setBounds (layout.hostSync);
     midiOutButton.setBounds (layout.midiOut);
     captureButton.setBounds (layout.capture);
+    voicingBox.setBounds (layout.voicing);
+    voiceButton.setBounds (layout.voice);
 
     size_t cell = 0;
     for (size_t i = 0; i < pianoRolls.size(); ++i)

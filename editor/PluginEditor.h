@@ -116,6 +116,10 @@ private:
     void showHostSwitches();
     void followCapture();
 
+    // VOICING and VOICE (EditorVoicing.cpp): how chords are voiced, and voicing the current ones.
+    void setUpVoicing();
+    void voiceClicked();
+
     // Timer: says in the status line when the host's last save of the project had to
     // leave something out (an idea too large for a project keeps its newest history).
     void followSaveMessage();
@@ -184,6 +188,8 @@ private:
     juce::ToggleButton hostSyncButton { "HOST SYNC" };   // the preview follows the host's tempo and transport
     juce::ToggleButton midiOutButton { "MIDI OUT" };     // the preview plays into the host's MIDI, not its own sound
     juce::TextButton captureButton { "CAPTURE" };        // toggle: records the chords played in; needs HOST SYNC
+    juce::ComboBox voicingBox;                           // item id = ChordVoicing + 1
+    juce::TextButton voiceButton { "VOICE" };            // voices the current chords as the chooser says
     bool lastCapturing = false;            // the processor was capturing at the last timer tick
     juce::String lastCaptureMessage;       // the capture sentence the status line last showed
     juce::String lastSaveMessage;          // the save sentence the status line last showed

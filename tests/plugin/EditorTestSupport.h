@@ -68,6 +68,8 @@ struct EditorTestAccess
     static juce::ToggleButton& hostSync (Editor& e)               { return e.hostSyncButton; }
     static juce::ToggleButton& midiOut (Editor& e)                { return e.midiOutButton; }
     static juce::TextButton& capture (Editor& e)                  { return e.captureButton; }
+    static juce::ComboBox& voicingBox (Editor& e)                 { return e.voicingBox; }
+    static juce::TextButton& voice (Editor& e)                    { return e.voiceButton; }
     static juce::PopupMenu feelMenu (Editor& e)                   { return e.feelMenu(); }
     static void chooseFeel (Editor& e, int itemId)                { e.feelChosen (itemId); }
     static juce::ComboBox& sound (Editor& e, int i)               { return e.soundBoxes[(size_t) i]; }
