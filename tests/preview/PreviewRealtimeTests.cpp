@@ -3,7 +3,9 @@
 // allocator) and pthread_mutex_lock/trylock for the whole test binary with
 // versions that count, on a thread marked as audited only, the allocations,
 // frees and the mutexes taken. Everything is forwarded to glibc unchanged.
+// Other tests of audio-thread work use the audit through AudioThreadAudit.h.
 
+#include "AudioThreadAudit.h"
 #include "PreviewTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +172,25 @@ namespace
     }
 }
 
+namespace audioThreadAudit
+{
+    bool isAvailable() noexcept { return true; }
+
+    void begin() noexcept
+    {
+        resetAudit();
+        audited = true;
+    }
+
+    Result end() noexcept
+    {
+        audited = false;
+        return { allocations.load(), frees.load(), std::min (locks.load(), maxRecordedLocks) };
+    }
+
+    const void* lockedMutex (int index) noexcept { return lockedMutexes[index].load(); }
+}
+
 TEST (PreviewRealtime, TheAuditSeesAllocationsAndLocks)
 {
     static void* volatile escape = nullptr;   // keeps the compiler from eliding the pairs below
@@ -320,6 +341,14 @@ TEST (PreviewRealtime, FollowingTheHostIntoItsMidiNeitherAllocatesNorTakesForeig
 }
 
 #else
+
+namespace audioThreadAudit
+{
+    bool isAvailable() noexcept { return false; }
+    void begin() noexcept {}
+    Result end() noexcept { return { 0, 0, 0 }; }
+    const void* lockedMutex (int) noexcept { return nullptr; }
+}
 
 TEST (PreviewRealtime, FollowingTheHostIntoItsMidiNeitherAllocatesNorTakesForeignLocks)
 {
