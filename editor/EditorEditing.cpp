@@ -4,7 +4,10 @@
 
 #include "editor/PluginEditor.h"
 
+#include "model/PartLength.h"
 #include "processor/PluginProcessor.h"
+
+#include <algorithm>
 
 void SorvelAudioProcessorEditor::setUpEditing()
 {
@@ -40,14 +43,43 @@ bool SorvelAudioProcessorEditor::chordsEdited (const std::vector<ChordEvent>& ch
     return taken;
 }
 
+namespace
+{
+    // Whether the part reaches to the idea's end and no further, as an edit must; not so
+    // after LENGTH changed and before the part was generated again.
+    bool partFitsLength (const MusicalState& state, Part part)
+    {
+        if (part == Part::Chords)
+            return chordsLength (state.chords) == state.totalSteps();
+
+        const auto* notes = noteListFor (state, part);
+        return notes == nullptr || std::all_of (notes->begin(), notes->end(), [&state] (const NoteEvent& note)
+        {
+            return note.start + note.length <= state.totalSteps();
+        });
+    }
+}
+
+juce::String SorvelAudioProcessorEditor::refusedEditStatus (Part part) const
+{
+    const auto state = processorRef.getState();
+    const juce::String name (partInfo (part).name);
+    const auto bars = juce::String (state.bars) + " bars";
+
+    if (! partFitsLength (state, part))
+        return name + " was made for another length than the idea's " + bars
+             + ": GENERATE ALL, or set LENGTH back, to edit it";
+
+    return "That edit does not fit the idea's " + bars + ": " + name + " stays as it was";
+}
+
 void SorvelAudioProcessorEditor::showEdit (Part part, bool taken)
 {
     const juce::String name (partInfo (part).name);
 
     if (! taken)
     {
-        setStatus ("That edit does not fit the idea's " + juce::String (processorRef.getState().bars)
-                   + " bars: " + name + " stays as it was");
+        setStatus (refusedEditStatus (part));
         return;
     }
 

@@ -97,6 +97,7 @@ private:
     bool notesEdited (Part part, const std::vector<NoteEvent>& notes, bool continuesRun);
     bool chordsEdited (const std::vector<ChordEvent>& chords, bool continuesRun);
     void showEdit (Part part, bool taken);
+    juce::String refusedEditStatus (Part part) const;
 
     // Locks and imports (EditorImport.cpp).
     void setUpLockAndImport();

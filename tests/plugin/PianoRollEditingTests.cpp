@@ -480,3 +480,48 @@ TEST_F (RollEditing, ANoteDrawnOrMovedIsHeardOnce)
     EXPECT_EQ (heard(), (std::vector<std::pair<int, int>> { { 1, 64 } }));
     EXPECT_FALSE (processor.isPlaying());
 }
+
+// Alt+click takes one note of a chord: an arrow moves it alone, Delete takes it out of
+// the voicing, and the chord is named from the notes it then sounds.
+TEST_F (RollEditing, OneNoteOfAChordChangesItsVoicing)
+{
+    auto& roll = chordRoll();
+    clickAt (roll, roll.noteBounds (5).getCentre(), leftAlt);   // the C of the F chord
+    EXPECT_EQ (roll.getSelection(), (std::vector<int> { 5 }));
+    const auto before = entries();
+
+    press (roll, juce::KeyPress::upKey);
+    press (roll, juce::KeyPress::upKey);
+    auto chords = processor.getState().chords;
+    EXPECT_EQ (chords[1].pitches, (std::vector<int> { 53, 57, 62 }));
+    EXPECT_EQ (quillfold::chordName (chords[1]), "Dm");
+    EXPECT_EQ (chords[0], processor.getState().chords[0]);
+    EXPECT_EQ (entries(), before + 1);
+    EXPECT_EQ (roll.getSelection(), (std::vector<int> { 5 }));
+
+    press (roll, juce::KeyPress::deleteKey);
+    chords = processor.getState().chords;
+    EXPECT_EQ (chords[1].pitches, (std::vector<int> { 53, 57 }));
+    EXPECT_EQ (chords.size(), 8u);
+}
+
+// After LENGTH changes, a part made for the old length takes no edit until it is
+// generated again, and the status line says so.
+TEST_F (RollEditing, APartMadeForAnotherLengthSaysWhyItTakesNoEdit)
+{
+    Access::barsSlider (*editor).setValue (16, juce::sendNotificationSync);
+    ASSERT_EQ (processor.getState().bars, 16);
+    const auto state = processor.getState();
+
+    auto& roll = chordRoll();
+    clickAt (roll, roll.noteBounds (0).getCentre());
+    press (roll, juce::KeyPress::upKey);
+    EXPECT_EQ (processor.getState(), state);
+    EXPECT_TRUE (status().startsWith ("Chords was made for another length than the idea's 16 bars")) << status();
+
+    // The melody's eight bars lie inside sixteen: it takes edits.
+    auto& melody = melodyRoll();
+    clickAt (melody, melody.noteBounds (0).getCentre());
+    press (melody, juce::KeyPress::upKey);
+    EXPECT_EQ (processor.getState().melody[0].pitch, 61);
+}
