@@ -2,13 +2,13 @@
 
 #include "analysis/ChordNaming.h"
 #include "generation/ChordGenerator.h"
+#include "generation/ChordRevoicing.h"
 #include "generation/HarmonyProfile.h"
 #include "generation/SelectionRegenerator.h"
 #include "model/Parts.h"
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <limits>
 #include <set>
 
@@ -96,8 +96,8 @@ namespace
                 if (voicing.back() > chords::shiftedHighest)
                     continue;
 
-                const auto cost = (before != nullptr ? voiceMovement (*before, voicing) : 0)
-                                + (after != nullptr ? voiceMovement (voicing, *after) : 0);
+                const auto cost = (before != nullptr ? revoicing::totalMovement (*before, voicing) : 0)
+                                + (after != nullptr ? revoicing::totalMovement (voicing, *after) : 0);
                 if (cost < bestCost)
                 {
                     bestCost = cost;
@@ -165,33 +165,6 @@ namespace
     }
 }
 
-std::int32_t voiceMovement (const std::vector<std::int32_t>& from, const std::vector<std::int32_t>& to)
-{
-    if (from.empty() || to.empty())
-        return 0;
-
-    auto sortedFrom = from, sortedTo = to;
-    std::sort (sortedFrom.begin(), sortedFrom.end());
-    std::sort (sortedTo.begin(), sortedTo.end());
-
-    std::int32_t total = 0;
-    if (sortedFrom.size() == sortedTo.size())
-    {
-        for (std::size_t i = 0; i < sortedTo.size(); ++i)
-            total += std::abs (sortedTo[i] - sortedFrom[i]);
-        return total;
-    }
-
-    for (const auto pitch : sortedTo)
-    {
-        auto nearest = std::numeric_limits<std::int32_t>::max();
-        for (const auto other : sortedFrom)
-            nearest = std::min (nearest, std::abs (pitch - other));
-        total += nearest;
-    }
-    return total;
-}
-
 std::vector<ChordAlternative> chordAlternatives (const MusicalState& state, int chordIndex)
 {
     if (chordIndex < 0 || chordIndex >= (int) state.chords.size())
@@ -236,7 +209,7 @@ std::vector<ChordAlternative> chordAlternatives (const MusicalState& state, int 
         alternative.name = quillfold::chordName ({ alternative.root, alternative.pitches, chord.start, chord.length });
         alternative.commonTones = (std::int32_t) std::count_if (classes.begin(), classes.end(),
                                                                 [&neighbours] (std::int32_t pc) { return neighbours.count (pc) != 0; });
-        alternative.movement = voiceMovement (*reference, alternative.pitches);
+        alternative.movement = revoicing::totalMovement (*reference, alternative.pitches);
         alternatives.push_back (std::move (alternative));
     }
 

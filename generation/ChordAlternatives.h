@@ -26,7 +26,8 @@ struct ChordAlternative
     std::int32_t root = 0;               // a pitch, as ChordEvent::root: key .. key + 11
     std::vector<std::int32_t> pitches;   // ascending
     std::int32_t commonTones = 0;        // its pitch classes that also sound in the chord before or after
-    std::int32_t movement = 0;           // semitones its voices move from the chord before (after, for the first)
+    std::int32_t movement = 0;           // semitones its voices move from the chord before (after, for the first),
+                                         // as revoicing::totalMovement counts them
 
     bool operator== (const ChordAlternative& other) const
     {
@@ -38,11 +39,6 @@ struct ChordAlternative
 // The candidates for chord `chordIndex` of the state, family by family in the order above;
 // empty for an index out of range.
 std::vector<ChordAlternative> chordAlternatives (const MusicalState& state, int chordIndex);
-
-// How far voices move from one chord to the next, in semitones: with as many voices on
-// both sides, the sum of the distances of the voices matched lowest to lowest; otherwise
-// each voice of `to` counts the distance to the nearest voice of `from`.
-std::int32_t voiceMovement (const std::vector<std::int32_t>& from, const std::vector<std::int32_t>& to);
 
 // Puts the candidate in the chord's place (start and length stay) and regenerates the
 // unlocked melody, bass line and arpeggio inside that chord's span only, over the new

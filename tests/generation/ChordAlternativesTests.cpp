@@ -130,14 +130,6 @@ TEST (ChordAlternatives, EveryCandidateIsNamedVoicedNearItsNeighboursAndNewAcros
     EXPECT_TRUE (chordAlternatives (MusicalState(), 0).empty());
 }
 
-TEST (ChordAlternatives, VoiceMovementMatchesVoicesInOrderOrToTheNearest)
-{
-    EXPECT_EQ (voiceMovement ({ 60, 64, 67 }, { 60, 65, 69 }), 3);
-    EXPECT_EQ (voiceMovement ({ 67, 60, 64 }, { 69, 65, 60 }), 3);
-    EXPECT_EQ (voiceMovement ({ 60, 64, 67 }, { 60, 64, 67, 71 }), 4);
-    EXPECT_EQ (voiceMovement ({}, { 60 }), 0);
-}
-
 TEST (ChordAlternatives, ASwapReplacesTheChordAndRegeneratesOnlyTheUnlockedPartsInsideItsSpan)
 {
     MusicalState state;
