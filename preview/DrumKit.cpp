@@ -78,16 +78,6 @@ namespace
         return seconds > 0.0 ? (float) std::exp (-1.0 / (seconds * sampleRate)) : 0.0f;
     }
 
-    // sin (2π·phase) for a phase in cycles, 0..1, within about 0.001: a parabola through
-    // the sine's zeros and peaks, corrected toward the sine.
-    inline float sineOfCycles (float phase) noexcept
-    {
-        const float u = 2.0f * phase - 1.0f;   // sin (2π·phase) = -sin (π·u)
-        float y = 4.0f * u * (1.0f - std::abs (u));
-        y += 0.225f * (y * std::abs (y) - y);
-        return -y;
-    }
-
     // Xorshift white noise, -1..1.
     inline float whiteNoise (std::uint32_t& state) noexcept
     {
@@ -95,6 +85,110 @@ namespace
         state ^= state >> 17;
         state ^= state << 5;
         return (float) (std::int32_t) state * (1.0f / 2147483648.0f);
+    }
+
+    // Silence, for the synthesis: a hit ends once its parts' levels together fall below it.
+    constexpr float silenceLevel = 0.0001f;
+
+    // One instrument's hit at velocity 127, sample by sample, with every envelope falling
+    // by its constant ratio:
+    //   tone   toneLevel · e_tone · sin 2πφ, φ advancing by (end + (start − end) · e_sweep) / sr
+    //   noise  noiseLevel · e_noise · filter (white noise); for the clap e_noise restarts at
+    //          each burst, falling fast until the last, then at the noise's own rate
+    //   click  clickLevel · e_click · white noise
+    // all times the kit's level, until the sum of the three parts' levels falls below silence.
+    std::vector<float> synthesiseHit (const DrumShape& shape, double rate, std::uint32_t noiseSeed)
+    {
+        const float toneRatio = ratioOver (shape.toneDecaySeconds, rate);
+        const float sweepRatio = ratioOver (shape.sweepSeconds, rate);
+        const auto endIncrement = (float) (shape.toneEndHz / rate);
+        const auto sweepIncrement = (float) ((shape.toneStartHz - shape.toneEndHz) / rate);
+        const float noiseRatio = ratioOver (shape.noiseDecaySeconds, rate);
+        const float burstRatio = ratioOver (shape.burstDecaySeconds, rate);
+        const float clickRatio = ratioOver (shape.clickSeconds, rate);
+        const int burstSpacing = std::max (1, (int) std::lround (shape.burstSpacingSeconds * rate));
+
+        // A state-variable filter (trapezoidal integration), kept below the Nyquist frequency.
+        const double cutoff = std::min ((double) shape.filterHz, 0.45 * rate);
+        const double g = std::tan (juce::MathConstants<double>::pi * cutoff / rate);
+        const double k = 1.0 / shape.filterQ;
+        const auto a1 = (float) (1.0 / (1.0 + g * (g + k)));
+        const auto a2 = (float) g * a1;
+        const auto a3 = (float) g * a2;
+        const auto filterK = (float) k;
+
+        float tone = shape.toneLevel, noise = shape.noiseLevel, click = shape.clickLevel;
+        float phase = 0.0f, sweep = 1.0f, state1 = 0.0f, state2 = 0.0f;
+        std::uint32_t random = noiseSeed;
+        int burstsLeft = shape.bursts - 1, toNextBurst = burstSpacing;
+
+        std::vector<float> samples;
+        samples.reserve ((std::size_t) (rate * 0.5));
+
+        while ((tone + noise + click) * kitLevel >= silenceLevel || burstsLeft > 0)
+        {
+            const float white = whiteNoise (random);
+
+            const float v3 = white - state2;
+            const float v1 = a1 * state1 + a2 * v3;
+            const float v2 = state2 + a2 * state1 + a3 * v3;
+            state1 = 2.0f * v1 - state1;
+            state2 = 2.0f * v2 - state2;
+            const float filtered = shape.filter == NoiseFilter::highPass ? white - filterK * v1 - v2 : filterK * v1;
+
+            const auto sine = (float) std::sin (juce::MathConstants<double>::twoPi * phase);
+            samples.push_back (kitLevel * (tone * sine + noise * filtered + click * white));
+
+            phase += endIncrement + sweepIncrement * sweep;
+            phase -= std::floor (phase);
+            sweep *= sweepRatio;
+            tone *= toneRatio;
+            click *= clickRatio;
+
+            if (burstsLeft > 0)
+            {
+                noise *= burstRatio;
+                if (--toNextBurst == 0)
+                {
+                    noise = shape.noiseLevel;
+                    --burstsLeft;
+                    toNextBurst = burstSpacing;
+                }
+            }
+            else
+            {
+                noise *= noiseRatio;
+            }
+        }
+
+        // Silence after the end, so that reading between two samples never leaves the sound.
+        samples.push_back (0.0f);
+        samples.push_back (0.0f);
+        return samples;
+    }
+
+    // The twelve hits, synthesised once and kept for the process.
+    struct SynthesisedKit
+    {
+        SynthesisedKit()
+        {
+            for (int i = 0; i < drumMap::numInstruments; ++i)
+            {
+                recordings[(std::size_t) i] = synthesiseHit (shapes[i], drumKit::synthesisRate,
+                                                             0x6d2b79f5u + (std::uint32_t) i * 0x9e3779b9u);
+                const auto& sound = recordings[(std::size_t) i];
+                hits[(std::size_t) i] = { sound.data(), (int) sound.size() - 1, shapes[i].chokeGroup };
+            }
+        }
+
+        std::array<std::vector<float>, drumMap::numInstruments> recordings;
+        std::array<drumKit::SynthesisedHit, drumMap::numInstruments> hits;
+    };
+
+    const std::array<drumKit::SynthesisedHit, drumMap::numInstruments>& synthesisedHits()
+    {
+        static const SynthesisedKit kit;
+        return kit.hits;
     }
 }
 
@@ -105,6 +199,8 @@ void loadDrumKit (juce::Synthesiser& synth, int numVoices)
 
     synth.addSound (new DrumKitSound());
 }
+
+DrumKitSound::DrumKitSound() : hits (synthesisedHits()) {}
 
 bool DrumKitSound::appliesToNote (int midiNoteNumber)
 {
@@ -128,47 +224,19 @@ void DrumKitVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesi
         return;
     }
 
-    const auto& shape = shapes[instrument];
-    chokeGroup = shape.chokeGroup;
+    const auto& hit = kit->hitOf (instrument);
+    samples = hit.samples;
+    length = hit.length;
+    chokeGroup = hit.chokeGroup;
     hitNumber = kit->strike (chokeGroup);
 
-    gain = kitLevel * juce::jlimit (0.0f, 1.0f, velocity);
-    choked = false;
-    chokeLevel = 1.0f;
+    position = 0.0;
+    increment = drumKit::synthesisRate / sampleRate;
+    gain = juce::jlimit (0.0f, 1.0f, velocity);
+    fade = 1.0f;
+    fadeRatio = 1.0f;
     chokeRatio = ratioOver (chokeSeconds, sampleRate);
-
-    tonePhase = 0.0f;
-    toneGain = shape.toneLevel;
-    toneRatio = ratioOver (shape.toneDecaySeconds, sampleRate);
-    sweep = 1.0f;
-    sweepRatio = ratioOver (shape.sweepSeconds, sampleRate);
-    endIncrement = (float) (shape.toneEndHz / sampleRate);
-    sweepIncrement = (float) ((shape.toneStartHz - shape.toneEndHz) / sampleRate);
-
-    // Every hit its own noise, the same for the same sequence of hits.
-    noiseState = 0x6d2b79f5u ^ (hitNumber * 0x9e3779b9u) ^ ((std::uint32_t) midiNoteNumber << 24);
-    if (noiseState == 0)
-        noiseState = 1;
-    noiseGain = shape.noiseLevel;
-    noiseRatio = ratioOver (shape.noiseDecaySeconds, sampleRate);
-    burstRatio = ratioOver (shape.burstDecaySeconds, sampleRate);
-    burstsLeft = shape.bursts - 1;
-    burstSpacing = std::max (1, (int) std::lround (shape.burstSpacingSeconds * sampleRate));
-    samplesToNextBurst = burstSpacing;
-
-    // A state-variable filter (trapezoidal integration), kept below the Nyquist frequency.
-    const double cutoff = std::min ((double) shape.filterHz, 0.45 * sampleRate);
-    const double g = std::tan (juce::MathConstants<double>::pi * cutoff / sampleRate);
-    const double k = 1.0 / shape.filterQ;
-    const double a1 = 1.0 / (1.0 + g * (g + k));
-    filterA1 = (float) a1;
-    filterA2 = (float) (g * a1);
-    filterA3 = (float) (g * g * a1);
-    filterK = (float) k;
-    filterState1 = filterState2 = 0.0f;
-
-    clickGain = shape.clickLevel;
-    clickRatio = ratioOver (shape.clickSeconds, sampleRate);
+    isCut = false;
 }
 
 // A hit rings out whatever its note-off; only a stop without a tail ends it at once.
@@ -183,157 +251,51 @@ void DrumKitVoice::endHit() noexcept
     clearCurrentNote();
     instrument = -1;
     kit = nullptr;
+    samples = nullptr;
 }
 
+// Per sample: the synthesised hit read at the position, between its two nearest samples,
+// times the velocity and the fade; the position moves on by the ratio of the rates. The hit
+// ends at the end of its sound, or once cut when its fade has fallen below endOfCut.
 void DrumKitVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
     if (! isVoiceActive() || kit == nullptr || numSamples <= 0 || outputBuffer.getNumChannels() < 1)
         return;
 
-    switch (instrument)
+    if (! isCut && kit->latestHit (chokeGroup) != hitNumber)
     {
-        case 0:  renderInstrument<0>  (outputBuffer, startSample, numSamples); break;
-        case 1:  renderInstrument<1>  (outputBuffer, startSample, numSamples); break;
-        case 2:  renderInstrument<2>  (outputBuffer, startSample, numSamples); break;
-        case 3:  renderInstrument<3>  (outputBuffer, startSample, numSamples); break;
-        case 4:  renderInstrument<4>  (outputBuffer, startSample, numSamples); break;
-        case 5:  renderInstrument<5>  (outputBuffer, startSample, numSamples); break;
-        case 6:  renderInstrument<6>  (outputBuffer, startSample, numSamples); break;
-        case 7:  renderInstrument<7>  (outputBuffer, startSample, numSamples); break;
-        case 8:  renderInstrument<8>  (outputBuffer, startSample, numSamples); break;
-        case 9:  renderInstrument<9>  (outputBuffer, startSample, numSamples); break;
-        case 10: renderInstrument<10> (outputBuffer, startSample, numSamples); break;
-        case 11: renderInstrument<11> (outputBuffer, startSample, numSamples); break;
-        default: endHit(); break;
+        isCut = true;
+        fadeRatio = chokeRatio;
     }
-}
-
-// Per sample, with every envelope falling by its constant ratio:
-//   tone   toneLevel · e_tone · sin 2πφ, φ advancing by (end + (start − end) · e_sweep) / sr
-//   noise  noiseLevel · e_noise · filter (white noise); for the clap e_noise restarts at
-//          each burst, falling fast until the last, then at the noise's own rate
-//   click  clickLevel · e_click · white noise
-// all times the velocity and, once a newer hit of the group has cut the voice, a fade.
-// The hit ends when the sum of the three envelopes' levels falls below silenceLevel.
-template <int instrumentIndex>
-void DrumKitVoice::renderInstrument (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
-{
-    constexpr DrumShape shape = shapes[instrumentIndex];
-    constexpr bool hasTone = shape.toneLevel > 0.0f;
-    constexpr bool sweeps = hasTone && shape.toneStartHz != shape.toneEndHz;
-    constexpr bool hasNoise = shape.noiseLevel > 0.0f;
-    constexpr bool hasClick = shape.clickLevel > 0.0f;
-    constexpr bool hasBursts = shape.bursts > 1;
 
     float* left = outputBuffer.getWritePointer (0, startSample);
     float* right = outputBuffer.getNumChannels() > 1 ? outputBuffer.getWritePointer (1, startSample) : nullptr;
 
-    if (kit->latestHit (chokeGroup) != hitNumber)
-        choked = true;
+    const auto last = (double) (length - 1);
+    const auto available = (int) std::ceil ((last - position) / increment);
+    const int count = std::max (0, std::min (numSamples, available));
 
-    float toneNow = toneGain, noiseNow = noiseGain, clickNow = clickGain;
-    float phase = tonePhase, sweepShare = sweep;
-    float state1 = filterState1, state2 = filterState2;
-    float fade = chokeLevel;
-    std::uint32_t noise = noiseState;
-    int bursts = burstsLeft, toNextBurst = samplesToNextBurst;
-    bool ended = false;
+    double at = position;
+    float level = gain * fade;
 
-    for (int i = 0; i < numSamples; ++i)
+    for (int i = 0; i < count; ++i)
     {
-        float out = 0.0f;
+        const auto index = (int) at;
+        const auto fraction = (float) (at - index);
+        const float a = samples[index];
+        const float value = (a + fraction * (samples[index + 1] - a)) * level;
 
-        if constexpr (hasTone)
-        {
-            out += toneNow * sineOfCycles (phase);
-            phase += endIncrement + sweepIncrement * sweepShare;
-            if (phase >= 1.0f)
-                phase -= 1.0f;
-            toneNow *= toneRatio;
-
-            if constexpr (sweeps)
-            {
-                sweepShare *= sweepRatio;
-                if (sweepShare < 1.0e-7f)
-                    sweepShare = 0.0f;
-            }
-        }
-
-        if constexpr (hasNoise || hasClick)
-        {
-            const float white = whiteNoise (noise);
-
-            if constexpr (hasNoise)
-            {
-                const float v3 = white - state2;
-                const float v1 = filterA1 * state1 + filterA2 * v3;
-                const float v2 = state2 + filterA2 * state1 + filterA3 * v3;
-                state1 = 2.0f * v1 - state1;
-                state2 = 2.0f * v2 - state2;
-                const float filtered = shape.filter == NoiseFilter::highPass ? white - filterK * v1 - v2 : filterK * v1;
-                out += noiseNow * filtered;
-
-                if constexpr (hasBursts)
-                {
-                    if (bursts > 0)
-                    {
-                        noiseNow *= burstRatio;
-                        if (--toNextBurst == 0)
-                        {
-                            noiseNow = shape.noiseLevel;
-                            --bursts;
-                            toNextBurst = burstSpacing;
-                        }
-                    }
-                    else
-                    {
-                        noiseNow *= noiseRatio;
-                    }
-                }
-                else
-                {
-                    noiseNow *= noiseRatio;
-                }
-            }
-
-            if constexpr (hasClick)
-            {
-                out += clickNow * white;
-                clickNow *= clickRatio;
-            }
-        }
-
-        const float level = gain * fade;
-        const float value = out * level;
         left[i] += value;
         if (right != nullptr)
             right[i] += value;
 
-        if (choked)
-            fade *= chokeRatio;
-
-        if ((toneNow + noiseNow + clickNow) * level < silenceLevel && bursts == 0)
-        {
-            ended = true;
-            break;
-        }
+        level *= fadeRatio;
+        at += increment;
     }
 
-    if (ended)
-    {
+    position = at;
+    fade = gain > 0.0f ? level / gain : 0.0f;
+
+    if (count < numSamples || position >= last || (isCut && fade < endOfCut))
         endHit();
-        return;
-    }
-
-    toneGain = toneNow;
-    noiseGain = noiseNow;
-    clickGain = clickNow;
-    tonePhase = phase;
-    sweep = sweepShare;
-    filterState1 = state1;
-    filterState2 = state2;
-    chokeLevel = fade;
-    noiseState = noise;
-    burstsLeft = bursts;
-    samplesToNextBurst = toNextBurst;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/DrumMap.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
@@ -13,6 +15,9 @@
 //   hi-hats     high-passed noise, closed and pedal short, open long
 //   ride, crash filtered noise with a long decay, the ride with a bell tone
 //   toms        sines swept down, low, mid and high
+// Each instrument's hit is synthesised once per process, at full velocity and 48 kHz, when
+// the first kit is loaded; a voice plays it back at the synthesiser's rate (read with linear
+// interpolation) and the note's velocity, which costs a few operations per sample.
 //
 // How it is meant to be used: one synthesiser plays the whole kit. loadDrumKit fills it
 // with drum voices and the kit's one sound; give it a PreviewSynthesiser (PreviewSynth.h),
@@ -24,8 +29,9 @@
 // one before, and a closed or pedal hat cuts an open one, each within a few milliseconds.
 // At velocity 127 an instrument peaks well below full scale, and so do several together.
 //
-// Threads: like the preview's other voices, every member is touched only inside the owning
-// juce::Synthesiser's calls, under its lock; rendering allocates nothing and never waits.
+// Threads: loadDrumKit on the message thread. Like the preview's other voices, every
+// member of a voice is touched only inside the owning juce::Synthesiser's calls, under its
+// lock; rendering allocates nothing and never waits.
 
 inline constexpr int drumKitVoices = 16;
 
@@ -36,28 +42,45 @@ namespace drumKit
 {
     // Instruments that cut one another's sound: each instrument alone, the three hi-hats together.
     inline constexpr int numChokeGroups = 10;
+
+    // The rate the hits are synthesised at.
+    inline constexpr double synthesisRate = 48000.0;
+
+    // One instrument's hit at velocity 127, synthesised at synthesisRate until it falls
+    // silent: length samples, with silence after them (samples[length] is 0).
+    struct SynthesisedHit
+    {
+        const float* samples;
+        int length;
+        int chokeGroup;
+    };
 }
 
-// The kit's one sound: which notes it plays, and the count of hits of each choke group,
-// by which a sounding voice learns that a newer hit cuts it.
+// The kit's one sound: which notes it plays, the synthesised hits, and the count of hits of
+// each choke group, by which a sounding voice learns that a newer hit cuts it.
 class DrumKitSound final : public juce::SynthesiserSound
 {
 public:
+    // Synthesises the hits if no kit has yet in this process (message thread).
+    DrumKitSound();
+
     bool appliesToNote (int midiNoteNumber) override;
     bool appliesToChannel (int) override { return true; }
 
+    // The hit of an instrument, by its place in drumMap::instruments (0..11).
+    const drumKit::SynthesisedHit& hitOf (int instrument) const noexcept { return hits[(std::size_t) instrument]; }
+
     // Counts a new hit of the group; returns its number.
-    std::uint32_t strike (int chokeGroup) noexcept { return ++hits[(std::size_t) chokeGroup]; }
-    std::uint32_t latestHit (int chokeGroup) const noexcept { return hits[(std::size_t) chokeGroup]; }
+    std::uint32_t strike (int chokeGroup) noexcept { return ++hitCounts[(std::size_t) chokeGroup]; }
+    std::uint32_t latestHit (int chokeGroup) const noexcept { return hitCounts[(std::size_t) chokeGroup]; }
 
 private:
-    std::array<std::uint32_t, drumKit::numChokeGroups> hits {};
+    const std::array<drumKit::SynthesisedHit, drumMap::numInstruments>& hits;
+    std::array<std::uint32_t, drumKit::numChokeGroups> hitCounts {};
 };
 
-// One drum hit: a swept sine, filtered noise and a click, each with its own exponential
-// decay, all three set by the instrument. The noise comes from the voice's own generator
-// and the sines from a polynomial approximation, so a voice costs a few multiplications
-// per sample.
+// Plays one hit: the instrument's synthesised sound, read at the synthesiser's rate, times
+// the velocity and, once a newer hit of its group has cut it, a fast fade.
 class DrumKitVoice final : public juce::SynthesiserVoice
 {
 public:
@@ -72,13 +95,10 @@ public:
     // The instrument's place in drumMap::instruments, or -1 while free.
     int getInstrument() const noexcept { return instrument; }
 
-    static constexpr float silenceLevel = 0.0001f;   // a hit below this level has ended
     static constexpr double chokeSeconds = 0.002;    // time constant of the fade when cut
+    static constexpr float endOfCut = 0.001f;        // a cut hit ends when its fade falls below this
 
 private:
-    template <int instrumentIndex>
-    void renderInstrument (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples);
-
     void endHit() noexcept;
 
     DrumKitSound* kit = nullptr;
@@ -86,25 +106,14 @@ private:
     int chokeGroup = 0;
     std::uint32_t hitNumber = 0;
 
+    const float* samples = nullptr;
+    int length = 0;
+    double position = 0.0;     // in the synthesised hit's samples
+    double increment = 1.0;    // synthesis rate / playback rate
+
     float gain = 0.0f;
-    bool choked = false;
-    float chokeLevel = 1.0f, chokeRatio = 1.0f;
-
-    // Tone: a sine whose frequency falls from its start toward its end.
-    float tonePhase = 0.0f;                // cycles, 0..1
-    float toneGain = 0.0f, toneRatio = 1.0f;   // each part's level now, before the velocity
-    float sweep = 0.0f, sweepRatio = 1.0f; // the share of the sweep still to go
-    float endIncrement = 0.0f, sweepIncrement = 0.0f;   // cycles per sample
-
-    // Noise: white noise through a state-variable filter, in bursts for the clap.
-    std::uint32_t noiseState = 1;
-    float noiseGain = 0.0f, noiseRatio = 1.0f, burstRatio = 1.0f;
-    int burstsLeft = 0, samplesToNextBurst = 0, burstSpacing = 0;
-    float filterA1 = 0.0f, filterA2 = 0.0f, filterA3 = 0.0f, filterK = 0.0f;
-    float filterState1 = 0.0f, filterState2 = 0.0f;
-
-    // Click: unfiltered noise for the first moments.
-    float clickGain = 0.0f, clickRatio = 1.0f;
+    float fade = 1.0f, fadeRatio = 1.0f, chokeRatio = 1.0f;
+    bool isCut = false;
 
     JUCE_LEAK_DETECTOR (DrumKitVoice)
 };

@@ -114,31 +114,38 @@ namespace
 }
 
 // At every rate, each instrument at full velocity sounds, stays finite and well under full
-// scale, and rings down to silence, freeing its voice. Both channels carry the same sound.
+// scale, and rings down to silence, freeing its voice, in the same time whatever the rate.
+// Both channels carry the same sound.
 TEST (DrumKit, EachInstrumentSoundsAndDecaysToSilence)
 {
-    for (const double rate : { 44100.0, 96000.0, 8000.0 })
+    for (const auto& instrument : drumMap::instruments)
     {
-        for (const auto& instrument : drumMap::instruments)
+        double ringsAtFirstRate = 0.0;
+
+        for (const double rate : { 44100.0, 96000.0, 8000.0 })
         {
             SCOPED_TRACE (juce::String (instrument.name) + " at " + juce::String (rate) + " Hz");
             Kit kit (rate);
             const auto buffer = kit.render ({ { instrument.pitch, 0 } }, kit.samples (12.0));
 
             const auto peak = buffer.getMagnitude (0, 0, buffer.getNumSamples());
+            const auto rings = (lastSound (buffer) + 1) / rate;
             EXPECT_TRUE (allFinite (buffer));
             EXPECT_GT (peak, 0.01f);
             EXPECT_LT (peak, 0.3f);
             EXPECT_EQ (kit.activeVoices(), 0);
-            EXPECT_LT (lastSound (buffer), kit.samples (9.0));
+            EXPECT_LT (rings, 9.0);
             EXPECT_EQ (buffer.getMagnitude (0, buffer.getNumSamples() - 100, 100), 0.0f);
 
             for (int i = 0; i < buffer.getNumSamples(); i += 97)
                 ASSERT_EQ (buffer.getSample (0, i), buffer.getSample (1, i));
 
-            if (rate == 44100.0)
-                std::printf ("[ drum kit ] %-10s peak %.3f, rings %.2f s\n", instrument.name, peak,
-                             (lastSound (buffer) + 1) / rate);
+            if (ringsAtFirstRate == 0.0)
+            {
+                ringsAtFirstRate = rings;
+                std::printf ("[ drum kit ] %-10s peak %.3f, rings %.2f s\n", instrument.name, peak, rings);
+            }
+            EXPECT_NEAR (rings, ringsAtFirstRate, 0.01 * ringsAtFirstRate + 0.001);
         }
     }
 }
