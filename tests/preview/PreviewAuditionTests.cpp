@@ -1,7 +1,9 @@
 // An audition: one note of a part, heard once through the part's sound or sent to the
 // MIDI output, whether or not the preview plays, and ended like every other note.
 
+#include "AudioThreadAudit.h"
 #include "PreviewTestSupport.h"
+#include "preview/MidiOutputBuffers.h"
 
 #include <gtest/gtest.h>
 
@@ -124,4 +126,63 @@ TEST (PreviewAudition, SoundsAlongAPlayingPreview)
     EXPECT_TRUE (player.isPlaying());
     const auto on = onlyKind (log, LoggedNote::on);
     EXPECT_NE (std::find_if (on.begin(), on.end(), [] (const LoggedNote& n) { return n.pitch == 99; }), on.end());
+}
+
+// Auditions before anything ever played (no pass built yet), while stopped and while
+// playing, into the synthesisers and into a MIDI output: the audio thread's blocks
+// allocate nothing and take no lock but the synthesisers' own.
+TEST (PreviewAudition, NeitherAllocatesNorTakesForeignLocks)
+{
+    if (! audioThreadAudit::isAvailable())
+        GTEST_SKIP() << "a sanitizer owns the allocator; the audit runs in the normal build.";
+
+    PreviewPlayer player;
+    player.prepare (rate);
+    juce::AudioBuffer<float> buffer (2, 512);
+    MidiOutputBuffers output;
+    juce::MidiBuffer hostMidi;
+    hostMidi.ensureSize (4096);
+    long allocations = 0, frees = 0;
+    int foreign = 0;
+
+    const auto playAudited = [&] (int firstPitch)
+    {
+        audioThreadAudit::begin();
+        for (int block = 0; block < 300; ++block)
+        {
+            if (block % 37 == 0)
+                player.audition (allParts[(size_t) (block / 37) % 4], firstPitch + block / 37, 100);
+
+            hostMidi.clear();
+            auto& midi = output.begin (hostMidi);
+            player.process (buffer, {}, player.needsMidiOutput() ? &midi : nullptr);
+            output.finish (hostMidi);
+        }
+        const auto audit = audioThreadAudit::end();
+        allocations += audit.allocations;
+        frees += audit.frees;
+        for (int i = 0; i < audit.locks; ++i)
+        {
+            const auto* mutex = static_cast<const char*> (audioThreadAudit::lockedMutex (i));
+            bool ownedBySynth = false;
+            for (int sound = 0; sound < numPreviewSounds; ++sound)
+            {
+                const auto* synth = reinterpret_cast<const char*> (&player.getSynthesiser (sound));
+                ownedBySynth = ownedBySynth || (mutex >= synth && mutex < synth + sizeof (juce::Synthesiser));
+            }
+            foreign += ownedBySynth ? 0 : 1;
+        }
+    };
+
+    playAudited (40);
+    player.setMidiOut (true);
+    playAudited (50);
+    player.setMidiOut (false);
+    player.startPlayback (TrackKind::All, denseState());
+    playAudited (60);
+    player.stopPlayback();
+
+    EXPECT_EQ (allocations, 0);
+    EXPECT_EQ (frees, 0);
+    EXPECT_EQ (foreign, 0);
 }
