@@ -128,7 +128,7 @@ public:
     // The length a double-click draws, in steps: the last drawn or resized.
     int getDrawLength() const noexcept                           { return drawLength; }
     // The notes as drawn: the notes, or while a gesture goes on its preview (same order).
-    const std::vector<NoteEvent>& getShownNotes() const noexcept { return gesture != Gesture::none ? preview : notes; }
+    const std::vector<NoteEvent>& getShownNotes() const noexcept { return preview.empty() ? notes : preview; }
     // The area the last step of a gesture asked to repaint, in component coordinates.
     juce::Rectangle<int> getLastRepaintArea() const noexcept     { return lastRepaintArea; }
 
@@ -248,7 +248,7 @@ private:
     Gesture gesture = Gesture::none;
     int anchor = -1;                           // the note pressed
     std::vector<int> lifted;                   // the notes drawn over the kept image, from preview
-    std::vector<NoteEvent> preview;            // the notes as the gesture would leave them
+    std::vector<NoteEvent> preview;            // the notes as the gesture would leave them; empty until it starts
     rollEdits::Move gestureMove;               // how far the gesture has moved or resized (steps) so far
     int gestureVelocityChange = 0;
     std::optional<int> clickOnSelected;        // a press on a selected note: what the release selects if no drag follows

@@ -404,6 +404,7 @@ TEST_F (RollEditing, ADragIsDrawnLocallyAndReachesTheProcessorAtTheRelease)
     clickAt (roll, from);
 
     roll.mouseDown (mouseEvent (roll, from, from));
+    EXPECT_EQ (roll.getShownNotes(), state.melody);   // a press alone moves nothing
     const auto to = from + offset (roll, 5.0f, 4.0f);
     roll.mouseDrag (mouseEvent (roll, to, from));
     EXPECT_EQ (processor.getState(), state);
