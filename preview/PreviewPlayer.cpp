@@ -72,11 +72,18 @@ void PreviewPlayer::startPlayback (TrackKind kind, const MusicalState& state)
     playState.store ((startCount << 1) | playingBit);
 }
 
+void PreviewPlayer::audition (const AuditionPhrase& phrase) noexcept
+{
+    QUILLFOLD_ASSERT_OWNER_THREAD (messageThread);
+
+    // A copy of a fixed-size value into the message thread's slot: nothing allocates.
+    auditions.writerSlot() = phrase;
+    auditions.publish();
+}
+
 void PreviewPlayer::audition (Part part, std::int32_t pitch, std::int32_t velocity) noexcept
 {
-    ++auditionCount;
-    auditionRequest.store (((std::uint64_t) auditionCount << 32) | ((std::uint64_t) partIndex (part) << 16)
-                           | ((std::uint64_t) juce::jlimit (0, 127, pitch) << 8) | (std::uint64_t) juce::jlimit (1, 127, velocity));
+    audition (AuditionPhrase::oneNote (part, pitch, velocity));
 }
 
 void PreviewPlayer::stopPlayback()

@@ -3,6 +3,7 @@
 #include "concurrency/ThreadOwner.h"
 #include "concurrency/TripleBuffer.h"
 #include "model/Parts.h"
+#include "preview/AuditionPhrase.h"
 #include "preview/HostTransport.h"
 #include "preview/PreviewNoteRouter.h"
 #include "preview/PreviewSchedule.h"
@@ -35,6 +36,8 @@
 // picks up a freshly published pass at the start of a block. Neither side ever
 // waits, the audio thread never allocates or frees, and a rebuild can never run
 // while the audio thread walks a schedule, because they never share a pass.
+// Auditions travel the same way, in a TripleBuffer of fixed-size AuditionPhrase
+// values of their own, which the audio thread picks up at the start of a block.
 //
 // The audio thread takes no lock of its own. The juce::Synthesiser objects guard
 // their voices with their own lock, which their rendering and all-notes-off take;
@@ -98,11 +101,16 @@ public:
     void setMidiOut (bool shouldSend) noexcept;
     bool isMidiOut() const noexcept;
 
-    // Sounds one note of a part once, through the part's sound (or into the MIDI
-    // output with MIDI out), from the next block, for auditionSeconds or until the
-    // next audition, whether or not the preview plays. A stop, new material or a
-    // bypass may end it sooner. Pitch and velocity are kept within 0..127 and 1..127.
-    static constexpr double auditionSeconds = 0.3;
+    // Sounds a phrase once (AuditionPhrase: up to three chords of one part, one after
+    // another), through the part's sound (or into the MIDI output with MIDI out), from
+    // the next block, whether or not the preview plays. The next audition ends it, and
+    // so does whatever breaks the music off: a stop, new material, a change of the
+    // part's sound or of MIDI out, the end of a pass, a bypass (which also drops an
+    // audition asked for meanwhile). A loop or a jump of the host does not.
+    void audition (const AuditionPhrase& phrase) noexcept;
+    // The one-note case: a note for auditionSeconds. Pitch and velocity are kept within
+    // 0..127 and 1..127.
+    static constexpr double auditionSeconds = AuditionPhrase::noteSeconds;
     void audition (Part part, std::int32_t pitch, std::int32_t velocity) noexcept;
 
     static juce::StringArray getSoundNames();
@@ -142,8 +150,10 @@ public:
     // The most note-ons and note-offs one block can add to a MIDI output besides the
     // events of its schedule: a release of every part's every pitch, twice (a stop
     // and a loop), and the All Notes Off messages.
-    // And an audition's note-off, note-on and note-off.
-    static constexpr int mostReleaseEventsPerBlock = 2 * numParts * 128 + numParts + 3;
+    // And an audition's: the end of the one before and every note-on and note-off of a
+    // whole phrase.
+    static constexpr int auditionEventsPerBlock = AuditionPhrase::mostPitches * (1 + 2 * AuditionPhrase::mostChords);
+    static constexpr int mostReleaseEventsPerBlock = 2 * numParts * 128 + numParts + auditionEventsPerBlock;
 
     // The synthesiser of a sound (index clamped into 0..6), for tests.
     juce::Synthesiser& getSynthesiser (int soundIndex) noexcept;
@@ -188,9 +198,12 @@ private:
     void playLockedToHost (Pass& pass, int numSamples, double sps, double ppqPosition, bool seek) noexcept;
     void sendEvent (const ScheduledNote& event, int offset) noexcept;
     void renderSynthesisers (juce::AudioBuffer<float>& buffer, Pass& pass) noexcept;
-    // Starts a requested audition and ends one whose time is up in this block; returns
-    // whether an audition still sounds or fades, so that the synthesisers must render.
+    // Starts a requested audition (ending the one before) and sends the phrase's notes due
+    // in this block; returns whether an audition still sounds or fades, so that the
+    // synthesisers must render.
     bool playAudition (int numSamples) noexcept;
+    // What sounds of the audition ends at `offset`, and nothing more of its phrase starts.
+    void endAudition (int offset) noexcept;
 
     // Stores a position, or -1 if the preview is stopped meanwhile; either thread.
     void publishPlayStep (float step) noexcept;
@@ -205,7 +218,6 @@ private:
     std::atomic<bool> hostSync { false };
     std::atomic<bool> midiOut { false };
     std::atomic<std::int32_t> stateBars { MusicalState::defaultBars };
-    std::atomic<std::uint64_t> auditionRequest { 0 };   // (number << 32) | (part << 16) | (pitch << 8) | velocity
     std::atomic<std::uint32_t> stopRequests { 0 };
     std::atomic<std::uint32_t> releaseRequests { 0 };
 
@@ -227,16 +239,21 @@ private:
     // The passes: the message thread writes, the audio thread reads.
     TripleBuffer<Pass> passes;
     std::uint64_t startCount = 0;        // message thread only: number of startPlayback calls
-    std::uint32_t auditionCount = 0;     // message thread only: number of auditions
+    // The auditions: the message thread writes, the audio thread reads.
+    TripleBuffer<AuditionPhrase> auditions;
     // Audio thread only.
     std::uint32_t stopRequestsSeen = 0;
     std::uint32_t releaseRequestsSeen = 0;
     PreviewNoteRouter router;
-    std::uint64_t auditionSeen = 0;      // the last audition request started
-    Part auditionPart = Part::Melody;
-    std::int32_t auditionPitch = -1;     // the audition's note while it sounds, else -1
-    std::int64_t auditionNoteLeft = 0;   // samples until its note-off
-    std::int64_t auditionFadeLeft = 0;   // samples the synthesisers render it for, its release included
+    // The audition's notes, counted apart from the music's, so that the music's own ends
+    // (a loop, a jump of the host) leave it sounding; routed wherever the music goes.
+    PreviewNoteRouter auditionRouter;
+    bool auditionPlays = false;          // the phrase picked up last has chords still to start or end
+    std::int32_t auditionNextChord = 0;  // the phrase's next chord to start (numChords: its end)
+    std::int64_t auditionSample = 0;     // the phrase's sample at the start of the next block
+    std::int64_t auditionChordSamples = 0;
+    std::int32_t auditionSound = 0;      // the sound its part had when it started
+    std::int64_t auditionFadeLeft = 0;   // samples the synthesisers still render its release for
     std::int32_t soundOfPart[numParts] {};
     float volumeOfPart[numParts] {};
     bool followingTransport = false;     // the last block played locked to the host

@@ -57,8 +57,9 @@ void PreviewPlayer::silenceAllSynthesisers() noexcept
     }
 }
 
-// Everything stops sounding at once: the synthesisers without their tails, and the
-// notes sent to a MIDI output with their note-offs and All Notes Off on the parts' channels.
+// Everything stops sounding at once, an audition too: the synthesisers without their
+// tails, and the notes sent to a MIDI output with their note-offs and All Notes Off on
+// the parts' channels.
 void PreviewPlayer::releaseEverything (int offset) noexcept
 {
     silenceAllSynthesisers();
@@ -66,12 +67,16 @@ void PreviewPlayer::releaseEverything (int offset) noexcept
     if (router.sendsToMidi())
     {
         router.releaseAll (offset);
+        auditionRouter.releaseAll (offset);
         router.sendAllNotesOff (offset);
     }
     else
     {
         router.forgetSoundingNotes();
+        auditionRouter.forgetSoundingNotes();
     }
+
+    endAudition (offset);
 }
 
 void PreviewPlayer::silenceAfterStopRequests (std::uint32_t requests, int offset) noexcept
@@ -94,6 +99,7 @@ void PreviewPlayer::releaseMidiAfterReleaseRequests (int offset) noexcept
         if (router.sendsToMidi())
         {
             router.releaseAll (offset);
+            endAudition (offset);
             router.sendAllNotesOff (offset);
         }
     }
@@ -114,33 +120,48 @@ bool PreviewPlayer::needsMidiOutput() const noexcept
     return midiOut.load() || router.sendsToMidi();
 }
 
-// Points the router at this block's destination. When MIDI out was switched, what
-// sounds at the old destination stops there first.
+// Points the routers (the music's and the audition's, which always go to the same
+// place) at this block's destination. When MIDI out was switched, what sounds at the
+// old destination stops there first, and so does an audition.
 void PreviewPlayer::routeBlock (Pass& pass, juce::MidiBuffer* midiOutput) noexcept
 {
     const bool toMidi = midiOut.load() && midiOutput != nullptr;
+    const bool switched = router.sendsToMidi() != toMidi;
 
     if (router.sendsToMidi() && ! toMidi)
     {
         if (midiOutput != nullptr)
         {
-            router.routeToMidi (*midiOutput, volumeOfPart);
-            router.releaseAll (0);
+            for (auto* notes : { &router, &auditionRouter })
+            {
+                notes->routeToMidi (*midiOutput, volumeOfPart);
+                notes->releaseAll (0);
+            }
+
             router.sendAllNotesOff (0);
         }
 
         router.forgetSoundingNotes();
+        auditionRouter.forgetSoundingNotes();
     }
     else if (toMidi && ! router.sendsToMidi())
     {
         silenceAllSynthesisers();
         router.forgetSoundingNotes();
+        auditionRouter.forgetSoundingNotes();
     }
 
-    if (toMidi)
-        router.routeToMidi (*midiOutput, volumeOfPart);
-    else
-        router.routeToSynthesisers (pass.soundMidi, soundOfPart, volumeOfPart);
+    for (auto* notes : { &router, &auditionRouter })
+    {
+        if (toMidi)
+            notes->routeToMidi (*midiOutput, volumeOfPart);
+        else
+            notes->routeToSynthesisers (pass.soundMidi, soundOfPart, volumeOfPart);
+    }
+
+    // A change of the audition's sound has released its notes on the old sound just now.
+    if (switched || (auditionPlays && soundOfPart[partIndex (auditions.readerSlot().part)] != auditionSound))
+        endAudition (0);
 }
 
 // The tempo of this block: the host's with host sync (its last one where this block
@@ -365,42 +386,65 @@ void PreviewPlayer::renderSynthesisers (juce::AudioBuffer<float>& buffer, Pass& 
         render (sound);
 }
 
+// Chord k of the phrase sounds from sample k × auditionChordSamples of the phrase to the
+// start of the next; the release of one and the start of the next share their sample.
 bool PreviewPlayer::playAudition (int numSamples) noexcept
 {
-    const auto request = auditionRequest.load();
+    const auto rate = sampleRate.load();
 
-    if (request != auditionSeen)
+    if (auditions.pickUp())
     {
-        auditionSeen = request;
+        endAudition (0);
 
-        if (auditionPitch >= 0)
-            router.noteOff (auditionPart, auditionPitch, 0);
-
-        auditionPart = allParts[(size_t) ((request >> 16) & 3)];
-        auditionPitch = (std::int32_t) ((request >> 8) & 127);
-        router.noteOn (auditionPart, auditionPitch, (std::int32_t) (request & 127), 0);
-
-        const auto rate = sampleRate.load();
-        auditionNoteLeft = (std::int64_t) (rate * auditionSeconds);
-        auditionFadeLeft = auditionNoteLeft + (std::int64_t) rate;   // a second for the voice's release
+        const auto& phrase = auditions.readerSlot();
+        auditionPlays = true;
+        auditionNextChord = 0;
+        auditionSample = 0;
+        auditionChordSamples = (std::int64_t) (rate * phrase.secondsPerChord);
+        auditionSound = soundOfPart[partIndex (phrase.part)];
     }
 
-    if (auditionPitch >= 0)
+    const auto& phrase = auditions.readerSlot();
+
+    while (auditionPlays)
     {
-        if (auditionNoteLeft < numSamples)
+        const auto offset = (std::int64_t) auditionNextChord * auditionChordSamples - auditionSample;
+        if (offset >= numSamples)
+            break;
+
+        const auto at = (int) juce::jmax<std::int64_t> (0, offset);
+
+        if (auditionNextChord >= phrase.numChords)
         {
-            router.noteOff (auditionPart, auditionPitch, (int) auditionNoteLeft);
-            auditionPitch = -1;
+            endAudition (at);
+            break;
         }
-        else
-        {
-            auditionNoteLeft -= numSamples;
-        }
+
+        auditionRouter.releaseAll (at);
+        const auto& chord = phrase.chords[(size_t) auditionNextChord++];
+        for (std::int32_t i = 0; i < chord.size; ++i)
+            auditionRouter.noteOn (phrase.part, chord.pitches[(size_t) i], phrase.velocity, at);
     }
 
-    const bool sounds = auditionFadeLeft > 0;
-    auditionFadeLeft = std::max<std::int64_t> (0, auditionFadeLeft - numSamples);
-    return sounds;
+    auditionSample += numSamples;
+
+    if (auditionPlays)
+        return true;
+
+    // A second for the voices' release after the phrase's end.
+    const bool fades = auditionFadeLeft > 0;
+    auditionFadeLeft = juce::jmax<std::int64_t> (0, auditionFadeLeft - numSamples);
+    return fades;
+}
+
+void PreviewPlayer::endAudition (int offset) noexcept
+{
+    auditionRouter.releaseAll (offset);
+
+    if (auditionPlays)
+        auditionFadeLeft = (std::int64_t) sampleRate.load();
+
+    auditionPlays = false;
 }
 
 void PreviewPlayer::readPartSettings() noexcept
@@ -438,10 +482,12 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer, const HostTranspo
     routeBlock (pass, midiOutput);
 
     // New material replaces what sounds: the old notes' note-offs were in the old schedule.
+    // It ends an audition too.
     if (freshPass)
     {
         seekPending = true;
         router.releaseAll (0);
+        endAudition (0);
     }
 
     silenceAfterStopRequests (stopRequestsNow, 0);
@@ -454,8 +500,10 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer, const HostTranspo
     if (numSamples <= 0 || sps <= 0.0)
         return;
 
-    const bool auditioning = playAudition (numSamples);
+    // The audition after the transport: a stop of the transport here silences everything,
+    // and must not come after the audition's notes of this block.
     const bool locked = followTransport (host, stateAtStart);
+    const bool auditioning = playAudition (numSamples);
 
     if ((stateAtStart & playingBit) == 0)
     {
@@ -501,8 +549,11 @@ void PreviewPlayer::processBypassed (juce::MidiBuffer* midiOutput) noexcept
     stopRequestsSeen = stopRequests.load();
     releaseRequestsSeen = releaseRequests.load();
 
-    if (! bypassed || router.hasSoundingNotes())
+    if (! bypassed || router.hasSoundingNotes() || auditionRouter.hasSoundingNotes())
         releaseEverything (0);
+
+    // An audition asked for while bypassed is dropped, not played when the bypass ends.
+    auditions.pickUp();
 
     for (auto& midi : pass.soundMidi)
         midi.clear();   // nothing is rendered while bypassed

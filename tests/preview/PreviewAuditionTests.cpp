@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+
 using namespace previewtest;
 
 namespace
@@ -23,6 +26,52 @@ namespace
                 positions->push_back (metadata.samplePosition);
         }
         return messages;
+    }
+
+    // A chord heard between its neighbours: three chords of the Chords part, the middle
+    // one of four notes, sharing a pitch (67) with each neighbour.
+    const std::vector<std::vector<std::int32_t>> contextChords { { 60, 64, 67 }, { 62, 65, 67, 71 }, { 59, 67 } };
+    const auto chordSamples = (std::int64_t) (rate * AuditionPhrase::chordInContextSeconds);
+
+    AuditionPhrase contextPhrase (Part part = Part::Chords)
+    {
+        AuditionPhrase phrase (part, 80, AuditionPhrase::chordInContextSeconds);
+        for (const auto& chord : contextChords)
+            phrase.addChord (chord);
+        return phrase;
+    }
+
+    // The phrase's notes as a synthesiser's voices see them, the note-offs of a chord
+    // before the note-ons of the next at the same sample.
+    std::vector<LoggedNote> expectedPhrase (int sound)
+    {
+        std::vector<LoggedNote> log;
+        for (size_t c = 0; c < contextChords.size(); ++c)
+        {
+            const auto start = (std::int64_t) c * chordSamples;
+            if (c > 0)
+                for (const auto pitch : contextChords[c - 1])
+                    log.push_back ({ sound, start, pitch, 0, LoggedNote::off });
+            for (const auto pitch : contextChords[c])
+                log.push_back ({ sound, start, pitch, 80, LoggedNote::on });
+        }
+        for (const auto pitch : contextChords.back())
+            log.push_back ({ sound, 3 * chordSamples, pitch, 0, LoggedNote::off });
+        return log;
+    }
+
+    // A MIDI message as (sample, note-on?, channel, pitch), for comparing whole blocks.
+    struct SentEvent
+    {
+        std::int64_t sample;
+        bool on;
+        int channel, pitch;
+        bool operator== (const SentEvent& o) const { return sample == o.sample && on == o.on && channel == o.channel && pitch == o.pitch; }
+    };
+
+    std::ostream& operator<< (std::ostream& os, const SentEvent& e)
+    {
+        return os << "{" << e.sample << (e.on ? " on " : " off ") << e.channel << ":" << e.pitch << "}";
     }
 }
 
@@ -152,6 +201,8 @@ TEST (PreviewAudition, NeitherAllocatesNorTakesForeignLocks)
         {
             if (block % 37 == 0)
                 player.audition (allParts[(size_t) (block / 37) % 4], firstPitch + block / 37, 100);
+            else if (block % 37 == 20)
+                player.audition (contextPhrase (allParts[(size_t) (block / 37) % 4]));
 
             hostMidi.clear();
             auto& midi = output.begin (hostMidi);
@@ -185,4 +236,146 @@ TEST (PreviewAudition, NeitherAllocatesNorTakesForeignLocks)
     EXPECT_EQ (allocations, 0);
     EXPECT_EQ (frees, 0);
     EXPECT_EQ (foreign, 0);
+}
+
+TEST (PreviewAudition, APhrasePlaysItsChordsOneAfterAnotherWhileStopped)
+{
+    PreviewPlayer player;
+    player.prepare (rate);
+    std::vector<LoggedNote> log;
+    recordInto (player, log);
+    player.setTrackSound (Part::Chords, padSound);
+
+    player.audition (contextPhrase());
+    playBlocks (player, 200);
+
+    EXPECT_FALSE (player.isPlaying());
+    EXPECT_EQ (log, expectedPhrase (padSound));
+
+    // A phrase holds at most three chords of twelve pitches, each pitch kept within MIDI's.
+    AuditionPhrase full (Part::Chords, 300, 0.4);
+    std::vector<std::int32_t> fourteen;
+    for (int p = 0; p < 14; ++p)
+        fourteen.push_back (p == 0 ? -5 : 120 + p);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_TRUE (full.addChord (fourteen));
+    EXPECT_FALSE (full.addChord (fourteen));
+    EXPECT_EQ (full.numChords, 3);
+    EXPECT_EQ (full.chords[2].size, 12);
+    EXPECT_EQ (full.chords[2].pitches[0], 0);
+    EXPECT_EQ (full.chords[2].pitches[11], 127);
+    EXPECT_EQ (full.velocity, 127);
+}
+
+// Whatever breaks in ends the phrase at once: what sounds ends by the end of that block
+// and no later chord starts.
+TEST (PreviewAudition, ANewAuditionAStopNewMaterialOrASoundChangeEndsAPhrase)
+{
+    struct Break { const char* name; std::function<void (PreviewPlayer&)> apply; };
+    const std::vector<Break> breaks {
+        { "new audition", [] (PreviewPlayer& p) { p.audition (Part::Chords, 90, 100); } },
+        { "stop",         [] (PreviewPlayer& p) { p.stopPlayback(); } },
+        { "new material", [] (PreviewPlayer& p) { p.rebuildSchedule (TrackKind::All, 0, emptyState (2)); } },
+        { "sound change", [] (PreviewPlayer& p) { p.setTrackSound (Part::Chords, padSound); } },
+    };
+
+    for (const auto& each : breaks)
+    {
+        SCOPED_TRACE (each.name);
+        PreviewPlayer player;
+        player.prepare (rate);
+        std::vector<LoggedNote> log;
+        recordInto (player, log);
+
+        // Into the middle chord, then the break.
+        player.audition (contextPhrase());
+        const auto blocksIntoSecondChord = (int) (chordSamples / 512) + 4;
+        playBlocks (player, blocksIntoSecondChord);
+        ASSERT_EQ (onlyKind (log, LoggedNote::on).size(), contextChords[0].size() + contextChords[1].size());
+        each.apply (player);
+        playBlocks (player, 1);
+
+        // Every note of the phrase that started has ended.
+        std::map<int, int> down;
+        for (const auto& n : log)
+            if (n.pitch != 90)
+                down[n.pitch] += n.kind == LoggedNote::on ? 1 : -1;
+        for (const auto& [pitch, count] : down)
+            EXPECT_EQ (count, 0) << "pitch " << pitch;
+
+        // The last chord never starts.
+        const auto heard = log.size();
+        playBlocks (player, 200);
+        for (size_t i = heard; i < log.size(); ++i)
+            EXPECT_TRUE (log[i].pitch == 90 || log[i].kind != LoggedNote::on) << log[i];
+    }
+}
+
+TEST (PreviewAudition, APhraseGoesToTheMidiOutputOnThePartsChannelAtItsExactSamples)
+{
+    PreviewPlayer player;
+    player.prepare (rate);
+    player.setMidiOut (true);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    player.audition (contextPhrase (Part::Bass));
+    const auto channel = partInfo (Part::Bass).midiChannel;
+    std::vector<SentEvent> sent;
+    for (std::int64_t block = 0; block < 200; ++block)
+    {
+        midi.clear();
+        player.process (buffer, {}, &midi);
+        for (const auto metadata : midi)
+        {
+            const auto m = metadata.getMessage();
+            if (m.isNoteOnOrOff())
+                sent.push_back ({ block * 512 + metadata.samplePosition, m.isNoteOn(), m.getChannel(), m.getNoteNumber() });
+        }
+    }
+    EXPECT_EQ (buffer.getMagnitude (0, 512), 0.0f);
+
+    std::vector<SentEvent> expected;
+    for (const auto& n : expectedPhrase (0))
+        expected.push_back ({ n.sample, n.kind == LoggedNote::on, channel, n.pitch });
+    EXPECT_EQ (sent, expected);
+}
+
+// The phrase's notes are its own: the music's loop, which ends the music's notes at its
+// end, leaves the phrase sounding to its own times.
+TEST (PreviewAudition, APhraseSoundsThroughTheLoopOfAPlayingPreview)
+{
+    PreviewPlayer player;
+    player.prepare (rate);
+    player.setMidiOut (true);
+    player.setLoopEnabled (true);
+    player.startPlayback (TrackKind::Melody, denseState());
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+
+    // The phrase starts half a second before the two bars end and the preview loops.
+    const auto loopSample = sampleAt (2 * MusicalState::stepsPerBar);
+    const auto startBlock = (loopSample - (std::int64_t) (rate * 0.5)) / 512;
+    std::vector<SentEvent> sent;
+    for (std::int64_t block = 0; block < startBlock + 200; ++block)
+    {
+        if (block == startBlock)
+            player.audition (contextPhrase());
+
+        midi.clear();
+        player.process (buffer, {}, &midi);
+        for (const auto metadata : midi)
+        {
+            const auto m = metadata.getMessage();
+            if (m.isNoteOnOrOff() && m.getChannel() == partInfo (Part::Chords).midiChannel)
+                sent.push_back ({ (block - startBlock) * 512 + metadata.samplePosition, m.isNoteOn(), m.getChannel(), m.getNoteNumber() });
+        }
+    }
+    EXPECT_TRUE (player.isPlaying());
+
+    std::vector<SentEvent> expected;
+    for (const auto& n : expectedPhrase (0))
+        expected.push_back ({ n.sample, n.kind == LoggedNote::on, partInfo (Part::Chords).midiChannel, n.pitch });
+    EXPECT_EQ (sent, expected);
+    player.stopPlayback();
 }
