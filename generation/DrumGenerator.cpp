@@ -20,62 +20,80 @@ namespace
     const std::int32_t softVelocity = drumGrooves::velocityOf ('o');
     const std::int32_t normalVelocity = drumGrooves::velocityOf ('x');
 
-    // One bar's notes while it is built: steps 0..15, the groove's velocity (0: removed).
-    struct Hit
-    {
-        std::int32_t step;
-        std::int32_t pitch;
-        std::int32_t velocity;
-    };
+    constexpr auto numInstruments = drumMap::numInstruments;
 
+    // Each MIDI pitch's place in drumMap::instruments (-1 for none), looked up without a search.
+    constexpr std::array<std::int8_t, 128> instrumentOfPitch = []
+    {
+        std::array<std::int8_t, 128> table {};
+        for (std::int32_t pitch = 0; pitch < 128; ++pitch)
+            table[(std::size_t) pitch] = (std::int8_t) drumMap::instrumentIndex (pitch);
+        return table;
+    }();
+
+    // Pitches come from the grooves and the generator's own constants, all on the map.
+    int instrumentOf (std::int32_t pitch) noexcept { return instrumentOfPitch[(std::size_t) pitch]; }
+
+    // One bar's notes while it is built: the groove's velocity of each instrument on each
+    // step, 0 for none. Read step by step and, within a step, in the instruments' order,
+    // which is ascending pitch.
     class BarHits
     {
     public:
         bool has (std::int32_t step, std::int32_t pitch) const noexcept
         {
-            return std::any_of (begin(), end(), [=] (const Hit& h) { return h.step == step && h.pitch == pitch && h.velocity > 0; });
+            return at (step, instrumentOf (pitch)) > 0;
         }
 
         bool hasHatOrRide (std::int32_t step) const noexcept
         {
-            return std::any_of (begin(), end(), [=] (const Hit& h)
-            {
-                return h.step == step && h.velocity > 0 && (drumMap::isHiHat (h.pitch) || h.pitch == drumMap::ride);
-            });
+            return has (step, drumMap::closedHat) || has (step, drumMap::pedalHat)
+                || has (step, drumMap::openHat) || has (step, drumMap::ride);
         }
 
         // Adds a note unless its instrument already plays on the step.
         void add (std::int32_t step, std::int32_t pitch, std::int32_t velocity) noexcept
         {
-            if (count < (int) hits.size() && ! has (step, pitch))
-                hits[(std::size_t) count++] = { step, pitch, velocity };
+            const auto instrument = instrumentOf (pitch);
+            auto& v = at (step, instrument);
+            if (v == 0)
+            {
+                v = velocity;
+                playing[(std::size_t) step] |= (std::uint16_t) (1u << instrument);
+            }
         }
 
         void removeHiHats (std::int32_t step) noexcept
         {
-            for (auto* h = begin(); h != end(); ++h)
-                if (h->step == step && drumMap::isHiHat (h->pitch))
-                    h->velocity = 0;
-        }
-
-        void sortByStepAndPitch() noexcept
-        {
-            std::sort (begin(), end(), [] (const Hit& a, const Hit& b)
+            for (const auto pitch : { drumMap::closedHat, drumMap::pedalHat, drumMap::openHat })
             {
-                return a.step != b.step ? a.step < b.step : a.pitch < b.pitch;
-            });
+                const auto instrument = instrumentOf (pitch);
+                at (step, instrument) = 0;
+                playing[(std::size_t) step] &= (std::uint16_t) ~(1u << instrument);
+            }
         }
 
-        Hit* begin() noexcept              { return hits.data(); }
-        Hit* end() noexcept                { return hits.data() + count; }
-        const Hit* begin() const noexcept  { return hits.data(); }
-        const Hit* end() const noexcept    { return hits.data() + count; }
+        // One bit for each instrument that plays on the step, bit i for instruments[i].
+        std::uint16_t instrumentsAt (std::int32_t step) const noexcept { return playing[(std::size_t) step]; }
+
+        std::int32_t velocityAt (std::int32_t step, int instrument) const noexcept { return at (step, instrument); }
 
     private:
-        // Six lanes of sixteen steps and what a bar can add to them.
-        std::array<Hit, drumGrooves::maxLanes * stepsPerBar + 32> hits {};
-        int count = 0;
+        std::int32_t& at (std::int32_t step, int instrument) noexcept
+        {
+            return velocities[(std::size_t) (step * numInstruments + instrument)];
+        }
+
+        std::int32_t at (std::int32_t step, int instrument) const noexcept
+        {
+            return velocities[(std::size_t) (step * numInstruments + instrument)];
+        }
+
+        std::array<std::int32_t, stepsPerBar * numInstruments> velocities {};
+        std::array<std::uint16_t, stepsPerBar> playing {};
     };
+
+    static_assert (numInstruments <= 16, "a step's instruments are bits of 16");
 
     bool isOffEighth (std::int32_t step) noexcept { return step % 2 != 0; }
 
@@ -86,17 +104,21 @@ namespace
             if (lane.pitch == 0)
                 continue;
 
-            for (std::int32_t step = 0; step < stepsPerBar; ++step)
+            std::int32_t step = 0;
+            for (const char* c = lane.steps; *c != 0 && step < stepsPerBar; ++c)
             {
-                const char c = drumGrooves::stepAt (lane.steps, step);
-                const auto velocity = drumGrooves::velocityOf (c);
+                if (*c == ' ')
+                    continue;
+
+                const auto thisStep = step++;
+                const auto velocity = drumGrooves::velocityOf (*c);
 
                 if (velocity == 0)
                     continue;
-                if (density == PartDensity::Sparse && (c == 'g' || (drumMap::isHiHat (lane.pitch) && isOffEighth (step))))
+                if (density == PartDensity::Sparse && (*c == 'g' || (drumMap::isHiHat (lane.pitch) && isOffEighth (thisStep))))
                     continue;
 
-                bar.add (step, lane.pitch, velocity);
+                bar.add (thisStep, lane.pitch, velocity);
             }
         }
     }
@@ -172,7 +194,11 @@ namespace
         for (std::size_t i = 0; i < notes.size(); ++i)
         {
             auto& note = notes[i];
-            auto end = std::min (note.start + ringSteps (note.pitch), totalSteps);
+            const auto ring = ringSteps (note.pitch);
+            if (ring == 1)
+                continue;   // already one step long
+
+            auto end = std::min (note.start + ring, totalSteps);
 
             for (std::size_t j = i + 1; j < notes.size() && notes[j].start < end; ++j)
                 if (notes[j].start > note.start && cutsTheOther (note.pitch, notes[j].pitch))
@@ -222,12 +248,20 @@ std::vector<NoteEvent> generateDrums (const juce::String& style, std::int32_t ba
             bar.add (0, drumMap::crash, normalVelocity);
         }
 
-        bar.sortByStepAndPitch();
-
         const auto barStart = barIndex * stepsPerBar;
-        for (const auto& hit : bar)
-            if (hit.velocity > 0)
-                notes.push_back ({ hit.pitch, barStart + hit.step, 1, variedVelocity (hit.velocity, random) });
+        for (std::int32_t step = 0; step < stepsPerBar; ++step)
+        {
+            // Lowest bit first: the instruments' order, ascending pitch.
+            for (unsigned int left = bar.instrumentsAt (step); left != 0; left &= left - 1)
+            {
+                const auto instrument = __builtin_ctz (left);
+                auto& note = notes.emplace_back();
+                note.pitch = drumMap::instruments[(std::size_t) instrument].pitch;
+                note.start = barStart + step;
+                note.length = 1;
+                note.velocity = variedVelocity (bar.velocityAt (step, instrument), random);
+            }
+        }
     }
 
     setLengths (notes, bars * stepsPerBar);

@@ -62,24 +62,6 @@ namespace drumGrooves
         return c == 'X' || c == 'x' || c == 'o' || c == 'g' || c == '.';
     }
 
-    // The character of step 0..15 of a lane (spaces skipped), or '.' past its end.
-    constexpr char stepAt (const char* steps, std::int32_t step) noexcept
-    {
-        if (steps == nullptr)
-            return '.';
-
-        std::int32_t seen = 0;
-        for (const char* c = steps; *c != 0; ++c)
-        {
-            if (*c == ' ')
-                continue;
-            if (seen == step)
-                return *c;
-            ++seen;
-        }
-        return '.';
-    }
-
     // The groove of the named style, or a plain backbeat for any other text.
     const StyleGroove& grooveFor (const juce::String& styleName) noexcept;
 
