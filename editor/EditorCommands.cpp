@@ -401,6 +401,9 @@ void SorvelAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster
 
 void SorvelAudioProcessorEditor::refreshFromProcessor()
 {
+    // A list of a chord's alternatives belongs to the chords it was made for.
+    closeChordAlternatives();
+
     const auto state = processorRef.getState();
     showSettings (state);
 

@@ -58,7 +58,8 @@ const char* const PianoRollComponent::keyHelp =
     "Delete / Backspace: remove the selection\n"
     "Arrows: move by a step or a semitone (Shift: a bar or an octave)\n"
     "Ctrl/Cmd+A: select all; Ctrl/Cmd+Z: undo; Ctrl/Cmd+Shift+Z: redo\n"
-    "Ctrl+click, Shift+click or a rectangle: select several notes for REGENERATE SELECTION";
+    "Ctrl+click, Shift+click or a rectangle: select several notes for REGENERATE SELECTION\n"
+    "Chords: right-click a chord (or Return on a selected one) for other chords in its place";
 
 std::vector<PianoRollComponent::ChordLabel> PianoRollComponent::chordLabelsFor (const std::vector<ChordEvent>& chords)
 {
@@ -244,6 +245,30 @@ int PianoRollComponent::stepAtX (float x) const noexcept
 int PianoRollComponent::pitchAtY (float y) const noexcept
 {
     return range.high - (int) std::floor ((y - topMargin) / grid().rowH);
+}
+
+int PianoRollComponent::chordAtX (float x) const noexcept
+{
+    if (x < leftMargin || x >= leftMargin + grid().gridW)
+        return -1;
+
+    const auto step = stepAtX (x);
+    for (size_t c = 0; c < chords.size(); ++c)
+        if (step >= chords[c].start && step < chords[c].start + chords[c].length)
+            return (int) c;
+
+    return -1;
+}
+
+juce::Rectangle<int> PianoRollComponent::chordColumn (int chordIndex) const
+{
+    if (chordIndex < 0 || (size_t) chordIndex >= chords.size())
+        return {};
+
+    const auto& chord = chords[(size_t) chordIndex];
+    const auto left = xOfStep ((float) chord.start);
+    const auto right = xOfStep ((float) (chord.start + chord.length));
+    return juce::Rectangle<float>::leftTopRightBottom (left, 0.0f, right, topMargin + grid().gridH).getSmallestIntegerContainer();
 }
 
 juce::Rectangle<float> PianoRollComponent::boundsOf (const NoteEvent& note, const Grid& g) const

@@ -119,6 +119,10 @@ public:
     float yOfPitch (int pitch) const noexcept;
     int stepAtX (float x) const noexcept;
     int pitchAtY (float y) const noexcept;
+    // Chord mode: the chord whose steps the grid's column at x covers, -1 where none does;
+    // chord c's column, from the roll's top through the grid, in component coordinates.
+    int chordAtX (float x) const noexcept;
+    juce::Rectangle<int> chordColumn (int chordIndex) const;
 
     //==============================================================================
     // Editing.
@@ -139,6 +143,10 @@ public:
     // A note drawn or moved, to be heard once.
     std::function<void (int pitch, int velocity)> onAudition;
     std::function<void()> onUndo, onRedo;
+    // Chord mode: a right-click on a chord's column, or Return while chords are selected,
+    // asks for other chords in its (the first selected one's) place; a right-clicked chord
+    // is selected first.
+    std::function<void (int chordIndex)> onChordAlternatives;
 
     // The velocity lane under the roll: repainted with the notes, and its gestures.
     void setVelocityLane (juce::Component* lane) noexcept        { velocityLane = lane; }

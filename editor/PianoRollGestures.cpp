@@ -53,7 +53,19 @@ void PianoRollComponent::mouseDown (const juce::MouseEvent& event)
         grabKeyboardFocus();
 
     if (event.mods.isRightButtonDown())
+    {
+        const auto c = chordMode && onChordAlternatives != nullptr && isEditable() ? chordAtX (event.position.x) : -1;
+        if (c >= 0)
+        {
+            // The chord's alternatives take over the press: no rectangle follows it.
+            mouseIsDown = false;
+            gesture = Gesture::none;
+            selection = rollEdits::notesOfChords (chords, { c });
+            selectionChanged();
+            onChordAlternatives (c);
+        }
         return;
+    }
 
     const auto hit = hitTestNote (event.position);
 
@@ -243,6 +255,16 @@ bool PianoRollComponent::keyPressed (const juce::KeyPress& key)
 
     if (! isEditable())
         return false;
+
+    if (code == juce::KeyPress::returnKey && chordMode && onChordAlternatives != nullptr)
+    {
+        const auto selected = rollEdits::chordsOfNotes (chords, selection);
+        if (selected.empty())
+            return false;
+
+        onChordAlternatives (selected.front());
+        return true;
+    }
 
     const auto far = mods.isShiftDown();
 

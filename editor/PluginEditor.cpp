@@ -100,6 +100,7 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
 
 SorvelAudioProcessorEditor::~SorvelAudioProcessorEditor()
 {
+    closeChordAlternatives();
     processorRef.removeChangeListener (this);
     stopTimer();
     setLookAndFeel (nullptr);
@@ -297,6 +298,7 @@ void SorvelAudioProcessorEditor::setUpPianoRolls()
     }
 
     setUpEditing();
+    setUpChordAlternatives();
 }
 
 // The controls change far less often than the window repaints (the play heads
@@ -394,6 +396,8 @@ void SorvelAudioProcessorEditor::resized()
         pianoRolls[i].setVisible (shown[i]);
         velocityLanes[i].setVisible (shown[i]);
     }
+
+    placeChordAlternatives();
 }
 
 //==============================================================================

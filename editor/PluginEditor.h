@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ChordAlternativesList.h"
 #include "editor/EditorLayout.h"
 #include "editor/HistoryChooser.h"
 #include "editor/PianoRollComponent.h"
@@ -121,6 +122,15 @@ private:
     void setUpVoicing();
     void voiceClicked();
 
+    // Other chords for one chord's place (EditorChordAlternatives.cpp): the list of a chord's
+    // alternatives over the window, each heard in context when hovered, swapped in when chosen.
+    void setUpChordAlternatives();
+    void showChordAlternatives (int chordIndex);
+    void chordAlternativeChosen (int chordIndex, int alternativeIndex);
+    juce::Rectangle<int> chordAlternativesTarget();
+    void placeChordAlternatives();
+    void closeChordAlternatives();
+
     // Timer: says in the status line when the host's last save of the project had to
     // leave something out (an idea too large for a project keeps its newest history).
     void followSaveMessage();
@@ -209,6 +219,11 @@ private:
                                                          VelocityLaneComponent { pianoRolls[2] }, VelocityLaneComponent { pianoRolls[3] } };
 
     bool lastAllPlaying = false;   // the preview played every part when the rolls were last arranged
+
+    // The open list of a chord's alternatives, in its call-out box (which owns it), and its chord.
+    juce::Component::SafePointer<juce::CallOutBox> alternativesBox;
+    juce::Component::SafePointer<ChordAlternativesList> alternativesList;
+    int alternativesChord = -1;
 
     // Hands exported files to the operating system's drag-and-drop; the call
     // returns while the system drag goes on. Tests put a recorder in its place.

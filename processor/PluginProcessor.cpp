@@ -341,6 +341,26 @@ bool SorvelAudioProcessor::swapChord (int chordIndex, int alternativeIndex)
     return true;
 }
 
+bool SorvelAudioProcessor::auditionChordAlternative (int chordIndex, int alternativeIndex)
+{
+    const auto alternatives = session.chordAlternatives (chordIndex);
+    if (alternativeIndex < 0 || (size_t) alternativeIndex >= alternatives.size())
+        return false;
+
+    const auto& chords = session.getState().chords;
+    const auto index = (size_t) chordIndex;
+    AuditionPhrase phrase (Part::Chords, PreviewTiming::chordVelocity, AuditionPhrase::chordInContextSeconds);
+
+    if (index > 0)
+        phrase.addChord (chords[index - 1].pitches);
+    phrase.addChord (alternatives[(size_t) alternativeIndex].pitches);
+    if (index + 1 < chords.size())
+        phrase.addChord (chords[index + 1].pitches);
+
+    preview.audition (phrase);
+    return true;
+}
+
 //==============================================================================
 // Editing by hand.
 bool SorvelAudioProcessor::editPart (TrackKind part, const std::vector<NoteEvent>& notes, bool continuesLastEdit)

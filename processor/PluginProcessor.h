@@ -153,6 +153,13 @@ public:
     std::vector<ChordAlternative> getChordAlternatives (int chordIndex) const;
     bool swapChord (int chordIndex, int alternativeIndex);
 
+    // Sounds candidate `alternativeIndex` of chord `chordIndex` in context, once: the chord
+    // before (where there is one), the candidate, the chord after (where there is one),
+    // AuditionPhrase::chordInContextSeconds each, through the chords' preview sound (into
+    // MIDI OUT when that is on), whether or not the preview plays. False, sounding
+    // nothing, for an index out of range.
+    bool auditionChordAlternative (int chordIndex, int alternativeIndex);
+
     //==============================================================================
     // Editing by hand (the piano rolls, and tests and tools). Each edit makes the material
     // the part as IdeaSession::editNotes and editChords describe: the part is locked and

@@ -129,3 +129,39 @@ TEST (EditorSnapshot, WritesPicturesOfAnIdeaEditedByHandAtTheMinimumAndTheMaximu
         EXPECT_TRUE (writePng (editor.createComponentSnapshot (editor.getLocalBounds()), file)) << file.getFullPathName();
     }
 }
+
+TEST (EditorSnapshot, WritesPicturesOfAChordsAlternativesAtTheMinimumAndTheMaximumSize)
+{
+    SorvelAudioProcessor processor;
+    processor.setBars (8);
+    SorvelAudioProcessorEditor editor (processor);
+    click (EditorTestAccess::generateAll (editor));
+    auto& chords = EditorTestAccess::roll (editor, 0);
+
+    struct Size { int w, h; const char* name; };
+    for (const auto& size : { Size { 700, 500, "editor-alternatives-700x500.png" }, Size { 1600, 1200, "editor-alternatives-1600x1200.png" } })
+    {
+        SCOPED_TRACE (size.name);
+        editor.setSize (size.w, size.h);
+
+        // The third chord right-clicked, its fifth line under the mouse.
+        const auto column = chords.chordColumn (2).toFloat();
+        const juce::Point<float> inChord { column.getCentreX(), column.getCentreY() };
+        chords.mouseDown (mouseEvent (chords, inChord, inChord, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
+        chords.mouseUp (mouseEvent (chords, inChord, inChord, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier)));
+        auto* list = EditorTestAccess::chordAlternatives (editor);
+        ASSERT_NE (list, nullptr);
+        const auto line = list->lineBounds (4).getCentre().toFloat();
+        list->mouseMove (mouseEvent (*list, line, line, {}));
+
+        // Nothing of it is cut off: the box inside the window, the list inside the box, every line inside the list.
+        const auto* box = EditorTestAccess::chordAlternativesBox (editor);
+        EXPECT_TRUE (editor.getLocalBounds().contains (box->getBounds())) << box->getBounds().toString();
+        EXPECT_TRUE (box->getLocalBounds().contains (list->getBoundsInParent())) << list->getBoundsInParent().toString();
+        for (size_t i = 0; i < list->getAlternatives().size(); ++i)
+            EXPECT_TRUE (list->getLocalBounds().contains (list->lineBounds ((int) i))) << i;
+
+        const auto file = snapshotFile (size.name);
+        EXPECT_TRUE (writePng (editor.createComponentSnapshot (editor.getLocalBounds()), file)) << file.getFullPathName();
+    }
+}

@@ -80,6 +80,9 @@ struct EditorTestAccess
     static PianoRollComponent& roll (Editor& e, int i)            { return e.pianoRolls[(size_t) i]; }
     static VelocityLaneComponent& velocityLane (Editor& e, int i) { return e.velocityLanes[(size_t) i]; }
     static bool isSelected (Editor& e, int i)                     { return e.selectedParts[(size_t) i]; }
+    // The open list of a chord's alternatives and the call-out box around it; nullptr when closed.
+    static ChordAlternativesList* chordAlternatives (Editor& e)   { return e.alternativesList.getComponent(); }
+    static juce::CallOutBox* chordAlternativesBox (Editor& e)     { return e.alternativesBox.getComponent(); }
     static int currentPart (Editor& e)                            { return partIndex (e.currentPart()); }
 
     // The decoded pictures, and a way to replace them (an invalid image stands for one that failed to decode).
