@@ -51,7 +51,8 @@ namespace
         setMode, setPartDensity, setSwing,
         setHostSync, setMidiOut, setCapture, moveTransport,
         importPart, setPartLocked, bypassBlocks, playWithChanges, playAlongHost,
-        last = playAlongHost
+        editPart, editChords, setVoicing, voiceChords, swapChord, auditionNote,
+        last = auditionNote
     };
 
     const char* const commandNames[] = {
@@ -64,6 +65,7 @@ namespace
         "setMode", "setPartDensity", "setSwing",
         "setHostSync", "setMidiOut", "setCapture", "moveTransport",
         "importPart", "setPartLocked", "bypassBlocks", "playWithChanges", "playAlongHost",
+        "editPart", "editChords", "setVoicing", "voiceChords", "swapChord", "auditionNote",
     };
     static_assert (std::size (commandNames) == (size_t) Command::last + 1);
 
@@ -213,6 +215,25 @@ namespace
                         history.index = position;
                     break;
                 }
+
+                case Command::editPart:    editPart(); break;
+                case Command::editChords:  editChords(); break;
+                case Command::setVoicing:  processor.setVoicing ((ChordVoicing) in.intIn (0, 3)); break;
+                case Command::voiceChords:
+                    if (processor.voiceChords())
+                        storedAs ("Voice Chords");
+                    break;
+                case Command::swapChord:
+                {
+                    const auto chords = (int) processor.getState().chords.size();
+                    if (processor.swapChord (in.intIn (-1, chords), in.intIn (-1, 24)))
+                        storedAs ("Swap Chord");
+                    break;
+                }
+                case Command::auditionNote:
+                    processor.auditionNote (in.kind(), in.nearRange (0, 127), in.nearRange (1, 127));
+                    secondsSinceAudition = 0.0;
+                    break;
 
                 case Command::previousState: processor.previousState(); history.previous(); break;
                 case Command::nextState:     processor.nextState(); history.next(); break;
@@ -426,6 +447,7 @@ namespace
                 case Command::generateAll: case Command::generateCurrent: case Command::generatePart:
                 case Command::regenerateSelection: case Command::restoreHistory: case Command::previousState:
                 case Command::nextState: case Command::setSwing: case Command::importPart:
+                case Command::editPart: case Command::editChords: case Command::voiceChords: case Command::swapChord:
                     return true;
                 default:
                     return false;
@@ -642,7 +664,11 @@ namespace
             processor.processBlock (buffer, midi);
             afterBlock (numSamples, block);
 
-            const bool silenceExpected = ! wasPlaying && ! processor.isPlaying();
+            // A note drawn in a roll sounds whether or not the preview plays: it and its
+            // release may sound for a while after it was asked for.
+            const bool auditionMaySound = secondsSinceAudition < auditionMayRingSeconds;
+            secondsSinceAudition += numSamples / juce::jmax (1.0, processor.getSampleRate());
+            const bool silenceExpected = ! wasPlaying && ! processor.isPlaying() && ! auditionMaySound;
             for (int ch = 0; ch < channels; ++ch)
             {
                 const float* samples = buffer.getReadPointer (ch);
@@ -757,6 +783,89 @@ namespace
         }
 
         // The command stored an entry with this label.
+        // A change by hand, as the piano rolls make them: the part as it stands with one
+        // note moved, sent elsewhere, dropped, added or made louder, now and then out of
+        // range. Accepted, it is one entry "Edit Melody"..., or joins the last entry when
+        // it continues that edit.
+        void editPart()
+        {
+            const auto kind = in.kind();
+            const auto part = partOf (kind);
+            auto notes = part.has_value() && noteListFor (processor.getState(), *part) != nullptr
+                             ? *noteListFor (processor.getState(), *part) : std::vector<NoteEvent>();
+            const auto steps = processor.getState().totalSteps();
+            const auto chosen = notes.empty() ? 0 : (std::size_t) in.intIn (0, (int) notes.size() - 1);
+
+            switch (in.intIn (0, 4))
+            {
+                case 0:  if (! notes.empty()) notes[chosen].start += in.intIn (-4, 4); break;
+                case 1:  if (! notes.empty()) notes[chosen].pitch += in.intIn (-12, 12); break;
+                case 2:  if (! notes.empty()) notes.erase (notes.begin() + (std::ptrdiff_t) chosen); break;
+                case 3:  notes.push_back ({ in.nearRange (0, 127), in.nearRange (0, steps - 1), in.nearRange (1, 16), in.nearRange (1, 127) }); break;
+                default: if (! notes.empty()) notes[chosen].velocity = in.nearRange (1, 127); break;
+            }
+
+            const bool continues = in.flag();
+            const bool accepted = processor.editPart (kind, notes, continues);
+            if (accepted && ! part.has_value())
+                fail ("editPart accepted a kind that is no part");
+            if (accepted)
+                editedAs (juce::String ("Edit ") + partInfo (*part).name, continues);
+        }
+
+        // The chords as they stand with one chord moved in pitch, lengthened into the next,
+        // thinned or thickened, or the tiling broken.
+        void editChords()
+        {
+            auto chords = processor.getState().chords;
+            if (! chords.empty())
+            {
+                auto& chord = chords[(std::size_t) in.intIn (0, (int) chords.size() - 1)];
+                switch (in.intIn (0, 4))
+                {
+                    case 0:
+                    {
+                        const auto shift = in.intIn (-12, 12);
+                        for (auto& pitch : chord.pitches)
+                            pitch += shift;
+                        break;
+                    }
+                    case 1:  if (! chord.pitches.empty()) chord.pitches.pop_back(); break;
+                    case 2:  chord.pitches.push_back (in.nearRange (0, 127)); break;
+                    case 3:  chord.length += in.intIn (-4, 4); break;
+                    default:
+                    {
+                        const auto i = (std::size_t) (&chord - chords.data());
+                        if (i + 1 < chords.size() && chords[i + 1].length > 1)
+                        {
+                            chord.length += 1;
+                            chords[i + 1].start += 1;
+                            chords[i + 1].length -= 1;
+                        }
+                        break;
+                    }
+                }
+            }
+
+            const bool continues = in.flag();
+            if (processor.editChords (chords, continues))
+                editedAs ("Edit Chords", continues);
+        }
+
+        // An accepted edit stores an entry, or replaces the newest when it continues the
+        // same part's edit that is current; the history then keeps its length.
+        void editedAs (const juce::String& label, bool continues)
+        {
+            const auto labels = processor.getHistoryLabels();
+            const bool joined = continues && labels.size() == history.size && processor.getHistoryIndex() == history.index
+                             && history.index == history.size - 1 && labels[history.index] == juce::String (history.index + 1) + ". " + label;
+            if (! joined)
+                storedAs (label);
+        }
+
+        static constexpr double auditionMayRingSeconds = 2.0;
+        double secondsSinceAudition = 1.0e9;
+
         void storedAs (const juce::String& label)
         {
             history.store();

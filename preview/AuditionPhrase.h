@@ -31,6 +31,11 @@ struct AuditionPhrase
     std::array<Chord, mostChords> chords {};
     std::int32_t numChords = 0;
 
+    // The preview's stop requests made before the phrase was asked for (set by
+    // PreviewPlayer::audition): a stop asked for after it, before the audio thread got to
+    // it, drops it.
+    std::uint32_t stopsBefore = 0;
+
     // A phrase of `part` at `velocity` (kept within 1..127), empty so far.
     AuditionPhrase (Part partToPlay, std::int32_t velocityToPlay, double seconds) noexcept
         : part (partToPlay),

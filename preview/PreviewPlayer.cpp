@@ -78,6 +78,7 @@ void PreviewPlayer::audition (const AuditionPhrase& phrase) noexcept
 
     // A copy of a fixed-size value into the message thread's slot: nothing allocates.
     auditions.writerSlot() = phrase;
+    auditions.writerSlot().stopsBefore = stopRequests.load();
     auditions.publish();
 }
 

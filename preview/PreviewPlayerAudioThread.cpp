@@ -396,8 +396,10 @@ bool PreviewPlayer::playAudition (int numSamples) noexcept
     {
         endAudition (0);
 
+        // A stop asked for after the audition was (the stops seen are up to date by now)
+        // ends it before it starts; one the audio thread has not seen yet cannot have.
         const auto& phrase = auditions.readerSlot();
-        auditionPlays = true;
+        auditionPlays = (std::int32_t) (phrase.stopsBefore - stopRequestsSeen) >= 0;
         auditionNextChord = 0;
         auditionSample = 0;
         auditionChordSamples = (std::int64_t) (rate * phrase.secondsPerChord);

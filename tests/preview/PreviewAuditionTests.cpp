@@ -311,6 +311,29 @@ TEST (PreviewAudition, ANewAuditionAStopNewMaterialOrASoundChangeEndsAPhrase)
     }
 }
 
+// A note drawn and STOP pressed before the audio thread's next block: the stop came
+// last, so nothing sounds. Drawn after the stop, it sounds.
+TEST (PreviewAudition, AStopAskedForAfterAnAuditionThatHasNotStartedDropsIt)
+{
+    for (const bool stopFirst : { false, true })
+    {
+        SCOPED_TRACE (stopFirst ? "stop, then audition" : "audition, then stop");
+        PreviewPlayer player;
+        player.prepare (rate);
+        std::vector<LoggedNote> log;
+        recordInto (player, log);
+
+        if (stopFirst)
+            player.stopPlayback();
+        player.audition (Part::Melody, 72, 100);
+        if (! stopFirst)
+            player.stopPlayback();
+        playBlocks (player, 100);
+
+        EXPECT_EQ (onlyKind (log, LoggedNote::on).size(), stopFirst ? 1u : 0u);
+    }
+}
+
 TEST (PreviewAudition, APhraseGoesToTheMidiOutputOnThePartsChannelAtItsExactSamples)
 {
     PreviewPlayer player;
