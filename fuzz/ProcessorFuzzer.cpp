@@ -51,8 +51,8 @@ namespace
         setMode, setPartDensity, setSwing,
         setHostSync, setMidiOut, setCapture, moveTransport,
         importPart, setPartLocked, bypassBlocks, playWithChanges, playAlongHost,
-        editPart, editChords, setVoicing, voiceChords, swapChord, auditionNote,
-        last = auditionNote
+        editPart, editChords, setVoicing, voiceChords, swapChord, auditionNote, auditionChordAlternative,
+        last = auditionChordAlternative
     };
 
     const char* const commandNames[] = {
@@ -65,7 +65,7 @@ namespace
         "setMode", "setPartDensity", "setSwing",
         "setHostSync", "setMidiOut", "setCapture", "moveTransport",
         "importPart", "setPartLocked", "bypassBlocks", "playWithChanges", "playAlongHost",
-        "editPart", "editChords", "setVoicing", "voiceChords", "swapChord", "auditionNote",
+        "editPart", "editChords", "setVoicing", "voiceChords", "swapChord", "auditionNote", "auditionChordAlternative",
     };
     static_assert (std::size (commandNames) == (size_t) Command::last + 1);
 
@@ -234,6 +234,13 @@ namespace
                     processor.auditionNote (in.kind(), in.nearRange (0, 127), in.nearRange (1, 127));
                     secondsSinceAudition = 0.0;
                     break;
+                case Command::auditionChordAlternative:
+                {
+                    const auto chords = (int) processor.getState().chords.size();
+                    processor.auditionChordAlternative (in.intIn (-1, chords), in.intIn (-1, 24));
+                    secondsSinceAudition = 0.0;
+                    break;
+                }
 
                 case Command::previousState: processor.previousState(); history.previous(); break;
                 case Command::nextState:     processor.nextState(); history.next(); break;
@@ -863,7 +870,7 @@ namespace
                 storedAs (label);
         }
 
-        static constexpr double auditionMayRingSeconds = 2.0;
+        static constexpr double auditionMayRingSeconds = 3.0;   // three chords of 0.4 s and a release
         double secondsSinceAudition = 1.0e9;
 
         void storedAs (const juce::String& label)
