@@ -33,6 +33,15 @@ namespace quillfold
 
     namespace
     {
+        // [66,69,73]
+        juce::String pitchList (const std::vector<std::int32_t>& pitches)
+        {
+            juce::StringArray items;
+            for (const auto pitch : pitches)
+                items.add (juce::String (pitch));
+            return "[" + items.joinIntoString (",") + "]";
+        }
+
         juce::String noteList (const std::vector<NoteEvent>& notes)
         {
             juce::StringArray items;
@@ -46,14 +55,8 @@ namespace quillfold
         {
             juce::StringArray items;
             for (const auto& chord : chords)
-            {
-                juce::StringArray pitches;
-                for (const auto pitch : chord.pitches)
-                    pitches.add (juce::String (pitch));
-
-                items.add ("{\"root\":" + juce::String (chord.root) + ",\"pitches\":[" + pitches.joinIntoString (",")
-                           + "],\"start\":" + juce::String (chord.start) + ",\"length\":" + juce::String (chord.length) + "}");
-            }
+                items.add ("{\"root\":" + juce::String (chord.root) + ",\"pitches\":" + pitchList (chord.pitches)
+                           + ",\"start\":" + juce::String (chord.start) + ",\"length\":" + juce::String (chord.length) + "}");
             return "[" + items.joinIntoString (",") + "]";
         }
     }
@@ -62,15 +65,9 @@ namespace quillfold
     {
         juce::StringArray items;
         for (const auto& a : alternatives)
-        {
-            juce::StringArray pitches;
-            for (const auto pitch : a.pitches)
-                pitches.add (juce::String (pitch));
-
             items.add ("{\"name\":" + jsonString (a.name) + ",\"family\":" + jsonString (a.family) + ",\"root\":" + juce::String (a.root)
-                       + ",\"pitches\":[" + pitches.joinIntoString (",") + "],\"commonTones\":" + juce::String (a.commonTones)
+                       + ",\"pitches\":" + pitchList (a.pitches) + ",\"commonTones\":" + juce::String (a.commonTones)
                        + ",\"movement\":" + juce::String (a.movement) + "}");
-        }
         return "[" + items.joinIntoString (",") + "]";
     }
 
