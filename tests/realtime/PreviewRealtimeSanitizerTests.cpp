@@ -4,6 +4,9 @@
 
 #include "RealtimeChecks.h"
 #include "PreviewTestSupport.h"
+#include "generation/DrumGenerator.h"
+#include "model/DrumMap.h"
+#include "preview/DrumKit.h"
 
 #include <gtest/gtest.h>
 
@@ -355,4 +358,53 @@ TEST (PreviewUnderRealtimeSanitizer, PlayerExemptsItsSynthesiserCalls)
     const RealtimeRegion region;
     while (rig.player.isPlaying())
         rig.player.process (rig.buffer);
+}
+
+// The drum kit's voices: a busy Jungle part of 32 bars, every hit started, cut and rung
+// out inside a synthesiser call on the audio thread, with the kit's 16 voices taken over
+// again and again.
+TEST (PreviewUnderRealtimeSanitizer, DrumKitPlaysABusyPartWithoutAllocatingOrLocking)
+{
+    juce::Synthesiser kit;
+    loadDrumKit (kit);
+    kit.setCurrentPlaybackSampleRate (rate);
+    juce::Synthesiser* synths[] { &kit };
+    realtime::checkInsideSynthesiserCalls (synths, 1);
+
+    juce::Random random (7);
+    const auto notes = generateDrums ("Jungle", 32, PartDensity::Busy, random);
+    ASSERT_FALSE (notes.empty());
+
+    constexpr int blockSize = 512;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.ensureSize (4096);
+
+    // The part, then two seconds for the last hits to ring out.
+    const auto sampleOf = [] (const NoteEvent& note) { return (std::int64_t) (note.start * samplesPerStep); };
+    const auto end = sampleOf (notes.back()) + (std::int64_t) (2.0 * rate);
+    std::size_t next = 0;
+    float peak = 0.0f;
+    {
+        const RealtimeRegion region;
+        for (std::int64_t blockStart = 0; blockStart < end; blockStart += blockSize)
+        {
+            midi.clear();
+            for (; next < notes.size() && sampleOf (notes[next]) < blockStart + blockSize; ++next)
+                midi.addEvent (juce::MidiMessage::noteOn (drumMap::channel, notes[next].pitch, (juce::uint8) notes[next].velocity),
+                               (int) (sampleOf (notes[next]) - blockStart));
+            buffer.clear();
+            {
+                // As the player calls its synthesisers: the synthesiser's own lock is
+                // exempt, what the voices do inside the call is checked.
+                const realtime::ScopedExemption synthesiserCall;
+                kit.renderNextBlock (buffer, midi, 0, blockSize);
+            }
+            peak = juce::jmax (peak, buffer.getMagnitude (0, blockSize));
+        }
+    }
+
+    realtime::checkInsideSynthesiserCalls (nullptr, 0);
+    EXPECT_GT (peak, 0.0f);
+    EXPECT_LT (peak, 1.0f);
 }
