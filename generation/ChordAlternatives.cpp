@@ -121,12 +121,13 @@ namespace
 
         std::vector<Candidate> candidates;
 
-        // The mode's other chords.
+        // The mode's chords on its other degrees (the chord's own root is the colours' to vary).
         for (std::size_t degree = 0; degree < 7; ++degree)
         {
             const auto chordOnDegree = diatonicChord (scale, degree, withSeventh);
-            if (! isDiminishedOrAugmented (chordOnDegree))
-                candidates.push_back ({ "In key", pitchClassOf (key + scale[degree]), chordOnDegree });
+            const auto degreeRoot = pitchClassOf (key + scale[degree]);
+            if (degreeRoot != rootClass && ! isDiminishedOrAugmented (chordOnDegree))
+                candidates.push_back ({ "In key", degreeRoot, chordOnDegree });
         }
 
         // The parallel mode's chords that bring a note of their own.

@@ -72,6 +72,7 @@ TEST (ChordAlternatives, FamiliesHoldTheModesChordsTheParallelModesDominantsAndC
         const auto alternatives = chordAlternatives (c.state, c.chordIndex);
         auto roots = rootsByFamily (alternatives);
         EXPECT_EQ (roots["In key"], c.inKey) << c.what;
+        EXPECT_EQ (roots["In key"].count (c.state.chords[(std::size_t) c.chordIndex].root % 12), 0u) << c.what;
         EXPECT_EQ (roots["Dominant"], c.dominants) << c.what;
         EXPECT_EQ (roots["Colour"], (std::set<int> { c.state.chords[(std::size_t) c.chordIndex].root % 12 })) << c.what;
         // Borrowed chords that the scale also holds are offered in key, not twice.
