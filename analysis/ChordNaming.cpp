@@ -8,7 +8,7 @@ namespace quillfold
     {
         bool present[12] = {};
         for (const auto pitch : chord.pitches)
-            present[(((pitch - chord.root) % 12) + 12) % 12] = true;
+            present[pitchClassOf (pitch - chord.root)] = true;
 
         const bool minorThird = present[3] && ! present[4];
         const bool diminishedFifth = present[6] && ! present[7];

@@ -87,7 +87,7 @@ ReadChords readChords (const std::vector<NoteEvent>& notes, std::int32_t totalSt
         auto& chord = read.chords[i];
         const auto named = namedRootOf (i);
         const auto rootClass = named >= 0 ? named : recogniseChordRoot (chord.pitches, read.key);
-        chord.root = keyPitch + (((rootClass - keyPitch) % 12) + 12) % 12;
+        chord.root = keyPitch + pitchClassOf (rootClass - keyPitch);
     }
 
     return read;

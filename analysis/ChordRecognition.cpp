@@ -5,7 +5,6 @@
 
 namespace
 {
-    std::int32_t pitchClassOf (std::int32_t pitch) noexcept { return ((pitch % 12) + 12) % 12; }
 
     // Chord shapes as sets of intervals above the root, simplest first.
     using Shape = std::uint16_t;   // bit n: the interval of n semitones

@@ -7,7 +7,6 @@
 
 namespace
 {
-    std::int32_t pitchClassOf (std::int32_t pitch) noexcept { return ((pitch % 12) + 12) % 12; }
 
     // How much each piece of evidence counts. The scale comes first by far: a key whose
     // scale leaves out notes that sound loses to one that holds them, whatever the cues.

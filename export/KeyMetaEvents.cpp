@@ -25,7 +25,6 @@ namespace
         return 9;
     }
 
-    std::int32_t pitchClassOf (std::int32_t pitch) noexcept { return ((pitch % 12) + 12) % 12; }
 }
 
 namespace keyMetaEvents

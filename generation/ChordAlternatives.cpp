@@ -14,7 +14,6 @@
 
 namespace
 {
-    std::int32_t pitchClassOf (std::int32_t pitch) noexcept { return ((pitch % 12) + 12) % 12; }
 
     using Intervals = std::vector<std::int32_t>;   // semitones above the root, ascending
 

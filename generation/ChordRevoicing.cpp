@@ -10,11 +10,6 @@ namespace revoicing
     {
         using Pitches = std::vector<std::int32_t>;
 
-        std::int32_t pitchClassOf (std::int32_t pitch) noexcept
-        {
-            return ((pitch % 12) + 12) % 12;
-        }
-
         // The chord's voices as pitch classes, ascending, a doubled one as often as it sounds.
         Pitches pitchClassesOf (const ChordEvent& chord)
         {

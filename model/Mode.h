@@ -70,10 +70,16 @@ inline constexpr bool isPlainMode (Mode mode) noexcept
     return mode == Mode::Minor || mode == Mode::Major;
 }
 
+// The pitch class of a pitch, 0 (C) .. 11 (B), for negative numbers too.
+inline constexpr std::int32_t pitchClassOf (std::int32_t pitch) noexcept
+{
+    return ((pitch % 12) + 12) % 12;
+}
+
 // Whether a pitch belongs to the mode's scale over the key, in any octave.
 inline constexpr bool isInScale (std::int32_t pitch, std::int32_t key, Mode mode) noexcept
 {
-    const auto offset = ((pitch - key) % 12 + 12) % 12;
+    const auto offset = pitchClassOf (pitch - key);
     for (const auto interval : scaleOf (mode))
         if (interval == offset)
             return true;

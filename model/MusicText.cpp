@@ -10,7 +10,7 @@ namespace quillfold
 
     juce::String pitchClassName (std::int32_t pitch)
     {
-        return pitchClassNames()[((pitch % 12) + 12) % 12];
+        return pitchClassNames()[pitchClassOf (pitch)];
     }
 
     juce::String barPosition (std::int32_t step)

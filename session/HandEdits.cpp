@@ -57,8 +57,8 @@ namespace
             if (const auto shift = transposition (before[index].pitches, chord.pitches); shift.has_value() && isMidiNote (before[index].root + *shift))
                 return before[index].root + *shift;
 
-        const auto rootClass = recogniseChordRoot (chord.pitches, EstimatedKey { ((key % 12) + 12) % 12, mode });
-        return key + (((rootClass - key) % 12) + 12) % 12;
+        const auto rootClass = recogniseChordRoot (chord.pitches, EstimatedKey { pitchClassOf (key), mode });
+        return key + pitchClassOf (rootClass - key);
     }
 }
 

@@ -155,7 +155,9 @@ TEST (ChordAlternatives, ASwapReplacesTheChordAndRegeneratesOnlyTheUnlockedParts
     EXPECT_EQ (state.chords[(std::size_t) index].length, span.length);
     for (std::size_t i = 0; i < state.chords.size(); ++i)
         if ((int) i != index)
+        {
             EXPECT_EQ (state.chords[i], before.chords[i]);
+        }
 
     EXPECT_EQ (state.bass, before.bass);
     for (const auto part : { Part::Melody, Part::Arp })
@@ -174,7 +176,9 @@ TEST (ChordAlternatives, ASwapReplacesTheChordAndRegeneratesOnlyTheUnlockedParts
         for (const auto& note : *noteListFor (state, part))
         {
             if (note.start >= span.start && note.start < span.start + span.length)
+            {
                 EXPECT_LE (note.start + note.length, span.start + span.length);
+            }
         }
     }
 
