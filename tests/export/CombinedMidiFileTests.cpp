@@ -6,6 +6,8 @@
 #include "generation/IdeaGenerator.h"
 #include "analysis/ChordNaming.h"
 
+#include "../support/TestTempFolder.h"
+
 #include <gtest/gtest.h>
 
 // The combined MIDI file of a whole idea, and the names exports carry.
@@ -158,8 +160,7 @@ TEST (CombinedMidiFile, PartTracksCarryTheSingleFilesNotesOnTheirChannels)
 
 TEST (CombinedMidiFile, ReplacesTheTargetWholeAndRefusesAFolder)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("quillfold-combined-test", "", false);
+    const auto folder = testTempFolder().getNonexistentChildFile ("quillfold-combined-test", "", false);
     ASSERT_TRUE (folder.createDirectory());
     const auto target = folder.getChildFile (combinedPartsFileName);
     ASSERT_TRUE (target.replaceWithText (juce::String::repeatedString ("stale ", 1000)));

@@ -7,6 +7,8 @@
 
 #include "ScopedFileSizeLimit.h"
 
+#include "../support/TestTempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -19,8 +21,7 @@ namespace
     {
         TempFolder() { folder.createDirectory(); }
         ~TempFolder() { folder.deleteRecursively(); }
-        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("quillfold-save-test", "", false) };
+        juce::File folder { testTempFolder().getNonexistentChildFile ("quillfold-save-test", "", false) };
     };
 
     MusicalState generatedIdea()

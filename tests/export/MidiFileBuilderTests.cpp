@@ -1,5 +1,7 @@
 #include "export/MidiFileBuilder.h"
 
+#include "../support/TestTempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -58,8 +60,7 @@ namespace
     {
         TempFolder() { folder.createDirectory(); }
         ~TempFolder() { folder.deleteRecursively(); }
-        juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                .getNonexistentChildFile ("quillfold-midi-test", "", false) };
+        juce::File folder { testTempFolder().getNonexistentChildFile ("quillfold-midi-test", "", false) };
     };
 }
 

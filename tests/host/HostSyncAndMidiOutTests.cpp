@@ -33,12 +33,9 @@ namespace
         return { component.getData(), size };
     }
 
-    // The plug-in's saved idea with HOST SYNC and MIDI OUT switched on, as a host
-    // would restore it with a project; returns the idea.
-    std::optional<SavedIdea> switchOnHostSyncAndMidiOut (juce::AudioPluginInstance& plugin)
+    // The idea in a host state the plug-in saved.
+    std::optional<SavedIdea> savedIdeaIn (const juce::MemoryBlock& saved)
     {
-        juce::MemoryBlock saved;
-        plugin.getStateInformation (saved);
         const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
         if (xml == nullptr)
             return std::nullopt;
@@ -46,7 +43,16 @@ namespace
         juce::MemoryBlock component;
         component.fromBase64Encoding (xml->getChildElementAllSubText ("IComponent", {}));
         component = withoutWrapperData (component);
-        auto idea = SavedIdeaFormat::read (component.getData(), component.getSize());
+        return SavedIdeaFormat::read (component.getData(), component.getSize());
+    }
+
+    // The plug-in's saved idea with HOST SYNC and MIDI OUT switched on, as a host
+    // would restore it with a project; returns the idea.
+    std::optional<SavedIdea> switchOnHostSyncAndMidiOut (juce::AudioPluginInstance& plugin)
+    {
+        juce::MemoryBlock saved;
+        plugin.getStateInformation (saved);
+        auto idea = savedIdeaIn (saved);
         if (! idea)
             return std::nullopt;
 
@@ -56,9 +62,31 @@ namespace
         plugin.setStateInformation (state.getData(), (int) state.getSize());
 
         // The plug-in's own message thread makes the idea current soon after (this
-        // thread is the host's message thread, not the plug-in's).
-        juce::Thread::sleep (500);
-        return idea;
+        // thread is the host's message thread, not the plug-in's). Once it has, a
+        // playing transport sends notes out: play from the start until they come,
+        // however busy the machine is, then bypass once to end them and rewind.
+        previewtest::ScriptedPlayHead probe;
+        plugin.setPlayHead (&probe);
+        plugin.prepareToPlay (44100.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        bool sending = false;
+
+        for (int attempt = 0; attempt < 400 && ! sending; ++attempt)
+        {
+            juce::MidiBuffer midi;
+            probe.ppq = 0.0;
+            plugin.processBlock (buffer, midi);
+            for (const auto metadata : midi)
+                sending = sending || metadata.getMessage().isNoteOn();
+            if (! sending)
+                juce::Thread::sleep (25);
+        }
+
+        juce::MidiBuffer ending;
+        plugin.processBlockBypassed (buffer, ending);
+        plugin.releaseResources();
+        plugin.setPlayHead (nullptr);
+        return sending ? std::optional<SavedIdea> (idea) : std::nullopt;
     }
 
     using Events = std::vector<std::tuple<std::int64_t, int, int, int, bool>>;   // sample, channel, pitch, velocity, on
@@ -219,12 +247,7 @@ TEST (HostSyncAndMidiOut, BypassOnAndOffWhilePlayingAndSavesAtRandomMoments)
     EXPECT_GT (saves.size(), 5u);
     for (const auto& saved : saves)
     {
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-        ASSERT_NE (xml, nullptr);
-        juce::MemoryBlock component;
-        component.fromBase64Encoding (xml->getChildElementAllSubText ("IComponent", {}));
-        component = withoutWrapperData (component);
-        const auto idea = SavedIdeaFormat::read (component.getData(), component.getSize());
+        const auto idea = savedIdeaIn (saved);
         ASSERT_TRUE (idea.has_value());
         EXPECT_TRUE (idea->hostSync && idea->midiOut);
     }

@@ -6,6 +6,8 @@
 
 #include "export/MidiFileBuilder.h"
 
+#include "../support/TestTempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -55,8 +57,7 @@ namespace
     struct EditorDragOutTest : ::testing::Test
     {
         // A temporary folder of our own, standing in for the system's.
-        juce::File tempRoot = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                  .getNonexistentChildFile ("quillfold-drag-test", {}, false);
+        juce::File tempRoot = testTempFolder().getNonexistentChildFile ("quillfold-drag-test", {}, false);
         std::unique_ptr<ScopedEnvironmentVariable> tmpdir;
 
         SorvelAudioProcessor processor;

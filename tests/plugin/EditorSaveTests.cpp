@@ -7,6 +7,8 @@
 #include "export/IdeaFolderSave.h"
 #include "export/MidiFileBuilder.h"
 
+#include "../support/TestTempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -18,8 +20,7 @@ namespace
 
     struct EditorSaveTest : ::testing::Test
     {
-        juce::File temp = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                              .getNonexistentChildFile ("quillfold-save-editor-test", {}, false);
+        juce::File temp = testTempFolder().getNonexistentChildFile ("quillfold-save-editor-test", {}, false);
 
         SorvelAudioProcessor processor;
         std::unique_ptr<SorvelAudioProcessorEditor> editor;

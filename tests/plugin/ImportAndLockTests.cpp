@@ -4,6 +4,8 @@
 #include "model/PartLength.h"
 #include "preview/MidiOutputBuffers.h"
 
+#include "../support/TestTempFolder.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -41,7 +43,7 @@ namespace
 
     juce::File writeTemporary (const juce::MemoryBlock& bytes, const juce::String& name)
     {
-        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+        const auto file = testTempFolder().getChildFile (name);
         file.replaceWithData (bytes.getData(), bytes.getSize());
         return file;
     }
@@ -226,7 +228,7 @@ TEST (ImportAndLock, EditorLocksImportsThroughItsChooserAndTakesDroppedFiles)
 // import from a file, through the editor or not, moves it.
 TEST (ImportAndLock, TheImportChooserStartsInTheFolderLastImportedFrom)
 {
-    const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("quillfold-import-folders");
+    const auto temp = testTempFolder().getChildFile ("quillfold-import-folders");
     temp.deleteRecursively();
     const auto loops = temp.getChildFile ("loops"), songs = temp.getChildFile ("songs");
     ASSERT_TRUE (loops.createDirectory() && songs.createDirectory());

@@ -1,5 +1,7 @@
 #include "EditorTestSupport.h"
 
+#include "../support/TestTempFolder.h"
+
 #include <gtest/gtest.h>
 
 // Importing from a file of several tracks: the processor reads the track named, and the
@@ -41,7 +43,7 @@ namespace
 
     juce::File writeTemporary (const juce::MemoryBlock& bytes, const juce::String& name)
     {
-        const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name);
+        const auto file = testTempFolder().getChildFile (name);
         file.replaceWithData (bytes.getData(), bytes.getSize());
         return file;
     }
