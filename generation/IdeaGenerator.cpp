@@ -4,11 +4,15 @@
 #include "generation/BassGenerator.h"
 #include "generation/ChordGenerator.h"
 #include "generation/ChordRevoicing.h"
+#include "generation/DrumGenerator.h"
 #include "generation/MelodyGenerator.h"
 #include "model/PartLength.h"
 
 void generateAllParts (MusicalState& state, juce::Random& random)
 {
+    // The drums draw from a source of their own, taken before any other draw.
+    auto drumRandom = drumRandomFor (random);
+
     if (! state.chords.empty())
         loopPartsToLength (state, chordsLength (state.chords));
 
@@ -33,4 +37,7 @@ void generateAllParts (MusicalState& state, juce::Random& random)
         generateMelody (state, random);
 
     state.chords = std::move (voiced);
+
+    if (! isLocked (state, Part::Drums))
+        state.drums = generateDrums (state.style, state.bars, state.drumsDensity, drumRandom);
 }

@@ -5,7 +5,9 @@
 // A whole idea from the state's settings: chords, then bass line, then arpeggio,
 // then melody, all drawing from one random source. This order fixes which random
 // numbers each part receives, so a seed reproduces an idea everywhere: in the
-// plug-in's Generate All, in the command-line tool and in the tests.
+// plug-in's Generate All, in the command-line tool and in the tests. The drums draw
+// from a source of their own derived from that one's seed (drumRandomFor), so that
+// they leave the other parts' draws as they were.
 //
 // New chords are voiced as the state's voicing says (revoiceChords), without a draw: the
 // bass line and the melody are written over the chords as generated and are the same under

@@ -5,6 +5,7 @@
 #include "generation/ChordGenerator.h"
 #include "generation/ChordLookup.h"
 #include "generation/ChordRevoicing.h"
+#include "generation/DrumGenerator.h"
 #include "generation/HarmonyProfile.h"
 #include "generation/MelodyGenerator.h"
 #include "generation/MelodyScale.h"
@@ -22,7 +23,8 @@ namespace selection
             case Part::Melody: return { false, 1 };
             case Part::Bass:   return { false, 2 };
             case Part::Chords:
-            case Part::Arp:    return { true, 1 };
+            case Part::Arp:
+            case Part::Drums:  return { true, 1 };
         }
         return { true, 1 };
     }
@@ -238,6 +240,7 @@ namespace
             case Part::Melody: generateMelody (scratch, random); break;
             case Part::Bass:   generateBass (scratch, random); break;
             case Part::Arp:    generateArp (scratch, random); break;
+            case Part::Drums:  scratch.drums = generateDrums (scratch.style, scratch.bars, scratch.drumsDensity, random); break;
             case Part::Chords: break;
         }
     }
@@ -300,8 +303,9 @@ namespace
         if (chosen.empty())
             return {};
 
-        // Without chords the generators place nothing: removing the selection would only lose it.
-        if (state.chords.empty())
+        // Without chords the pitched parts' generators place nothing: removing the selection
+        // would only lose it. The drums follow no chords.
+        if (state.chords.empty() && part != Part::Drums)
             return { chosen, 0 };
 
         const auto rules = selection::rulesFor (part);

@@ -15,7 +15,7 @@
 // by the chord generator's voicing search and ninth rule, then takes the state's voicing
 // (revoiceChordAt). Start and length stay; the other chords and the other parts are not touched.
 //
-// Melody, bass line, arpeggio: the part's own generator runs over the current chords into a
+// Melody, bass line, arpeggio, drums: the part's own generator runs over the current chords into a
 // scratch state (the real state's other parts are never touched), the selected notes are
 // removed, and the time they covered is filled with the scratch notes that start inside it.
 // New notes end inside that time too; the notes outside keep pitch, start and velocity.
@@ -29,11 +29,11 @@
 // - Chords: for each selected chord in ascending index order, one nextInt (6) for the new
 //   degree (the six other degrees in ascending order; nextInt (7) over all seven when the
 //   chord's root is no degree of the current key), then one nextFloat for the ninth.
-// - Melody, Bass, Arp: one complete run of the part's generator, drawing exactly as that
+// - Melody, Bass, Arp, Drums: one complete run of the part's generator, drawing exactly as that
 //   generator does. When a run places no usable note inside the selected time, the generator
 //   runs again, up to maxScratchRuns runs in all.
-// An empty or wholly out-of-range selection and a note part with no chords to follow
-// change nothing and make no draws.
+// An empty or wholly out-of-range selection and a pitched note part with no chords to
+// follow change nothing and make no draws.
 //
 // Runs on the message thread like the other commands; it touches nothing but the given state
 // and random source, and must not run while another thread reads that state.
@@ -65,8 +65,8 @@ namespace selection
         std::int32_t minimumLength;    // no note of the part is ever shorter
     };
 
-    // Melody: no overlaps, 1 step. Bass: no overlaps, 2 steps. Arp: overlaps allowed, 1 step.
-    // Chords have no notes to fit and get the arpeggio's rules.
+    // Melody: no overlaps, 1 step. Bass: no overlaps, 2 steps. Arp and drums (a kick under a
+    // hat): overlaps allowed, 1 step. Chords have no notes to fit and get the arpeggio's rules.
     PartRules rulesFor (Part part) noexcept;
 
     // The indexes of selected that lie in 0 .. itemCount - 1, ascending and without repeats.

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-// The musical state: the settings the producer chooses and the four parts
+// The musical state: the settings the producer chooses and the five parts
 // generated from them. Pitches are MIDI note numbers, time is counted in steps
 // (sixteenth notes, 16 to the bar) from step 0, velocities are 1..127.
 
@@ -22,7 +22,8 @@ enum class TrackKind : std::int32_t
     Chords = 1,
     Melody = 2,
     Bass = 3,
-    Arp = 4
+    Arp = 4,
+    Drums = 5
 };
 
 struct ChordEvent
@@ -76,23 +77,25 @@ struct MusicalState
     PartDensity melodyDensity = PartDensity::Normal;
     PartDensity bassDensity = PartDensity::Normal;
     PartDensity arpDensity = PartDensity::Normal;
+    PartDensity drumsDensity = PartDensity::Normal;
     std::int32_t swing = 0;
 
     // How the chords are voiced when they are generated (ChordVoicing.h).
     ChordVoicing voicing = ChordVoicing::AsGenerated;
 
     // Locked parts are kept as they are when the whole idea is generated; indexed in the
-    // order Chords, Melody, Bass, Arp (see Parts.h: isLocked, setLocked).
-    std::array<bool, 4> locked {};
+    // order Chords, Melody, Bass, Arp, Drums (see Parts.h: isLocked, setLocked).
+    std::array<bool, 5> locked {};
 
     std::vector<ChordEvent> chords;  // ascending start, tiling 0 .. bars * 16
     std::vector<NoteEvent> melody;
     std::vector<NoteEvent> bass;
     std::vector<NoteEvent> arp;
+    std::vector<NoteEvent> drums;    // on the General MIDI drum map (DrumMap.h)
 
     std::int32_t totalSteps() const noexcept { return bars * stepsPerBar; }
 
-    // A state with this one's settings (everything but the four parts) and no parts yet.
+    // A state with this one's settings (everything but the five parts) and no parts yet.
     MusicalState withSettingsOnly() const
     {
         MusicalState fresh;
@@ -104,6 +107,7 @@ struct MusicalState
         fresh.melodyDensity = melodyDensity;
         fresh.bassDensity = bassDensity;
         fresh.arpDensity = arpDensity;
+        fresh.drumsDensity = drumsDensity;
         fresh.swing = swing;
         fresh.voicing = voicing;
         fresh.locked = locked;
@@ -116,9 +120,10 @@ struct MusicalState
     {
         return key == other.key && isMinor == other.isMinor && bars == other.bars && style == other.style
             && mode == other.mode && melodyDensity == other.melodyDensity && bassDensity == other.bassDensity
-            && arpDensity == other.arpDensity && swing == other.swing && voicing == other.voicing
+            && arpDensity == other.arpDensity && drumsDensity == other.drumsDensity && swing == other.swing && voicing == other.voicing
             && locked == other.locked
-            && chords == other.chords && melody == other.melody && bass == other.bass && arp == other.arp;
+            && chords == other.chords && melody == other.melody && bass == other.bass && arp == other.arp
+            && drums == other.drums;
     }
     bool operator!= (const MusicalState& other) const { return ! (*this == other); }
 };

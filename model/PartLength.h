@@ -42,7 +42,7 @@ inline void loopPartsToLength (MusicalState& state, std::int32_t oldSteps)
         return;
 
     state.chords = loopedToLength (state.chords, oldSteps, newSteps);
-    for (const auto part : { Part::Melody, Part::Bass, Part::Arp })
+    for (const auto part : { Part::Melody, Part::Bass, Part::Arp, Part::Drums })
         if (auto* notes = noteListFor (state, part))
             *notes = loopedToLength (*notes, oldSteps, newSteps);
 }

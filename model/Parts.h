@@ -4,8 +4,9 @@
 
 #include <array>
 #include <optional>
+#include <tuple>
 
-// The four parts of an idea. Unlike TrackKind, a Part is always one part: code
+// The five parts of an idea. Unlike TrackKind, a Part is always one part: code
 // that acts on one part takes a Part, and "all parts" is a choice of its own
 // wherever one exists (the preview's PLAY ALL).
 enum class Part : std::int32_t
@@ -13,14 +14,20 @@ enum class Part : std::int32_t
     Chords = 0,
     Melody = 1,
     Bass = 2,
-    Arp = 3
+    Arp = 3,
+    Drums = 4
 };
 
-inline constexpr int numParts = 4;
+inline constexpr int numParts = 5;
 
-// Chords, Melody, Bass, Arp: the order of the editor's part panels, the preview's
+// Chords, Melody, Bass, Arp, Drums: the order of the editor's part panels, the preview's
 // per-part settings and the tool's files.
-inline constexpr std::array<Part, numParts> allParts { Part::Chords, Part::Melody, Part::Bass, Part::Arp };
+inline constexpr std::array<Part, numParts> allParts { Part::Chords, Part::Melody, Part::Bass, Part::Arp, Part::Drums };
+
+// The four pitched parts, written in the idea's key: everything but the drums.
+inline constexpr std::array<Part, 4> pitchedParts { Part::Chords, Part::Melody, Part::Bass, Part::Arp };
+
+static_assert (std::tuple_size_v<decltype (MusicalState::locked)> == numParts, "a lock for every part");
 
 // Everything the project calls a part, in one table.
 struct PartInfo
@@ -32,7 +39,7 @@ struct PartInfo
     const char* toolName;      // "chords": the command-line tool's --part value
     const char* description;   // "bass line": the tool's sentences
     std::int32_t accentIndex;  // the part's accent in the editor's palette of part colours
-    std::int32_t midiChannel;  // 1..4: the part's track in the combined MIDI file
+    std::int32_t midiChannel;  // 1..4, drums 10: the part's channel in its files and on MIDI OUT
 };
 
 inline constexpr std::array<PartInfo, numParts> partTable { {
@@ -40,9 +47,10 @@ inline constexpr std::array<PartInfo, numParts> partTable { {
     { Part::Melody, TrackKind::Melody, "Melody", "Zentrope_melody.mid", "melody", "melody",    1, 2 },
     { Part::Bass,   TrackKind::Bass,   "Bass",   "Zentrope_bass.mid",   "bass",   "bass line", 2, 3 },
     { Part::Arp,    TrackKind::Arp,    "Arp",    "Zentrope_arp.mid",    "arp",    "arpeggio",  3, 4 },
+    { Part::Drums,  TrackKind::Drums,  "Drums",  "Zentrope_drums.mid",  "drums",  "drums",     4, 10 },
 } };
 
-// The file that holds all four parts, one track each.
+// The file that holds all the parts, one track each.
 inline constexpr const char* combinedPartsFileName = "Zentrope_all.mid";
 
 constexpr int partIndex (Part part) noexcept                 { return static_cast<int> (part); }
@@ -67,7 +75,7 @@ inline std::optional<Part> partNamed (const juce::String& name)
     return std::nullopt;
 }
 
-// The note list of Melody, Bass or Arp; nullptr for Chords, whose chords are a list of their own.
+// The note list of Melody, Bass, Arp or Drums; nullptr for Chords, whose chords are a list of their own.
 inline std::vector<NoteEvent>* noteListFor (MusicalState& state, Part part) noexcept
 {
     switch (part)
@@ -75,6 +83,7 @@ inline std::vector<NoteEvent>* noteListFor (MusicalState& state, Part part) noex
         case Part::Melody: return &state.melody;
         case Part::Bass:   return &state.bass;
         case Part::Arp:    return &state.arp;
+        case Part::Drums:  return &state.drums;
         case Part::Chords: return nullptr;
     }
     return nullptr;
@@ -85,7 +94,7 @@ inline const std::vector<NoteEvent>* noteListFor (const MusicalState& state, Par
     return noteListFor (const_cast<MusicalState&> (state), part);
 }
 
-// The density setting of Melody, Bass or Arp; nullptr for Chords, which have none.
+// The density setting of Melody, Bass, Arp or Drums; nullptr for Chords, which have none.
 inline PartDensity* densityFor (MusicalState& state, Part part) noexcept
 {
     switch (part)
@@ -93,6 +102,7 @@ inline PartDensity* densityFor (MusicalState& state, Part part) noexcept
         case Part::Melody: return &state.melodyDensity;
         case Part::Bass:   return &state.bassDensity;
         case Part::Arp:    return &state.arpDensity;
+        case Part::Drums:  return &state.drumsDensity;
         case Part::Chords: return nullptr;
     }
     return nullptr;

@@ -19,8 +19,8 @@
 class MidiOutputBuffers
 {
 public:
-    // Room for about 3,600 events for the host's MIDI and as many for the preview's.
-    static constexpr int reservedBytes = 64 * 1024;
+    // Room for about 4,500 events for the host's MIDI and as many for the preview's.
+    static constexpr int reservedBytes = 80 * 1024;
 
     MidiOutputBuffers();
 

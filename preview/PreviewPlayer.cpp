@@ -12,14 +12,25 @@ namespace
     constexpr std::size_t midiBytesPerEvent = sizeof (std::int32_t) + sizeof (std::uint16_t) + 3;
 }
 
+std::int32_t PreviewPlayer::initialSoundOf (Part part) noexcept
+{
+    switch (part)
+    {
+        case Part::Chords: return pianoSound;
+        case Part::Melody: return electricPianoSound;
+        case Part::Bass:   return bassSynthSound;
+        case Part::Arp:    return pluckSound;
+        case Part::Drums:  return pianoSound;
+    }
+    return pianoSound;
+}
+
 PreviewPlayer::PreviewPlayer()
 {
-    const std::int32_t initialSounds[numParts] = { pianoSound, electricPianoSound, bassSynthSound, pluckSound };
-
-    for (int part = 0; part < numParts; ++part)
+    for (const auto part : allParts)
     {
-        trackSound[(size_t) part].store (initialSounds[part]);
-        trackVolume[(size_t) part].store (1.0f);
+        trackSound[(size_t) partIndex (part)].store (initialSoundOf (part));
+        trackVolume[(size_t) partIndex (part)].store (1.0f);
     }
 
     for (int sound = 0; sound < numPreviewSounds; ++sound)

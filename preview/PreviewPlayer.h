@@ -114,6 +114,7 @@ public:
     void audition (Part part, std::int32_t pitch, std::int32_t velocity) noexcept;
 
     static juce::StringArray getSoundNames();
+    static std::int32_t initialSoundOf (Part part) noexcept;   // a new idea's sound for the part
     int getTrackSound (Part part) const noexcept;
     void setTrackSound (Part part, int soundIndex);
 

@@ -4,6 +4,7 @@
 #include "generation/BassGenerator.h"
 #include "generation/ChordGenerator.h"
 #include "generation/ChordRevoicing.h"
+#include "generation/DrumGenerator.h"
 #include "generation/IdeaGenerator.h"
 #include "generation/MelodyGenerator.h"
 #include "preview/PreviewPlayer.h"
@@ -177,6 +178,7 @@ void IdeaSession::generateCurrent (TrackKind kind)
             case TrackKind::Melody: ::generateMelody (state, random); break;
             case TrackKind::Bass:   ::generateBass (state, random);   break;
             case TrackKind::Arp:    ::generateArp (state, random);    break;
+            case TrackKind::Drums:  state.drums = ::generateDrums (state.style, state.bars, state.drumsDensity, random); break;
             case TrackKind::All:
             default: break;
         }

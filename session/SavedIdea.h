@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/MusicalState.h"
+#include "model/Parts.h"
 
 #include <array>
 #include <optional>
@@ -23,7 +23,7 @@ struct SavedIdea
     MusicalState state;
     std::vector<HistoryEntry> history;   // oldest first, 1 to 30 entries
     std::int32_t historyIndex = 0;       // the entry the state was last stored to or restored from
-    std::array<PartPreview, 4> parts;    // Chords, Melody, Bass, Arp
+    std::array<PartPreview, numParts> parts;   // Chords, Melody, Bass, Arp, Drums
     bool loopEnabled = false;
     bool hostSync = false;               // the preview follows the host's tempo and transport
     bool midiOut = false;                // the preview plays into the host's instruments, not its own sound

@@ -41,7 +41,7 @@ bool SavedIdeaRules::stateFits (const MusicalState& state)
                               && modeOf (state) == state.mode && state.isMinor == hasMinorThird (state.mode);
 
     return settingsInRange && nameFits (state.style) && chordsFit (state.chords)
-        && notesFit (state.melody) && notesFit (state.bass) && notesFit (state.arp);
+        && notesFit (state.melody) && notesFit (state.bass) && notesFit (state.arp) && notesFit (state.drums);
 }
 
 bool SavedIdeaRules::nameFits (const juce::String& text)   { return text.length() <= longestName; }

@@ -26,8 +26,8 @@ namespace
         const juce::Identifier swing { "swing" };
         const juce::Identifier voicing { "voicing" };
         const juce::Identifier locked { "locked" };
-        const std::array<juce::Identifier, 3> densities { juce::Identifier ("melodyDensity"), juce::Identifier ("bassDensity"),
-                                                          juce::Identifier ("arpDensity") };
+        const std::array<juce::Identifier, 4> densities { juce::Identifier ("melodyDensity"), juce::Identifier ("bassDensity"),
+                                                          juce::Identifier ("arpDensity"), juce::Identifier ("drumsDensity") };
         const juce::Identifier position { "position" };
         const juce::Identifier label { "label" };
         const juce::Identifier loop { "loop" };
@@ -47,9 +47,10 @@ namespace
         const juce::Identifier length { "length" };
         const juce::Identifier velocity { "velocity" };
 
-        // Parts in the order of SavedIdea::parts; the note lists are the last three.
-        const std::array<juce::Identifier, 4> parts { juce::Identifier ("Chords"), juce::Identifier ("Melody"),
-                                                      juce::Identifier ("Bass"), juce::Identifier ("Arp") };
+        // Parts in the order of SavedIdea::parts; the note lists are the last four.
+        const std::array<juce::Identifier, numParts> parts { juce::Identifier ("Chords"), juce::Identifier ("Melody"),
+                                                             juce::Identifier ("Bass"), juce::Identifier ("Arp"),
+                                                             juce::Identifier ("Drums") };
     }
 
     // The mode by the name the tool uses ("minor", "dorian", "harmonic-minor"); a name
@@ -71,7 +72,7 @@ namespace
         return PartDensity::Normal;
     }
 
-    const std::array<Part, 3> densityParts { Part::Melody, Part::Bass, Part::Arp };
+    const std::array<Part, 4> densityParts { Part::Melody, Part::Bass, Part::Arp, Part::Drums };
 
     using Column = std::vector<std::int32_t>;
 
@@ -219,6 +220,7 @@ namespace
         tree.appendChild (writeNotes (ids::parts[1], state.melody), nullptr);
         tree.appendChild (writeNotes (ids::parts[2], state.bass), nullptr);
         tree.appendChild (writeNotes (ids::parts[3], state.arp), nullptr);
+        tree.appendChild (writeNotes (ids::parts[4], state.drums), nullptr);
         return tree;
     }
 
@@ -338,10 +340,17 @@ namespace
         if (! chords || ! melody || ! bass || ! arp)
             return std::nullopt;
 
+        // Projects saved before the drums have none until the next generation.
+        const auto drumsTree = tree.getChildWithName (ids::parts[4]);
+        auto drums = drumsTree.isValid() ? readNotes (drumsTree) : std::optional<std::vector<NoteEvent>> (std::vector<NoteEvent> {});
+        if (! drums)
+            return std::nullopt;
+
         state.chords = std::move (*chords);
         state.melody = std::move (*melody);
         state.bass = std::move (*bass);
         state.arp = std::move (*arp);
+        state.drums = std::move (*drums);
 
         if (! SavedIdeaRules::stateFits (state))
             return std::nullopt;
@@ -391,6 +400,14 @@ namespace
         for (size_t i = 0; i < idea.parts.size(); ++i)
         {
             const auto part = tree.getChildWithName (ids::parts[i]);
+
+            // A part added since the project was saved starts as a new idea's does.
+            if (! part.isValid() && allParts[i] == Part::Drums)
+            {
+                idea.parts[i] = { 1.0f, PreviewPlayer::initialSoundOf (allParts[i]) };
+                continue;
+            }
+
             const auto& volume = part.getProperty (ids::volume);
             const auto& sound = part.getProperty (ids::sound);
             if (! (volume.isDouble() || volume.isInt()) || ! sound.isInt())
@@ -404,10 +421,10 @@ namespace
     }
 }
 
-// The trees of the largest idea (the idea; its state with four parts; the history, each
-// entry with a state of four parts; the preview with four parts) stay well within what
+// The trees of the largest idea (the idea; its state with five parts; the history, each
+// entry with a state of five parts; the preview with five parts) stay well within what
 // the reader's guard takes.
-static_assert (1 + 5 + 1 + StateHistory::maximumEntries * 6 + 5 <= ValueTreeGuard::Limits {}.maximumTrees);
+static_assert (1 + 6 + 1 + StateHistory::maximumEntries * 7 + 6 <= ValueTreeGuard::Limits {}.maximumTrees);
 
 //==============================================================================
 juce::ValueTree SavedIdeaTree::write (const SavedIdea& idea)

@@ -3,6 +3,7 @@
 #include "generation/ArpGenerator.h"
 #include "generation/BassGenerator.h"
 #include "generation/ChordGenerator.h"
+#include "generation/DrumGenerator.h"
 #include "generation/MelodyGenerator.h"
 #include "generation/IdeaGenerator.h"
 #include "model/PartLength.h"
@@ -45,17 +46,20 @@ TEST (IdeaSession, SettersClampAndChangeNoPart)
     EXPECT_EQ (session.getHistory().size(), 1);
 }
 
-TEST (IdeaSession, GenerateAllRunsChordsBassArpMelodyFromOneRandomSource)
+TEST (IdeaSession, GenerateAllRunsChordsBassArpMelodyFromOneRandomSourceAndTheDrumsFromItsSeed)
 {
     IdeaSession session ({}, seed);
     session.generateAll();
 
     MusicalState expected;
     juce::Random random (seed);
+    auto drumRandom = drumRandomFor (random);
     generateChords (expected, random);
     generateBass (expected, random);
     generateArp (expected, random);
     generateMelody (expected, random);
+    expected.drums = generateDrums (expected.style, expected.bars, expected.drumsDensity, drumRandom);
+    EXPECT_FALSE (expected.drums.empty());
 
     EXPECT_EQ (session.getState(), expected);
     EXPECT_EQ (session.getHistory().labels(), juce::StringArray ({ "1. Generate All" }));
@@ -318,11 +322,16 @@ TEST (IdeaSession, GenerateAllKeepsLockedPartsAndSkipsTheirDraws)
     generateAllParts (idea, first);
 
     using Generator = void (*) (MusicalState&, juce::Random&);
-    struct Case { Part locked; std::vector<Generator> others; };
+    const Generator drums = [] (MusicalState& state, juce::Random& random)
+    {
+        state.drums = generateDrums (state.style, state.bars, state.drumsDensity, random);
+    };
+    struct Case { Part locked; std::vector<Generator> others; bool newDrums; };
     const std::vector<Case> cases {
-        { Part::Chords, { &generateBass, &generateArp, &generateMelody } },
-        { Part::Bass,   { &generateChords, &generateArp, &generateMelody } },
-        { Part::Melody, { &generateChords, &generateBass, &generateArp } },
+        { Part::Chords, { &generateBass, &generateArp, &generateMelody }, true },
+        { Part::Bass,   { &generateChords, &generateArp, &generateMelody }, true },
+        { Part::Melody, { &generateChords, &generateBass, &generateArp }, true },
+        { Part::Drums,  { &generateChords, &generateBass, &generateArp, &generateMelody }, false },
     };
 
     for (const auto& c : cases)
@@ -336,8 +345,11 @@ TEST (IdeaSession, GenerateAllKeepsLockedPartsAndSkipsTheirDraws)
 
         auto byHand = locked;
         juce::Random sameRandom (seed + 1);
+        auto drumRandom = drumRandomFor (sameRandom);
         for (const auto generator : c.others)
             generator (byHand, sameRandom);
+        if (c.newDrums)
+            drums (byHand, drumRandom);
 
         EXPECT_EQ (viaGenerateAll, byHand) << partInfo (c.locked).name;
         if (c.locked == Part::Chords)

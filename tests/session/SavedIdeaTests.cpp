@@ -5,10 +5,12 @@
 
 #include "generation/IdeaGenerator.h"
 #include "generation/StyleCatalogue.h"
+#include "preview/PreviewPlayer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -27,6 +29,7 @@ namespace
             session.setStyle (styleNames()[(int) ((seed + i) % numStyles)]);
             session.setMode (modeFromIndex (i % modeCount));
             session.setPartDensity (TrackKind::Bass, partDensityFromIndex (i % partDensityCount));
+            session.setPartDensity (TrackKind::Drums, partDensityFromIndex ((i + 1) % partDensityCount));
             session.setSwing (i * 13);
             session.setVoicing (chordVoicingFromIndex (i % chordVoicingCount));
             session.setPartLocked (TrackKind::Melody, i % 2 == 0);
@@ -47,7 +50,7 @@ namespace
         for (int i = 0; i < session.getHistory().size(); ++i)
             idea.history.push_back (session.getHistory()[i]);
         idea.historyIndex = session.getHistory().index();
-        idea.parts = { { { 0.25f, 3 }, { 1.0f, 0 }, { 0.0f, 6 }, { 0.7f, 2 } } };
+        idea.parts = { { { 0.25f, 3 }, { 1.0f, 0 }, { 0.0f, 6 }, { 0.7f, 2 }, { 0.5f, 1 } } };
         idea.loopEnabled = true;
         idea.exportFolder = juce::String (juce::CharPointer_UTF8 ("/home/producer/Ideen f\xc3\xbcr Lo-Fi"));
         idea.importFolder = juce::String (juce::CharPointer_UTF8 ("/home/producer/Samples/Akkorde \xc3\xa4lter"));
@@ -194,6 +197,45 @@ TEST (SavedIdea, AnIdeaWithoutAnImportFolderSavesAsBeforeItWasKept)
 }
 
 // Likewise the voicing: a state voiced as generated writes none.
+// A project saved before the drums were a part holds no Drums trees and no drums
+// density: it opens with no drums in the state and in every history entry, the drums
+// at normal density, and the drums' preview as a new idea has it.
+TEST (SavedIdea, AProjectSavedBeforeTheDrumsOpensWithoutDrumsUntilTheNextGeneration)
+{
+    const auto idea = ideaWithHistory (11, 6, 8);
+    ASSERT_FALSE (idea.state.drums.empty());
+
+    auto tree = SavedIdeaTree::write (idea);
+    std::function<void (juce::ValueTree&)> removeDrums = [&] (juce::ValueTree& node)
+    {
+        node.removeProperty ("drumsDensity", nullptr);
+        node.removeChild (node.getChildWithName ("Drums"), nullptr);
+        for (auto child : node)
+            removeDrums (child);
+    };
+    removeDrums (tree);
+
+    const auto restored = readBack (bytesOf (tree));
+    ASSERT_TRUE (restored.has_value());
+
+    auto expected = idea;
+    const auto withoutDrums = [] (MusicalState& state)
+    {
+        state.drums.clear();
+        state.drumsDensity = PartDensity::Normal;
+    };
+    withoutDrums (expected.state);
+    for (auto& entry : expected.history)
+        withoutDrums (entry.state);
+    expected.parts[(size_t) partIndex (Part::Drums)] = { 1.0f, PreviewPlayer::initialSoundOf (Part::Drums) };
+    EXPECT_EQ (*restored, expected);
+
+    // Broken drums refuse the idea as any other part's would.
+    tree = SavedIdeaTree::write (idea);
+    tree.getChildWithName ("State").getChildWithName ("Drums").setProperty ("count", 1000, nullptr);
+    EXPECT_FALSE (readBack (bytesOf (tree)).has_value());
+}
+
 TEST (SavedIdea, AStateVoicedAsGeneratedSavesNoVoicing)
 {
     auto idea = ideaWithHistory (8, 1, 8);
