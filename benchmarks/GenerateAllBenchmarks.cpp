@@ -1,13 +1,10 @@
-#include "generation/ArpGenerator.h"
-#include "generation/BassGenerator.h"
-#include "generation/ChordGenerator.h"
-#include "generation/MelodyGenerator.h"
+#include "generation/IdeaGenerator.h"
 
 #include <benchmark/benchmark.h>
 
-// Generate All as the processor runs it at a click: chords, bass line, arpeggio and melody,
-// in that order, from one random source. The argument is the length in bars.
-static void generateAllParts (benchmark::State& benchState)
+// Generate All as the processor runs it at a click: chords, bass line, arpeggio and melody
+// from one random source, and the drums from their own. The argument is the length in bars.
+static void generateAll (benchmark::State& benchState)
 {
     MusicalState state;
     state.bars = static_cast<std::int32_t> (benchState.range (0));
@@ -15,12 +12,9 @@ static void generateAllParts (benchmark::State& benchState)
 
     for (auto _ : benchState)
     {
-        generateChords (state, random);
-        generateBass (state, random);
-        generateArp (state, random);
-        generateMelody (state, random);
-        benchmark::DoNotOptimize (state.melody.data());
+        generateAllParts (state, random);
+        benchmark::DoNotOptimize (state.drums.data());
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK (generateAllParts)->Arg (8)->Arg (32)->Unit (benchmark::kMicrosecond);
+BENCHMARK (generateAll)->Arg (8)->Arg (32)->Unit (benchmark::kMicrosecond);
