@@ -8,6 +8,14 @@
 // in, the preview's notes out to the host's MIDI beside the host's own events.
 //
 // Audio thread only; allocates nothing and waits for nothing.
+
+// The releases one block of the preview may send besides its schedule's events (every
+// pitch of all five parts, twice, the All Notes Off of each part's channel and an
+// audition) fit in the preview's half of the MIDI output's reserve, where a three-byte
+// event takes nine bytes.
+static_assert (PreviewPlayer::mostReleaseEventsPerBlock * 9 <= MidiOutputBuffers::reservedBytes / 2,
+               "the preview's releases fit in its share of the MIDI output's reserve");
+
 class PreviewHostConnection
 {
 public:

@@ -2,6 +2,27 @@
 
 #include <cmath>
 
+namespace
+{
+    // Each part has a channel of its own on the MIDI output, so that a note-off or an All
+    // Notes Off of one part never ends another's notes.
+    constexpr bool everyPartHasAChannelOfItsOwn()
+    {
+        for (std::size_t i = 0; i < partTable.size(); ++i)
+        {
+            if (partTable[i].midiChannel < 1 || partTable[i].midiChannel > 16 || partIndex (partTable[i].part) != (int) i)
+                return false;
+
+            for (std::size_t j = i + 1; j < partTable.size(); ++j)
+                if (partTable[i].midiChannel == partTable[j].midiChannel)
+                    return false;
+        }
+        return true;
+    }
+
+    static_assert (everyPartHasAChannelOfItsOwn(), "every part on a MIDI channel of its own, in part order");
+}
+
 std::uint8_t PreviewNoteRouter::scaledVelocity (std::int32_t velocity, float volume) noexcept
 {
     const long scaled = std::lroundf ((float) velocity * volume);

@@ -40,7 +40,7 @@ public:
 
     // A note-off for every note that sounds.
     void releaseAll (int offset) noexcept;
-    // MIDI only: All Notes Off on the four parts' channels.
+    // MIDI only: All Notes Off on every part's channel (1 to 4, the drums' 10).
     void sendAllNotesOff (int offset) noexcept;
 
     bool hasSoundingNotes() const noexcept { return soundingCount > 0; }

@@ -3,6 +3,8 @@
 // audio thread's side is in PreviewPlayerAudioThread.cpp.
 #include "preview/PreviewPlayer.h"
 
+#include "preview/DrumKit.h"
+
 #include <cmath>
 
 namespace
@@ -20,7 +22,7 @@ std::int32_t PreviewPlayer::initialSoundOf (Part part) noexcept
         case Part::Melody: return electricPianoSound;
         case Part::Bass:   return bassSynthSound;
         case Part::Arp:    return pluckSound;
-        case Part::Drums:  return pianoSound;
+        case Part::Drums:  return drumKitSound;
     }
     return pianoSound;
 }
@@ -36,6 +38,12 @@ PreviewPlayer::PreviewPlayer()
     for (int sound = 0; sound < numPreviewSounds; ++sound)
     {
         auto& synth = synths[(size_t) sound];
+
+        if (sound == drumKitSound)
+        {
+            loadDrumKit (synth);
+            continue;
+        }
 
         for (int voice = 0; voice < voicesPerSound; ++voice)
             synth.addVoice (new SimplePianoVoice());

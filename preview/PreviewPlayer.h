@@ -156,7 +156,7 @@ public:
     static constexpr int auditionEventsPerBlock = AuditionPhrase::mostPitches * (1 + 2 * AuditionPhrase::mostChords);
     static constexpr int mostReleaseEventsPerBlock = 2 * numParts * 128 + numParts + auditionEventsPerBlock;
 
-    // The synthesiser of a sound (index clamped into 0..6), for tests.
+    // The synthesiser of a sound (index clamped into 0..7), for tests.
     juce::Synthesiser& getSynthesiser (int soundIndex) noexcept;
 
 private:

@@ -91,6 +91,7 @@ void buildSchedule (const MusicalState& state, TrackKind kind, double samplesPer
     if (wants (Part::Melody)) count += 2 * state.melody.size();
     if (wants (Part::Bass))   count += 2 * state.bass.size();
     if (wants (Part::Arp))    count += 2 * state.arp.size();
+    if (wants (Part::Drums))  count += 2 * state.drums.size();
     events.reserve (count);
 
     if (wants (Part::Chords))
@@ -105,6 +106,8 @@ void buildSchedule (const MusicalState& state, TrackKind kind, double samplesPer
         addNotes (events, Part::Melody, state.melody, samplesPerStep, state.swing);
     if (wants (Part::Arp))
         addNotes (events, Part::Arp, state.arp, samplesPerStep, state.swing);
+    if (wants (Part::Drums))
+        addNotes (events, Part::Drums, state.drums, samplesPerStep, state.swing);
 
     std::stable_sort (events.begin(), events.end(), comesBefore);
 }

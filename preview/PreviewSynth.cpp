@@ -22,7 +22,7 @@ namespace
         float detuned;         // weight of sin(1.005·φ), restarting every period
     };
 
-    constexpr SoundShape soundShapes[numPreviewSounds] = {
+    constexpr SoundShape soundShapes[numPitchedPreviewSounds] = {
         //  attack decay  start  sin φ  sin φ2 sin 2φ sin 3φ sin φ/2 sin 1.005φ
         { 500.0f, 4.0, 1.0f,  1.0f,  0.3f,  0.0f,  0.08f, 0.0f,  0.0f },  // Piano
         { 500.0f, 4.0, 1.0f,  0.85f, 0.16f, 0.0f,  0.0f,  0.0f,  0.0f },  // Soft Piano
@@ -54,7 +54,7 @@ namespace
 
 juce::StringArray previewSoundNames()
 {
-    return { "Piano", "Soft Piano", "Electric Piano", "Poly Synth", "Pluck", "Pad", "Bass Synth" };
+    return { "Piano", "Soft Piano", "Electric Piano", "Poly Synth", "Pluck", "Pad", "Bass Synth", "Drum Kit" };
 }
 
 std::int32_t clampPreviewSound (int soundIndex) noexcept
@@ -140,7 +140,7 @@ void SimplePianoVoice::startNote (int midiNoteNumber, float velocity, juce::Synt
     {
         soundIndex = pianoSound->soundIndex;
 
-        if (soundIndex >= 0 && soundIndex < numPreviewSounds)
+        if (soundIndex >= 0 && soundIndex < numPitchedPreviewSounds)
             level *= soundShapes[soundIndex].startLevelFactor;
     }
 }

@@ -6,11 +6,17 @@
 #include <cstdint>
 
 // The preview synthesiser: seven small additive sounds, each two or three sine
-// partials with an attack, an optional exponential decay and a release fade.
-// One juce::Synthesiser plays each sound; the preview sends every part's notes
-// to the synthesiser of the sound chosen for that part.
+// partials with an attack, an optional exponential decay and a release fade, and
+// the drum kit (DrumKit.h). One juce::Synthesiser plays each sound; the preview
+// sends every part's notes to the synthesiser of the sound chosen for that part.
+// Any part may choose any sound: a pitched part on the drum kit sounds only the
+// notes that fall on the drum map, and the drums on a pitched sound play their
+// instruments' pitches as notes.
 
-inline constexpr int numPreviewSounds = 7;
+inline constexpr int numPreviewSounds = 8;
+
+// The sounds SimplePianoVoice plays: every sound but the drum kit, which comes last.
+inline constexpr int numPitchedPreviewSounds = 7;
 
 // The MIDI channel the preview synthesisers play and silence their notes on.
 inline constexpr int previewSynthChannel = 1;
@@ -24,13 +30,18 @@ enum PreviewSound : std::int32_t
     polySynthSound = 3,
     pluckSound = 4,
     padSound = 5,
-    bassSynthSound = 6
+    bassSynthSound = 6,
+    drumKitSound = 7
 };
 
-// "Piano", "Soft Piano", "Electric Piano", "Poly Synth", "Pluck", "Pad", "Bass Synth", in index order.
+static_assert (drumKitSound == numPitchedPreviewSounds && numPreviewSounds == numPitchedPreviewSounds + 1,
+               "the drum kit follows the pitched sounds");
+
+// "Piano", "Soft Piano", "Electric Piano", "Poly Synth", "Pluck", "Pad", "Bass Synth",
+// "Drum Kit", in index order.
 juce::StringArray previewSoundNames();
 
-// Keeps a sound index within 0..6.
+// Keeps a sound index within 0..7.
 std::int32_t clampPreviewSound (int soundIndex) noexcept;
 
 // A juce::Synthesiser whose voice stealing allocates nothing. The framework's

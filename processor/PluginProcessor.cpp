@@ -433,7 +433,7 @@ float SorvelAudioProcessor::getTrackVolume (TrackKind kind) const
     float sum = 0.0f;
     for (const auto each : allParts)
         sum += preview.getTrackVolume (each);
-    return sum * 0.25f;
+    return sum / (float) numParts;
 }
 
 void SorvelAudioProcessor::setLoopEnabled (bool shouldLoop)        { preview.setLoopEnabled (shouldLoop); publishIdea(); }

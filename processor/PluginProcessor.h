@@ -169,7 +169,7 @@ public:
     // keyboard nudges is one entry). False, and nothing changes, for material that does
     // not fit the idea: outside its steps, pitches outside 0..127, velocities outside
     // 1..127, lengths below one step, chords that do not tile it from step 0 to its end.
-    // editPart takes Melody, Bass and Arp; the chords' roots are the processor's to give
+    // editPart takes Melody, Bass, Arp and Drums; the chords' roots are the processor's to give
     // (the roots given are not read).
     bool editPart (TrackKind part, const std::vector<NoteEvent>& notes, bool continuesLastEdit = false);
     bool editChords (const std::vector<ChordEvent>& chords, bool continuesLastEdit = false);
@@ -190,7 +190,8 @@ public:
 
     juce::StringArray getStyleNames() const;
 
-    // Preview playback at 174 quarter notes per minute.
+    // Preview playback at 174 quarter notes per minute: All (PLAY ALL, the five parts) or
+    // one part. A volume of All sets every part's and reads their average.
     void startPlayback (TrackKind kind);
     void stopPlayback();
     void setTrackVolume (TrackKind kind, float value);
@@ -204,13 +205,13 @@ public:
 
     // HOST SYNC: the preview takes the host's tempo (174 where the host gives none) and,
     // while the host's transport plays, follows it: the part or parts last chosen with
-    // startPlayback (all four at first) play locked to the song's position, the idea
+    // startPlayback (all five at first) play locked to the song's position, the idea
     // repeating through the song. Off by default; saved with the project.
     void setHostSync (bool shouldSync);
     bool isHostSync() const;
 
     // MIDI OUT: the preview's notes go to the plug-in's MIDI output (Chords on channel 1,
-    // Melody 2, Bass 3, Arp 4) instead of its own sound. Off by default; saved with the project.
+    // Melody 2, Bass 3, Arp 4, Drums 10) instead of its own sound. Off by default; saved with the project.
     void setMidiOut (bool shouldSend);
     bool isMidiOut() const;
 
@@ -223,7 +224,8 @@ public:
     // A sentence for the status line about the capture: waiting, recording, or its result.
     juce::String getCaptureMessage() const;
 
-    // Preview sounds.
+    // Preview sounds: any part may take any of them, the drum kit included. All has no
+    // sound of its own: it reads 0 and sets nothing.
     juce::StringArray getSoundNames() const;
     int getTrackSound (TrackKind kind) const;
     void setTrackSound (TrackKind kind, int soundIndex);

@@ -93,6 +93,7 @@ namespace
             state.bass.push_back ({ 40 + step, step, 1, 100 });
             state.arp.push_back ({ 84 + step, step, 1, 80 });
             state.chords.push_back ({ 60, { 60 + step }, step, 1 });
+            state.drums.push_back ({ 36 + step, step, 1, 100 });
         }
         return state;
     }

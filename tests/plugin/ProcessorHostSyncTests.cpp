@@ -221,7 +221,7 @@ TEST (ProcessorHostSync, TheTransportPlaysThePartLastChosenIntoTheMidiOutput)
         allNotesOff += m.isAllNotesOff() ? 1 : 0;
     }
     EXPECT_EQ (sounding, 0);
-    EXPECT_EQ (allNotesOff, 4);
+    EXPECT_EQ (allNotesOff, numParts);
 }
 
 // The host bypasses the plug-in while its notes sound on the MIDI output: the host's own
@@ -236,7 +236,7 @@ TEST (ProcessorHostSync, ABypassEndsTheNotesSentAndPassesTheHostsMidiThrough)
     processor.startPlayback (TrackKind::All);
 
     juce::AudioBuffer<float> buffer (2, block);
-    int sounding = 0, notesStarted = 0;
+    int sounding = 0, notesStarted = 0, drumsStarted = 0;
     const auto playBlock = [&] (bool bypassed)
     {
         juce::MidiBuffer midi;
@@ -253,6 +253,7 @@ TEST (ProcessorHostSync, ABypassEndsTheNotesSentAndPassesTheHostsMidiThrough)
             hostEvents += m.isController() && m.getChannel() == 9 && metadata.samplePosition == 3 ? 1 : 0;
             allNotesOff += m.isAllNotesOff() ? 1 : 0;
             notesStarted += m.isNoteOn() ? 1 : 0;
+            drumsStarted += m.isNoteOn() && m.getChannel() == 10 ? 1 : 0;
             sounding += m.isNoteOn() ? 1 : m.isNoteOff() ? -1 : 0;
         }
         EXPECT_EQ (hostEvents, 1);
@@ -262,8 +263,9 @@ TEST (ProcessorHostSync, ABypassEndsTheNotesSentAndPassesTheHostsMidiThrough)
     for (int i = 0; i < 30; ++i)
         playBlock (false);
     ASSERT_GT (sounding, 0);
+    EXPECT_GT (drumsStarted, 0);   // PLAY ALL sends the new idea's drums on channel 10
 
-    EXPECT_EQ (playBlock (true), 4);
+    EXPECT_EQ (playBlock (true), numParts);
     EXPECT_EQ (sounding, 0);
 
     const auto startedBefore = notesStarted;

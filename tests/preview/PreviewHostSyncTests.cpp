@@ -3,8 +3,11 @@
 
 #include "PreviewTestSupport.h"
 
+#include "model/DrumMap.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <tuple>
@@ -94,7 +97,8 @@ namespace
         }
     };
 
-    // A state with notes on every part, on and off the beat, with swing.
+    // A state with notes on every part, on and off the beat, with swing. The drums play
+    // the bass's pitches 36 and 38 too (kick and snare), on their own channel.
     MusicalState syncState (int swing = 0)
     {
         auto state = emptyState (2);
@@ -103,9 +107,27 @@ namespace
         state.bass = { note (36, 0, 8, 110), note (38, 8, 8, 110), note (41, 16, 16, 105) };
         for (int step = 0; step < 32; step += 2)
             state.arp.push_back (note (60 + step % 12, step, 1, 88));
+        for (int step = 0; step < 32; step += 4)
+            state.drums.push_back (note (step % 8 == 0 ? drumMap::kick : drumMap::snare, step, 1, 112));
+        for (int step = 2; step < 32; step += 4)
+            state.drums.push_back (note (drumMap::closedHat, step, 1, 84));
+        state.drums.push_back (note (drumMap::openHat, 15, 2, 96));   // off the beat: swung
+        std::sort (state.drums.begin(), state.drums.end(), [] (auto& a, auto& b) { return a.start < b.start; });
         state.swing = swing;
         return state;
     }
+
+    // The channels of the All Notes Off sent, in order.
+    std::vector<int> allNotesOffChannels (const std::vector<SentEvent>& events)
+    {
+        std::vector<int> channels;
+        for (const auto& e : events)
+            if (e.kind == SentEvent::allNotesOff)
+                channels.push_back (e.channel);
+        return channels;
+    }
+
+    const std::vector<int> everyPartsChannel { 1, 2, 3, 4, drumMap::channel };
 
     // A note-on the host must receive, at its exact time in samples.
     struct ExpectedNoteOn
@@ -297,7 +319,7 @@ TEST (PreviewHostSync, AJumpContinuesAtTheMatchingStepAndReleasesWhatSounded)
 }
 
 // The transport starts and stops the preview; a stop ends every note and sends All
-// Notes Off on the four channels; the PLAY buttons work while it is stopped, at the
+// Notes Off on the five parts' channels; the PLAY buttons work while it is stopped, at the
 // host's last tempo.
 TEST (PreviewHostSync, TheTransportStartsAndStopsThePreview)
 {
@@ -319,10 +341,7 @@ TEST (PreviewHostSync, TheTransportStartsAndStopsThePreview)
     f.host.play (2);
     EXPECT_FALSE (f.player.isPlaying());
     EXPECT_EQ (f.player.getPlayStep(), -1.0f);
-    int allNotesOff = 0;
-    for (const auto& e : between (f.host.sent, stopSample, f.host.clock))
-        allNotesOff += e.kind == SentEvent::allNotesOff ? 1 : 0;
-    EXPECT_EQ (allNotesOff, 4);
+    EXPECT_EQ (allNotesOffChannels (between (f.host.sent, stopSample, f.host.clock)), everyPartsChannel);
     expectBalanced (f.host.sent);
 
     // PLAY while the transport is stopped: from step 0 at the host's last tempo.
@@ -418,7 +437,8 @@ TEST (PreviewMidiOut, EveryNoteOnIsBalancedOverRandomActions)
         ScriptedHost host (player);
         bool midiOut = true;
         std::int64_t midiOffSince = -1;
-        const std::array<TrackKind, 5> kinds { TrackKind::All, TrackKind::Chords, TrackKind::Melody, TrackKind::Bass, TrackKind::Arp };
+        const std::array<TrackKind, 6> kinds { TrackKind::All, TrackKind::Chords, TrackKind::Melody, TrackKind::Bass, TrackKind::Arp,
+                                               TrackKind::Drums };
 
         for (int action = 0; action < 60; ++action)
         {
@@ -475,14 +495,13 @@ TEST (PreviewMidiOut, AReleaseOfTheHostEndsTheNotesSentAndThePreviewGoesOn)
     const auto releasedAt = host.clock;
     host.play (1);
 
-    int offs = 0, allNotesOff = 0;
+    std::vector<SentEvent> offs;
     for (const auto& e : between (host.sent, releasedAt, host.clock))
-    {
-        offs += e.kind == SentEvent::off ? 1 : 0;
-        allNotesOff += e.kind == SentEvent::allNotesOff ? 1 : 0;
-    }
-    EXPECT_EQ (offs, 6);   // the chord, the bass note, the melody note and the arpeggio's first
-    EXPECT_EQ (allNotesOff, 4);
+        if (e.kind == SentEvent::off)
+            offs.push_back (e);
+    EXPECT_EQ (offs.size(), 7u);   // the chord, the bass note, the melody note, the arpeggio's first and the hi-hat
+    EXPECT_EQ (std::count_if (offs.begin(), offs.end(), [] (auto& e) { return e.channel == drumMap::channel && e.pitch == drumMap::closedHat; }), 1);
+    EXPECT_EQ (allNotesOffChannels (between (host.sent, releasedAt, host.clock)), everyPartsChannel);
     EXPECT_TRUE (player.isPlaying());
 
     host.play (400);

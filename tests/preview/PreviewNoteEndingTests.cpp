@@ -7,6 +7,8 @@
 
 #include "PreviewTestSupport.h"
 
+#include "model/DrumMap.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -296,7 +298,11 @@ TEST (PreviewNoteEnding, ABypassEndsWhatSoundsAndStartsNothing)
         EXPECT_TRUE (rig.soundingNow().empty());
         if (midiOut)
         {
-            EXPECT_EQ (std::count_if (rig.lastBlockMidi.begin(), rig.lastBlockMidi.end(), [] (auto& m) { return m.isAllNotesOff(); }), 4);
+            std::vector<int> channels;
+            for (const auto& m : rig.lastBlockMidi)
+                if (m.isAllNotesOff())
+                    channels.push_back (m.getChannel());
+            EXPECT_EQ (channels, (std::vector<int> { 1, 2, 3, 4, drumMap::channel }));
         }
 
         const auto serialsBefore = rig.serials;
@@ -345,6 +351,8 @@ TEST (PreviewNoteEnding, NothingHangsOverRandomSessions)
             }
             for (int start = 0; start < state.totalSteps(); start += 4)
                 state.bass.push_back (note (36 + pick (12), start, 1 + pick (4), 110));
+            for (int start = 0; start < state.totalSteps(); start += 1 + pick (2))
+                state.drums.push_back (note (drumMap::instruments[(size_t) pick (drumMap::numInstruments)].pitch, start, 1 + pick (2), 100));
             std::sort (state.melody.begin(), state.melody.end(), [] (auto& a, auto& b) { return a.start < b.start; });
             std::sort (state.arp.begin(), state.arp.end(), [] (auto& a, auto& b) { return a.start < b.start; });
             return state;
@@ -352,11 +360,17 @@ TEST (PreviewNoteEnding, NothingHangsOverRandomSessions)
 
         NoteRig rig;
         auto state = randomState();
-        std::array<int, numParts> sounds { pianoSound, electricPianoSound, bassSynthSound, pluckSound };
-        std::array<float, numParts> volumes { 1.0f, 1.0f, 1.0f, 1.0f };
+        std::array<int, numParts> sounds {};
+        std::array<float, numParts> volumes {};
+        for (const auto part : allParts)
+        {
+            sounds[(size_t) partIndex (part)] = PreviewPlayer::initialSoundOf (part);
+            volumes[(size_t) partIndex (part)] = 1.0f;
+        }
         double hostTempo = 120.0, hostPpq = 0.0;
         bool hostPlaying = false, midiOut = false;
-        const std::array<TrackKind, 5> kinds { TrackKind::All, TrackKind::Chords, TrackKind::Melody, TrackKind::Bass, TrackKind::Arp };
+        const std::array<TrackKind, 6> kinds { TrackKind::All, TrackKind::Chords, TrackKind::Melody, TrackKind::Bass, TrackKind::Arp,
+                                               TrackKind::Drums };
         rig.player.setLoopEnabled (seed % 3 != 0);
 
         for (int action = 0; action < 80; ++action)
@@ -367,7 +381,7 @@ TEST (PreviewNoteEnding, NothingHangsOverRandomSessions)
 
             switch (pick (15))
             {
-                case 0:  mustEnd = rig.soundingNow(); rig.player.startPlayback (kinds[(size_t) pick (5)], state); break;
+                case 0:  mustEnd = rig.soundingNow(); rig.player.startPlayback (kinds[(size_t) pick ((int) kinds.size())], state); break;
                 case 1:  mustEnd = rig.soundingNow(); rig.player.stopPlayback(); break;
                 case 2:  mustEnd = rig.soundingNow(); state = randomState();
                          rig.player.rebuildSchedule (rig.player.getPlayTrack(), (int) std::max (0.0f, rig.player.getPlayStep()), state); break;
@@ -448,7 +462,9 @@ TEST (PreviewNoteEnding, NothingHangsOverRandomSessions)
                 for (const auto& n : rig.sounding)
                 {
                     ASSERT_LE (rig.clock - n.startedAt, longestNoteSamples + blockSize) << "a sent note hangs on channel " << n.channel;
-                    ASSERT_FALSE (volumes[(size_t) n.channel - 1] == 0.0f && n.startedAt == rig.clock - blockSize)
+                    const auto part = std::find_if (partTable.begin(), partTable.end(), [&n] (auto& p) { return p.midiChannel == n.channel; });
+                    ASSERT_NE (part, partTable.end()) << "a note sent on channel " << n.channel;
+                    ASSERT_FALSE (volumes[(size_t) partIndex (part->part)] == 0.0f && n.startedAt == rig.clock - blockSize)
                         << "a part at volume 0 sent a note";
                 }
             }

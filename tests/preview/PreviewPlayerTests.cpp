@@ -243,9 +243,10 @@ TEST (PreviewPlayer, VolumeAndSoundSettings)
     EXPECT_EQ (player.getTrackSound (Part::Melody), electricPianoSound);
     EXPECT_EQ (player.getTrackSound (Part::Bass), bassSynthSound);
     EXPECT_EQ (player.getTrackSound (Part::Arp), pluckSound);
+    EXPECT_EQ (player.getTrackSound (Part::Drums), drumKitSound);
 
     player.setTrackSound (Part::Melody, 9);
-    EXPECT_EQ (player.getTrackSound (Part::Melody), 6);
+    EXPECT_EQ (player.getTrackSound (Part::Melody), drumKitSound);
     player.setTrackSound (Part::Arp, -1);
     EXPECT_EQ (player.getTrackSound (Part::Arp), 0);
 

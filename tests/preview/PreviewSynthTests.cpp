@@ -108,14 +108,14 @@ namespace
 TEST (PreviewSynth, SoundNamesInIndexOrder)
 {
     EXPECT_EQ (previewSoundNames(),
-               juce::StringArray ({ "Piano", "Soft Piano", "Electric Piano", "Poly Synth", "Pluck", "Pad", "Bass Synth" }));
+               juce::StringArray ({ "Piano", "Soft Piano", "Electric Piano", "Poly Synth", "Pluck", "Pad", "Bass Synth", "Drum Kit" }));
 }
 
 TEST (PreviewSynth, StartLevelFrequencyAndFirstSamplesPerSound)
 {
-    const float startLevels[numPreviewSounds] = { 0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.13f, 0.17f };
+    const float startLevels[numPitchedPreviewSounds] = { 0.2f, 0.2f, 0.2f, 0.2f, 0.2f, 0.13f, 0.17f };
 
-    for (int sound = 0; sound < numPreviewSounds; ++sound)
+    for (int sound = 0; sound < numPitchedPreviewSounds; ++sound)
     {
         SCOPED_TRACE (previewSoundNames()[sound]);
         SingleVoiceSynth s (sound);
@@ -155,7 +155,7 @@ TEST (PreviewSynth, OutputFollowsThePerSampleFormula)
                            { 8000.0, 108, 1.0f } };
     const int blockSizes[] = { 1, 37, 512, 4096, 300 };
 
-    for (int sound = 0; sound < numPreviewSounds; ++sound)
+    for (int sound = 0; sound < numPitchedPreviewSounds; ++sound)
     {
         for (const auto& c : cases)
         {

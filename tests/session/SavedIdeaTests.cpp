@@ -154,7 +154,7 @@ TEST (SavedIdea, SettingsOutOfRangeAreKeptWithinItAsTheSettersKeepThem)
           [] (juce::ValueTree& tree) { tree.getChildWithName ("State").removeProperty ("voicing", nullptr); },
           [] (SavedIdea& i) { i.state.voicing = ChordVoicing::AsGenerated; } },
         { "sound below", partSetting ("Melody", "sound", -1), [] (SavedIdea& i) { i.parts[1].sound = 0; } },
-        { "sound above", partSetting ("Arp", "sound", 7), [] (SavedIdea& i) { i.parts[3].sound = 6; } },
+        { "sound above", partSetting ("Arp", "sound", 8), [] (SavedIdea& i) { i.parts[3].sound = 7; } },
         { "volume above", partSetting ("Chords", "volume", 1.5), [] (SavedIdea& i) { i.parts[0].volume = 1.0f; } },
         { "volume below", partSetting ("Bass", "volume", -0.5), [] (SavedIdea& i) { i.parts[2].volume = 0.0f; } },
         { "volume NaN", partSetting ("Bass", "volume", std::nan ("")), [] (SavedIdea& i) { i.parts[2].volume = 0.0f; } },
