@@ -79,6 +79,16 @@ namespace
         return juce::String::fromUTF8 (text.text.data(), (int) text.text.size());
     }
 
+    // Whether the track has notes the part reads: the drums read any, a pitched part those
+    // off channel 10.
+    bool hasNotesFor (const midiFileReader::Track& track, Part part)
+    {
+        if (part == Part::Drums)
+            return ! track.notes.empty();
+
+        return ! std::all_of (track.notes.begin(), track.notes.end(), midiTrackChoice::isDrumNote);
+    }
+
     // The number of the track an import reads: the one the user names, else the one named
     // after the part (even when it holds no notes), else the one chosen for the part.
     // Nothing, with the error set, for a number the file has no track with notes for.
@@ -94,7 +104,7 @@ namespace
             // Only a choice among several tracks needs them summed up.
             std::vector<std::int32_t> withNotes;
             for (std::size_t i = 0; i < file.tracks.size(); ++i)
-                if (! std::all_of (file.tracks[i].notes.begin(), file.tracks[i].notes.end(), midiTrackChoice::isDrumNote))
+                if (hasNotesFor (file.tracks[i], part))
                     withNotes.push_back ((std::int32_t) i + 1);
 
             if (withNotes.size() == 1)
@@ -103,7 +113,9 @@ namespace
             if (auto chosen = defaultMidiTrack (summariseMidiTracks (file), part))
                 return chosen;
 
-            error = juce::String ("The MIDI file holds no notes for the ") + partInfo (part).name + ".";
+            error = part == Part::Drums && ! withNotes.empty()
+                        ? juce::String ("The MIDI file holds no drums: no notes on channel 10 and no track named Drums. Choose a track to read.")
+                        : juce::String ("The MIDI file holds no notes for the ") + partInfo (part).name + ".";
             return std::nullopt;
         }
 
@@ -115,11 +127,11 @@ namespace
             return std::nullopt;
         }
 
-        const auto& notes = file.tracks[(std::size_t) (*trackNumber - 1)].notes;
-        if (std::all_of (notes.begin(), notes.end(), midiTrackChoice::isDrumNote))
+        const auto& track = file.tracks[(std::size_t) (*trackNumber - 1)];
+        if (! hasNotesFor (track, part))
         {
-            error = "Track " + juce::String (*trackNumber) + " of the MIDI file holds no notes"
-                  + (notes.empty() ? juce::String (".") : juce::String (" but drums (channel 10), which are not imported."));
+            error = "Track " + juce::String (*trackNumber) + " of the MIDI file holds "
+                  + (track.notes.empty() ? juce::String ("no notes.") : juce::String ("only drums (channel 10): import it into the Drums."));
             return std::nullopt;
         }
 
@@ -136,10 +148,11 @@ namespace
         return std::nullopt;
     }
 
-    // The notes of the track, drums left out, and the chord markers of the track and of the
-    // tracks without notes, timed in steps. The reader has paired each note-on with the next
-    // note-off of its pitch and channel (MidiFileReader.h).
-    ReadTracks readTrack (const midiFileReader::Contents& file, std::int32_t trackNumber)
+    // The notes of the track the part reads, and the chord markers of the track and of the
+    // tracks without notes, timed in steps: for the drums its notes on channel 10, or all of
+    // them when it has none there; for the other parts its notes off channel 10. The reader
+    // has paired each note-on with the next note-off of its pitch and channel (MidiFileReader.h).
+    ReadTracks readTrack (const midiFileReader::Contents& file, std::int32_t trackNumber, Part part)
     {
         // Far-off times are held to a range that cannot overflow; they are cut later.
         const auto ticksPerStep = file.ticksPerQuarterNote / 4.0;
@@ -147,10 +160,18 @@ namespace
 
         ReadTracks read;
         const auto& track = file.tracks[(std::size_t) (trackNumber - 1)];
+        const auto hasDrums = std::any_of (track.notes.begin(), track.notes.end(), midiTrackChoice::isDrumNote);
+        const auto reads = [part, hasDrums] (const midiFileReader::Note& note)
+        {
+            if (part != Part::Drums)
+                return ! midiTrackChoice::isDrumNote (note);
+            return ! hasDrums || midiTrackChoice::isDrumNote (note);
+        };
+
         read.notes.reserve (track.notes.size());
         for (const auto& note : track.notes)
         {
-            if (midiTrackChoice::isDrumNote (note))
+            if (! reads (note))
                 continue;
 
             const auto start = toSteps (note.startTick);
@@ -262,7 +283,7 @@ MidiImportResult importMidiPart (const void* data, std::size_t size, Part part, 
     if (! number.has_value())
         return failure (error);
 
-    const auto read = readTrack (*file, *number);
+    const auto read = readTrack (*file, *number, part);
     if (read.notes.empty())
         return failure (juce::String ("The MIDI file holds no notes for the ") + partInfo (part).name + ".");
 
@@ -293,10 +314,23 @@ ImportedPart partFromNotes (Part part, const std::vector<NoteEvent>& notes, std:
         if (note.start < totalSteps)
             kept.push_back ({ note.pitch, note.start, std::min (note.start + note.length, totalSteps) - note.start, note.velocity });
 
+    imported.keyFromFile = namedKey.has_value();
+
+    // A drum's pitch names an instrument, not a note of a key: the drums suggest no key.
+    if (part == Part::Drums)
+    {
+        if (namedKey.has_value())
+        {
+            imported.key = keyPitchOf (*namedKey);
+            imported.mode = namedKey->mode;
+        }
+        imported.notes = withoutOverlapsOfOnePitch (kept);
+        return imported;
+    }
+
     auto read = readChords (kept, totalSteps, namedRoots, namedKey);
     imported.key = keyPitchOf (read.key);
     imported.mode = read.key.mode;
-    imported.keyFromFile = namedKey.has_value();
 
     if (part == Part::Chords)
         imported.chords = std::move (read.chords);

@@ -13,7 +13,10 @@
 // ticks per quarter note. One track is read: the one the user names, or else the track
 // MidiTrackChoice.h chooses for the part (the track named after the part, as in the
 // project's own combined file, even when it is empty; else the only track with notes;
-// else the one that suits the part best). Drums (notes on MIDI channel 10) are never read.
+// else the one that suits the part best). Notes on MIDI channel 10 are drums: the drums
+// read them (or, from a track with none there, all its notes: a drum loop written on
+// another channel), the other parts never do. Drum notes off the General MIDI drum map are
+// kept as they are, since a producer's kit may use other instruments of the map.
 // Note times are quantised to the nearest sixteenth (step), every note lasts at least one
 // step, and the length becomes the latest end of the notes read, rounded up to whole bars,
 // 2 to 32; anything beyond 32 bars is cut. Chord-name markers give chords their roots, from
@@ -40,14 +43,14 @@ struct ImportedPart
     bool wasCut = false;                // the file ran past 32 bars
 
     // The key and mode the file names (our own combined file does) or else the notes
-    // suggest; the key is a pitch in 48..59.
+    // suggest (drums suggest none); the key is a pitch in 48..59.
     std::int32_t key = MusicalState::defaultKey;
     Mode mode = Mode::Minor;
     bool keyFromFile = false;           // the file named the key, it was not estimated
 
     // For Chords: chords tiling 0 .. bars * 16, their roots within key .. key + 11.
     std::vector<ChordEvent> chords;
-    // For Melody, Bass and Arp: the notes in start order.
+    // For Melody, Bass, Arp and Drums: the notes in start order.
     std::vector<NoteEvent> notes;
 };
 
@@ -61,11 +64,11 @@ struct MidiImportResult
 // Reads the part from the file's bytes: from the track numbered `trackNumber` (1 for the
 // file's first track, as MidiTrackSummary numbers them) or, without one, from the track
 // chosen for the part. A track number the file does not have, or a track without notes
-// (drums aside), gives an error.
+// the part reads (a track of drums alone, for a pitched part), gives an error.
 MidiImportResult importMidiPart (const void* data, std::size_t size, Part part,
                                  std::optional<std::int32_t> trackNumber = std::nullopt);
 
-// The file's tracks a part can be read from (those with notes, drums aside), in file order;
+// The file's tracks a part can be read from (those with notes, drums too), in file order;
 // none when the file cannot be read (`error`, where given, then says why).
 std::vector<MidiTrackSummary> listMidiTracks (const void* data, std::size_t size, juce::String* error = nullptr);
 std::vector<MidiTrackSummary> listMidiTracks (const juce::File& file, juce::String* error = nullptr);
@@ -82,7 +85,7 @@ ImportedPart partFromNotes (Part part, const std::vector<NoteEvent>& notes, std:
 MidiImportResult importMidiPart (const juce::File& file, Part part, std::optional<std::int32_t> trackNumber = std::nullopt);
 
 // The state with the imported part in place. A chords import sets the key, the mode and
-// the length; any other part keeps the key and mode. The state's other parts are looped
-// or cut to the new length from the length of its chords (the length setting when there
-// are none), as generation carries them.
+// the length; any other part (the drums too) keeps the key and mode and sets the length.
+// The state's other parts are looped or cut to the new length from the length of its
+// chords (the length setting when there are none), as generation carries them.
 MusicalState withImportedPart (const MusicalState& state, const ImportedPart& imported);

@@ -9,15 +9,18 @@
 
 namespace
 {
-    // Sums up one track's notes other than drums; nothing when it holds none. The notes
-    // come in start order, so one sweep over their starts, with the ends of the notes that
-    // sound in a queue, measures how many sound together and for how long.
+    // Sums up one track's notes other than drums, or its drums when it holds nothing else;
+    // nothing when it holds no notes. The notes come in start order, so one sweep over their
+    // starts, with the ends of the notes that sound in a queue, measures how many sound
+    // together and for how long.
     std::optional<MidiTrackSummary> summarise (const midiFileReader::Track& track, std::int32_t number, std::int64_t ticksPerStep)
     {
         MidiTrackSummary summary;
         summary.number = number;
         summary.name = juce::String::fromUTF8 (track.name.data(), (int) track.name.size()).trim();
         summary.lowestPitch = 127;
+        summary.drumNoteCount = (std::int32_t) std::count_if (track.notes.begin(), track.notes.end(), midiTrackChoice::isDrumNote);
+        summary.onlyDrums = summary.drumNoteCount > 0 && (std::size_t) summary.drumNoteCount == track.notes.size();
 
         std::array<std::int32_t, 17> notesOnChannel {};
         double pitchSum = 0.0, soundingTicks = 0.0, aloneTicks = 0.0, noteTicks = 0.0;
@@ -38,7 +41,7 @@ namespace
 
         for (const auto& note : track.notes)
         {
-            if (midiTrackChoice::isDrumNote (note))
+            if (midiTrackChoice::isDrumNote (note) != summary.onlyDrums)
                 continue;
 
             ++summary.noteCount;
@@ -83,6 +86,26 @@ namespace
                 best = track;
         return *best;
     }
+
+    std::optional<std::int32_t> drumsTrack (const std::vector<MidiTrackSummary>& tracks)
+    {
+        const auto most = std::max_element (tracks.begin(), tracks.end(), [] (const auto& a, const auto& b)
+        {
+            return a.drumNoteCount < b.drumNoteCount;
+        });
+        if (most->drumNoteCount > 0)
+            return most->number;
+
+        return tracks.size() == 1 ? std::optional<std::int32_t> (tracks.front().number) : std::nullopt;
+    }
+}
+
+namespace midiTrackChoice
+{
+    bool isNamedDrums (const juce::String& trackName)
+    {
+        return trackName.trim().equalsIgnoreCase (partInfo (Part::Drums).name);
+    }
 }
 
 std::vector<MidiTrackSummary> summariseMidiTracks (const midiFileReader::Contents& contents)
@@ -105,13 +128,25 @@ std::optional<std::int32_t> defaultMidiTrack (const std::vector<MidiTrackSummary
         if (track.name.equalsIgnoreCase (partInfo (part).name))
             return track.number;
 
+    if (part == Part::Drums)
+        return drumsTrack (tracks);
+
+    // A pitched part reads no track of drums alone, and one named Drums only when no other
+    // track has notes for it.
     std::vector<const MidiTrackSummary*> all, oneAtATime;
     for (const auto& track : tracks)
-    {
-        all.push_back (&track);
-        if (track.playsOneNoteAtATime())
-            oneAtATime.push_back (&track);
-    }
+        if (! track.onlyDrums && ! midiTrackChoice::isNamedDrums (track.name))
+            all.push_back (&track);
+    if (all.empty())
+        for (const auto& track : tracks)
+            if (! track.onlyDrums)
+                all.push_back (&track);
+    if (all.empty())
+        return std::nullopt;
+
+    for (const auto* track : all)
+        if (track->playsOneNoteAtATime())
+            oneAtATime.push_back (track);
     const auto& lines = oneAtATime.empty() ? all : oneAtATime;
 
     switch (part)
@@ -123,6 +158,7 @@ std::optional<std::int32_t> defaultMidiTrack (const std::vector<MidiTrackSummary
         case Part::Arp:
             return bestOf (lines, [] (const auto& a, const auto& b) { return a.noteCount > b.noteCount; }).number;
         case Part::Chords:
+        case Part::Drums:
             break;
     }
 
@@ -139,5 +175,8 @@ juce::String describeMidiTrack (const MidiTrackSummary& track)
     return juce::String (track.number) + ". " + (track.name.isNotEmpty() ? track.name : juce::String ("(no name)"))
          + " - ch " + juce::String (track.channel)
          + " - " + juce::String (track.noteCount) + (track.noteCount == 1 ? " note" : " notes")
-         + " - " + noteName (track.lowestPitch) + ".." + noteName (track.highestPitch);
+         + " - " + noteName (track.lowestPitch) + ".." + noteName (track.highestPitch)
+         + (track.drumNoteCount > 0 && ! track.onlyDrums
+                ? " - " + juce::String (track.drumNoteCount) + (track.drumNoteCount == 1 ? " drum note" : " drum notes")
+                : juce::String());
 }

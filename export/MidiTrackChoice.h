@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/MidiFileReader.h"
+#include "model/DrumMap.h"
 #include "model/Parts.h"
 
 #include <juce_core/juce_core.h>
@@ -9,8 +10,8 @@
 #include <vector>
 
 // Which track of a MIDI file an import reads. Each track that holds notes is summed up by
-// what it plays; drums (MIDI channel 10) are never imported, so their notes count for
-// nothing here and a track of drums alone is no candidate.
+// what it plays: by its notes other than drums (MIDI channel 10), which the pitched parts
+// read, and when it holds drums alone, by those, which the drums read.
 //
 // When the user names no track, an import reads the track named after its part (the
 // project's own combined file has one per part); else a single candidate; else, of
@@ -21,14 +22,20 @@
 //   Arp     the such track with the most notes (an arpeggio plays one note at a time, and
 //           more of them than a melody or a bass line usually does),
 //   Chords  the track with the most notes sounding together on average while it sounds
-//           (the most notes on a tie).
-// When no track plays mostly one note at a time, Melody, Bass and Arp choose from all of
-// them alike. Of equal tracks the first in the file wins.
+//           (the most notes on a tie),
+//   Drums   the track with the most notes on channel 10; with none there, the file's only
+//           track, else none.
+// The pitched parts never choose a track of drums alone, nor one named "Drums" while
+// another track has notes for them. When no track plays mostly one note at a time, Melody,
+// Bass and Arp choose from all of them alike. Of equal tracks the first in the file wins.
 
 struct MidiTrackSummary
 {
     std::int32_t number = 0;           // the file's numbering: 1 for its first track
     juce::String name;                 // the track's name, trimmed; empty when it names none
+    std::int32_t drumNoteCount = 0;    // its notes on channel 10, the drums
+    bool onlyDrums = false;            // it holds drums alone, and what follows sums them up;
+                                       // otherwise it sums up the notes other than drums
     std::int32_t channel = 1;          // the channel most of its notes use, 1..16
     std::int32_t noteCount = 0;
     std::int32_t lowestPitch = 0, highestPitch = 0;
@@ -44,13 +51,16 @@ struct MidiTrackSummary
 
 namespace midiTrackChoice
 {
-    inline constexpr int drumChannel = 10;
+    inline constexpr int drumChannel = drumMap::channel;
 
     inline bool isDrumNote (const midiFileReader::Note& note) noexcept { return note.channel == drumChannel; }
+
+    // The track's name calls it drums: "Drums", in any case.
+    bool isNamedDrums (const juce::String& trackName);
 }
 
-// The tracks of the file that hold notes other than drums, in file order. A note that
-// never ends counts as a step (a sixteenth) long.
+// The tracks of the file that hold notes, drums too, in file order. A note that never ends
+// counts as a step (a sixteenth) long.
 std::vector<MidiTrackSummary> summariseMidiTracks (const midiFileReader::Contents& contents);
 
 // The number of the track an import of `part` reads when the user names none (see above);
@@ -58,5 +68,6 @@ std::vector<MidiTrackSummary> summariseMidiTracks (const midiFileReader::Content
 std::optional<std::int32_t> defaultMidiTrack (const std::vector<MidiTrackSummary>& tracks, Part part);
 
 // One line naming the track for a menu or a listing: "3. Strings - ch 2 - 412 notes - C3..G5"
-// (middle C is C4, as the piano rolls name it).
+// (middle C is C4, as the piano rolls name it), and the drums beside other notes:
+// "1. Song - ch 1 - 96 notes - C2..G5 - 64 drum notes".
 juce::String describeMidiTrack (const MidiTrackSummary& track);

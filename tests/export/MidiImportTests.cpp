@@ -215,41 +215,52 @@ namespace
     }
 }
 
-TEST (MidiImport, ASongsTracksAreSummedUpAndDrumsLeftOut)
+// The pad is summed up by its chords, its side sticks counted apart as drums; the drums'
+// track by its drums.
+TEST (MidiImport, ASongsTracksAreSummedUpWithTheDrumsApart)
 {
     const auto song = songFile();
     const auto tracks = listMidiTracks (song.getData(), song.getSize());
 
-    // The conductor holds no notes and the drums are no candidate.
-    ASSERT_EQ (tracks.size(), 3u);
-    const auto& pad = tracks[0];
+    // The conductor holds no notes.
+    ASSERT_EQ (tracks.size(), 4u);
+    const auto& drums = tracks[0];
+    EXPECT_EQ (drums.number, 2);
+    EXPECT_TRUE (drums.onlyDrums);
+    EXPECT_EQ (drums.drumNoteCount, 64);
+    EXPECT_EQ (describeMidiTrack (drums), "2. Drums - ch 10 - 64 notes - A5..A5");
+
+    const auto& pad = tracks[1];
     EXPECT_EQ (pad.number, 3);
     EXPECT_EQ (pad.name, "Strings");
     EXPECT_EQ (pad.channel, 2);
     EXPECT_EQ (pad.noteCount, 16);
+    EXPECT_EQ (pad.drumNoteCount, 4);
+    EXPECT_FALSE (pad.onlyDrums);
     EXPECT_EQ (pad.lowestPitch, 48);
     EXPECT_EQ (pad.highestPitch, 69);
     EXPECT_EQ (pad.mostAtOnce, 4);
     EXPECT_DOUBLE_EQ (pad.averageAtOnce, 4.0);
     EXPECT_FALSE (pad.playsOneNoteAtATime());
-    EXPECT_EQ (describeMidiTrack (pad), "3. Strings - ch 2 - 16 notes - C3..A4");
+    EXPECT_EQ (describeMidiTrack (pad), "3. Strings - ch 2 - 16 notes - C3..A4 - 4 drum notes");
 
-    EXPECT_EQ (tracks[1].number, 4);
-    EXPECT_DOUBLE_EQ (tracks[1].monophonicShare, 1.0);
-    EXPECT_EQ (tracks[2].number, 5);
-    EXPECT_EQ (tracks[2].mostAtOnce, 2);
-    EXPECT_TRUE (tracks[2].playsOneNoteAtATime()) << tracks[2].monophonicShare;
+    EXPECT_EQ (tracks[2].number, 4);
+    EXPECT_DOUBLE_EQ (tracks[2].monophonicShare, 1.0);
+    EXPECT_EQ (tracks[3].number, 5);
+    EXPECT_EQ (tracks[3].mostAtOnce, 2);
+    EXPECT_TRUE (tracks[3].playsOneNoteAtATime()) << tracks[3].monophonicShare;
 
     EXPECT_TRUE (listMidiTracks ("not MIDI", 8).empty());
 }
 
-// Each part takes the track that suits it, drums never; the length is the notes' four bars,
-// however far the conductor track runs.
+// Each part takes the track that suits it, the pitched parts never the drums; the length is
+// the notes' four bars, however far the conductor track runs.
 TEST (MidiImport, EachPartTakesTheTrackThatSuitsItOrTheOneTheUserNames)
 {
     const auto song = songFile();
 
-    const std::pair<Part, std::int32_t> defaults[] = { { Part::Chords, 3 }, { Part::Melody, 5 }, { Part::Bass, 4 }, { Part::Arp, 5 } };
+    const std::pair<Part, std::int32_t> defaults[] = { { Part::Chords, 3 }, { Part::Melody, 5 }, { Part::Bass, 4 },
+                                                       { Part::Arp, 5 }, { Part::Drums, 2 } };
     for (const auto& [part, track] : defaults)
     {
         const auto result = importMidiPart (song.getData(), song.getSize(), part);
@@ -276,7 +287,7 @@ TEST (MidiImport, EachPartTakesTheTrackThatSuitsItOrTheOneTheUserNames)
         { 0, "The MIDI file has no track 0: it has 5 tracks." },
         { 6, "The MIDI file has no track 6: it has 5 tracks." },
         { 1, "Track 1 of the MIDI file holds no notes." },
-        { 2, "Track 2 of the MIDI file holds no notes but drums (channel 10), which are not imported." },
+        { 2, "Track 2 of the MIDI file holds only drums (channel 10): import it into the Drums." },
     };
     for (const auto& [track, error] : refused)
     {
@@ -284,6 +295,126 @@ TEST (MidiImport, EachPartTakesTheTrackThatSuitsItOrTheOneTheUserNames)
         EXPECT_FALSE (result.imported.has_value()) << track;
         EXPECT_EQ (result.error, error);
     }
+}
+
+// The drums read the track named Drums, else the one with the most notes on channel 10, and
+// from it the notes on channel 10, or all its notes when none is there (a drum loop written
+// on another channel). A pitched part passes a track named Drums by while another suits it.
+TEST (MidiImport, TheDrumsReadChannelTenOrTheTrackNamedDrums)
+{
+    const auto song = songFile();
+    const auto drumsOf = [&song] (std::optional<std::int32_t> track) { return importMidiPart (song.getData(), song.getSize(), Part::Drums, track); };
+
+    auto result = drumsOf (std::nullopt);
+    ASSERT_TRUE (result.imported.has_value()) << result.error;
+    ASSERT_EQ (result.imported->notes.size(), 64u);
+    EXPECT_EQ (result.imported->notes[5], (NoteEvent { 81, 5, 1, 100 }));
+
+    result = drumsOf (3);   // the pad's side sticks, not its chords
+    ASSERT_TRUE (result.imported.has_value()) << result.error;
+    EXPECT_EQ (result.imported->notes, (std::vector<NoteEvent> { { 37, 4, 1, 100 }, { 37, 20, 1, 100 }, { 37, 36, 1, 100 }, { 37, 52, 1, 100 } }));
+
+    result = drumsOf (4);   // nothing on channel 10: every note
+    ASSERT_TRUE (result.imported.has_value()) << result.error;
+    EXPECT_EQ (result.imported->notes.size(), 32u);
+    EXPECT_EQ (drumsOf (1).error, "Track 1 of the MIDI file holds no notes.");
+
+    // A beat named Drums on channel 1, low and one note at a time, beside a bass line and a
+    // lead: the bass takes the bass line, the drums their own track, wherever it stands.
+    FileTrack lead { "Lead", {}, {} };
+    addChord (lead, { 76 }, 0, 8);
+    addChord (lead, { 79 }, 8, 8);
+    FileTrack bass { "Synth", {}, {} };
+    addChord (bass, { 40 }, 0, 16);
+    FileTrack beat { "drums", {}, {} };
+    for (int step = 0; step < 32; step += 4)
+        addChord (beat, { 36 }, step, 1);
+    const auto beatFile = midiBytes ({ lead, beat, bass }, 480);
+    EXPECT_EQ (importBytes (beatFile, Part::Bass).trackNumber, 3);
+    EXPECT_EQ (importBytes (beatFile, Part::Drums).trackNumber, 2);
+
+    // Alone, the beat is what the melody reads.
+    EXPECT_EQ (importBytes (midiBytes ({ FileTrack { "Song", {}, {} }, beat }, 480), Part::Melody).trackNumber, 2);
+
+    // One track of everything, as a file of format 0 holds it: the drums take channel 10,
+    // the melody the rest.
+    FileTrack everything { "", { { 60, 0.0, 480.0 }, { 42, 0.0, 120.0, 90, 10 }, { 64, 480.0, 960.0 }, { 38, 480.0, 600.0, 80, 10 } }, {} };
+    const auto formatZero = midiBytes ({ everything }, 480, 0);
+    EXPECT_EQ (importBytes (formatZero, Part::Drums).imported.value().notes, (std::vector<NoteEvent> { { 42, 0, 1, 90 }, { 38, 4, 1, 80 } }));
+    EXPECT_EQ (importBytes (formatZero, Part::Melody).imported.value().notes, (std::vector<NoteEvent> { { 60, 0, 4, 100 }, { 64, 4, 4, 100 } }));
+
+    // Several tracks, none of drums: nothing is guessed.
+    const auto noDrums = importBytes (midiBytes ({ lead, bass }, 480), Part::Drums);
+    EXPECT_FALSE (noDrums.imported.has_value());
+    EXPECT_EQ (noDrums.error, "The MIDI file holds no drums: no notes on channel 10 and no track named Drums. Choose a track to read.");
+}
+
+// Our own drums come back exactly from their file and from the combined file: the same
+// notes, the same length, and the idea as it was.
+TEST (MidiImport, OwnDrumsComeBackExactlyFromTheirFileAndTheCombinedFile)
+{
+    for (const auto& style : styleNames())
+    {
+        for (juce::int64 seed = 1; seed <= 6; ++seed)
+        {
+            MusicalState state;
+            state.style = style;
+            state.bars = 2 + static_cast<int> (seed * 5 % 31);
+            state.drumsDensity = partDensityFromIndex ((std::int32_t) seed % partDensityCount);
+            state.swing = seed % 3 == 0 ? 50 : 0;
+            juce::Random random (seed);
+            generateAllParts (state, random);
+            ASSERT_FALSE (state.drums.empty());
+
+            juce::MemoryOutputStream single, combined;
+            ASSERT_TRUE (writeMidiFile (state, "Drums", single));
+            ASSERT_TRUE (writeCombinedMidiFile (state, combined));
+
+            for (const auto* out : { &single, &combined })
+            {
+                const auto result = importMidiPart (out->getData(), out->getDataSize(), Part::Drums);
+                ASSERT_TRUE (result.imported.has_value()) << result.error;
+                EXPECT_EQ (result.trackNumber, out == &single ? 1 : 1 + numParts);
+                EXPECT_EQ (result.imported->notes, state.drums) << style << " " << seed;
+                EXPECT_EQ (result.imported->bars, state.bars) << style << " " << seed;
+                EXPECT_EQ (withImportedPart (state, *result.imported), state) << style << " " << seed;
+            }
+        }
+    }
+}
+
+// Drums keep the idea's key and mode, even from a file naming another, and take the file's
+// length as the other parts do; notes off the General MIDI drum map are kept as they are.
+TEST (MidiImport, ImportedDrumsKeepTheKeyAndModeAndTheirNotesOffTheDrumMap)
+{
+    MusicalState source;
+    source.key = 60;
+    setMode (source, Mode::Major);
+    source.bars = 4;
+    juce::Random sourceRandom (3);
+    generateAllParts (source, sourceRandom);
+    juce::MemoryOutputStream combined;
+    ASSERT_TRUE (writeCombinedMidiFile (source, combined));
+
+    MusicalState state;
+    state.key = 57;
+    setMode (state, Mode::Dorian);
+    state.bars = 2;
+    juce::Random random (4);
+    generateAllParts (state, random);
+
+    const auto result = importMidiPart (combined.getData(), combined.getDataSize(), Part::Drums);
+    ASSERT_TRUE (result.imported.has_value()) << result.error;
+    const auto imported = withImportedPart (state, *result.imported);
+    EXPECT_EQ (imported.key, 57);
+    EXPECT_EQ (modeOf (imported), Mode::Dorian);
+    EXPECT_EQ (imported.bars, 4);
+    EXPECT_EQ (imported.drums, source.drums);
+    EXPECT_EQ (imported.chords, loopedToLength (state.chords, 32, 64));
+
+    FileTrack kit { "Kit", { { 56, 0.0, 120.0, 100, 10 }, { 81, 240.0, 360.0, 70, 10 }, { 35, 480.0, 600.0, 90, 10 } }, {} };
+    const std::vector<NoteEvent> offTheMap { { 56, 0, 1, 100 }, { 81, 2, 1, 70 }, { 35, 4, 1, 90 } };
+    EXPECT_EQ (importBytes (midiBytes ({ kit }, 480), Part::Drums).imported.value().notes, offTheMap);
 }
 
 // A single track with notes is read whatever its name, and its length is its notes', not
