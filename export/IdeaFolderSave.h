@@ -1,8 +1,8 @@
 #pragma once
 
-#include "model/MusicalState.h"
+#include "model/Parts.h"
 
-// Saving an idea where the user wants it: its four part files and the combined
+// Saving an idea where the user wants it: its five part files and the combined
 // file, written into a new folder named after the idea under a parent folder
 // the user chose. Nothing existing is ever overwritten, and a save either
 // leaves the complete folder or nothing at all. Message thread (or any one thread).
@@ -15,11 +15,11 @@ namespace ideaFolderSave
         juce::String problem;    // why nothing was saved, when not: "Permission denied"
     };
 
-    // How many files a save writes: the four parts and the combined file.
-    inline constexpr int numFiles = 5;
+    // How many files a save writes: the five parts and the combined file.
+    inline constexpr int numFiles = numParts + 1;
 
     // Creates parent/<idea folder name> (with " 2", " 3" ... added while that name
-    // is taken) and writes the five files into it, each through a temporary file
+    // is taken) and writes the six files into it, each through a temporary file
     // renamed into place. On any failure everything it made is removed again.
     Outcome save (const MusicalState& state, const juce::File& parent, juce::Time when);
 

@@ -67,6 +67,14 @@ namespace
         sequence.updateMatchedPairs();
     }
 
+    // A part's own file: the pitched parts on channel 1, as they always were; the drums on
+    // their channel (10), where every host and General MIDI instrument expects drums.
+    int singleFileChannel (const juce::String& partName)
+    {
+        const auto part = partNamed (partName);
+        return part == Part::Drums ? partInfo (Part::Drums).midiChannel : midiExport::channel;
+    }
+
     bool replaceWithBytes (const juce::File& target, const juce::MemoryOutputStream& bytes)
     {
         // An existing file, or a link planted in its place, is removed rather than written through.
@@ -77,7 +85,7 @@ namespace
 juce::MidiMessageSequence buildPartSequence (const MusicalState& state, const juce::String& partName)
 {
     juce::MidiMessageSequence sequence;
-    addPartNotes (sequence, state, partName, midiExport::channel, false);
+    addPartNotes (sequence, state, partName, singleFileChannel (partName), false);
     return sequence;
 }
 

@@ -6,9 +6,11 @@
 
 // The MIDI file builder. Writes one part of a state as a Standard
 // MIDI File: format 1, one track, 480 ticks per quarter note (120 per step),
-// notes only, all on channel 1, written by the framework's MidiFile writer.
-// partName is "Chords", "Melody", "Bass" or "Arp" (exact case); any other name
-// writes a file with an empty track.
+// notes only, all on channel 1 (the drums on channel 10, General MIDI's drum
+// channel), written by the framework's MidiFile writer. partName is "Chords",
+// "Melody", "Bass", "Arp" or "Drums" (exact case); any other name writes a file
+// with an empty track. A part without notes (the drums of an idea made before
+// there were drums) writes an empty track.
 //
 // It also writes the whole idea as one combined file: format 1, 480 ticks per
 // quarter note, a first track holding the idea's name and its key (KeyMetaEvents; no
@@ -44,7 +46,8 @@ bool writeMidiFile (const MusicalState& state, const juce::String& partName, juc
 // (a partly written file is then removed).
 bool writeMidiFile (const MusicalState& state, const juce::String& partName, const juce::File& target);
 
-// The combined file's tracks, ready to write: the name track, then Chords, Melody, Bass, Arp.
+// The combined file's tracks, ready to write: the name track, then Chords, Melody, Bass, Arp,
+// Drums (on channel 10; named and empty when the idea has no drums, as any empty part is).
 juce::MidiFile buildCombinedMidiFile (const MusicalState& state);
 
 // Writes the combined file to a stream; returns the writer's result.

@@ -5,6 +5,7 @@
 
 #include "generation/IdeaGenerator.h"
 #include "analysis/ChordNaming.h"
+#include "model/DrumMap.h"
 
 #include "../support/TestTempFolder.h"
 
@@ -92,8 +93,9 @@ TEST (CombinedMidiFile, TinyIdeaGivesExactlyTheseBytes)
     state.chords = { { 54, { 54, 57, 61 }, 0, 16 }, { 50, { 50, 54, 57 }, 16, 16 } };
     state.melody = { { 66, 0, 4, 100 } };
     state.arp = { { 73, 4, 2, 0 } };
+    state.drums = { { 36, 0, 1, 110 }, { 42, 2, 1, 70 } };
 
-    Bytes expected { 0x4D, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x01, 0x00, 0x05, 0x01, 0xE0 };
+    Bytes expected { 0x4D, 0x54, 0x68, 0x64, 0x00, 0x00, 0x00, 0x06, 0x00, 0x01, 0x00, 0x06, 0x01, 0xE0 };
     const Bytes tracks[] = {
         track ({ meta (0x03, "F#m Lo-Fi 2 bars"), { 0x00, 0xFF, 0x59, 0x02, 3, 1 }, meta (0x01, "Key: F# Minor"), endOfTrack }),
         track ({ meta (0x03, "Chords"),
@@ -105,6 +107,8 @@ TEST (CombinedMidiFile, TinyIdeaGivesExactlyTheseBytes)
         track ({ meta (0x03, "Melody"), { 0x00, 0x91, 66, 100 }, { 0x83, 0x60, 0x81, 66, 0 }, endOfTrack }),
         track ({ meta (0x03, "Bass"), endOfTrack }),
         track ({ meta (0x03, "Arp"), { 0x83, 0x60, 0x93, 73, 1 }, { 0x81, 0x70, 0x83, 73, 0 }, endOfTrack }),
+        track ({ meta (0x03, "Drums"), { 0x00, 0x99, 36, 110 }, { 0x78, 0x89, 36, 0 },
+                 { 0x78, 0x99, 42, 70 }, { 0x78, 0x89, 42, 0 }, endOfTrack }),
     };
     for (const auto& t : tracks)
         expected.insert (expected.end(), t.begin(), t.end());
@@ -113,7 +117,8 @@ TEST (CombinedMidiFile, TinyIdeaGivesExactlyTheseBytes)
 }
 
 // Each part track holds exactly the notes of that part's own file, moved to its
-// channel, and the Chords track one marker per chord, named as the tool names it.
+// channel (the drums' own file is on theirs already), and the Chords track one marker
+// per chord, named as the tool names it.
 TEST (CombinedMidiFile, PartTracksCarryTheSingleFilesNotesOnTheirChannels)
 {
     for (const auto bars : { 2, 8, 32 })
@@ -128,12 +133,12 @@ TEST (CombinedMidiFile, PartTracksCarryTheSingleFilesNotesOnTheirChannels)
         ASSERT_TRUE (writeCombinedMidiFile (state, out));
         const auto file = readBack (out);
 
-        ASSERT_EQ (file.getNumTracks(), 5);
+        ASSERT_EQ (file.getNumTracks(), 6);
         juce::MidiMessageSequence tempos;
         file.findAllTempoEvents (tempos);
         EXPECT_EQ (tempos.getNumEvents(), 0);
 
-        for (int t = 0; t < 5; ++t)
+        for (int t = 0; t < 6; ++t)
         {
             const auto& first = file.getTrack (t)->getEventPointer (0)->message;
             ASSERT_TRUE (first.isTrackNameEvent());
@@ -141,11 +146,13 @@ TEST (CombinedMidiFile, PartTracksCarryTheSingleFilesNotesOnTheirChannels)
                        t == 0 ? exportNames::ideaName (state) : juce::String (partTable[t - 1].name));
         }
 
-        for (int p = 0; p < 4; ++p)
+        ASSERT_FALSE (state.drums.empty());
+        for (int p = 0; p < numParts; ++p)
         {
-            const auto& part = partTable[p];
+            const auto& part = partTable[(size_t) p];
             const auto single = buildPartSequence (state, part.name);
-            EXPECT_EQ (notesOf (*file.getTrack (p + 1), part.midiChannel), notesOf (single, 1)) << part.name << " " << bars;
+            const auto singleChannel = part.part == Part::Drums ? drumMap::channel : 1;
+            EXPECT_EQ (notesOf (*file.getTrack (p + 1), part.midiChannel), notesOf (single, singleChannel)) << part.name << " " << bars;
         }
 
         std::vector<std::pair<int, juce::String>> markers, expectedMarkers;

@@ -50,10 +50,10 @@ namespace
 
     const juce::Time savedAt (2026, 11, 16, 18, 33, 0);
     const juce::StringArray allFiles { "Zentrope_all.mid", "Zentrope_arp.mid", "Zentrope_bass.mid",
-                                       "Zentrope_chords.mid", "Zentrope_melody.mid" };
+                                       "Zentrope_chords.mid", "Zentrope_drums.mid", "Zentrope_melody.mid" };
 }
 
-TEST (IdeaFolderSave, WritesTheFiveFilesIntoANewFolderNamedAfterTheIdea)
+TEST (IdeaFolderSave, WritesTheSixFilesIntoANewFolderNamedAfterTheIdea)
 {
     TempFolder temp;
     const auto parent = temp.folder.getChildFile (juce::CharPointer_UTF8 ("My Ideen f\xc3\xbcr S\xc3\xa4tze \xc3\x87" "a va"));
@@ -65,6 +65,8 @@ TEST (IdeaFolderSave, WritesTheFiveFilesIntoANewFolderNamedAfterTheIdea)
     ASSERT_TRUE (outcome.saved) << outcome.problem;
     EXPECT_EQ (outcome.folder, parent.getChildFile ("F#m Liquid DnB 8 bars 2026-12-16 18-33"));
     EXPECT_EQ (namesIn (outcome.folder), allFiles);   // no temporary file is left either
+    EXPECT_EQ (allFiles.size(), ideaFolderSave::numFiles);
+    ASSERT_FALSE (state.drums.empty());
 
     for (const auto& part : partTable)
     {

@@ -94,7 +94,7 @@ TEST (MidiFileBuilder, OtherPartNamesGiveAnEmptyTrack)
 TEST (MidiFileBuilder, EmptyPartsGiveAnEmptyTrack)
 {
     const MusicalState state;
-    for (const auto* name : { "Bass", "Melody", "Arp", "Chords" })
+    for (const auto* name : { "Bass", "Melody", "Arp", "Chords", "Drums" })
         EXPECT_EQ (fileBytes (state, name), wholeFile (endOfTrack)) << name;
 
     MusicalState silentChord;
@@ -108,10 +108,13 @@ TEST (MidiFileBuilder, EachNamedPartSelectsItsOwnList)
     state.melody = { { 60, 0, 4, 100 } };
     state.bass = { { 36, 0, 4, 90 } };
     state.arp = { { 72, 0, 4, 80 } };
+    state.drums = { { 38, 0, 1, 70 } };
 
     EXPECT_EQ (fileBytes (state, "Melody"), wholeFile (join ({ { 0x00, 0x90, 60, 100 }, { 0x83, 0x60, 0x80, 60, 0 }, endOfTrack })));
     EXPECT_EQ (fileBytes (state, "Bass"), wholeFile (join ({ { 0x00, 0x90, 36, 90 }, { 0x83, 0x60, 0x80, 36, 0 }, endOfTrack })));
     EXPECT_EQ (fileBytes (state, "Arp"), wholeFile (join ({ { 0x00, 0x90, 72, 80 }, { 0x83, 0x60, 0x80, 72, 0 }, endOfTrack })));
+    // The drums on General MIDI's drum channel, 10.
+    EXPECT_EQ (fileBytes (state, "Drums"), wholeFile (join ({ { 0x00, 0x99, 38, 70 }, { 0x78, 0x89, 38, 0 }, endOfTrack })));
 }
 
 TEST (MidiFileBuilder, ChordPitchesAreClampedMelodyPitchesAreNot)

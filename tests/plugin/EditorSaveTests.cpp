@@ -63,7 +63,7 @@ namespace
     };
 }
 
-TEST_F (EditorSaveTest, SavesTheFiveFilesIntoANewFolderAndRemembersWhere)
+TEST_F (EditorSaveTest, SavesTheSixFilesIntoANewFolderAndRemembersWhere)
 {
     const auto parent = temp.getChildFile (juce::CharPointer_UTF8 ("Ideen f\xc3\xbcr den Club \xe2\x80\x94 \xc3\xa9t\xc3\xa9"));
     ASSERT_TRUE (parent.createDirectory());
@@ -74,8 +74,8 @@ TEST_F (EditorSaveTest, SavesTheFiveFilesIntoANewFolderAndRemembersWhere)
     const auto saved = foldersIn (parent);
     ASSERT_EQ (saved.size(), 1);
     EXPECT_TRUE (saved[0].getFileName().startsWith (exportNames::ideaName (processor.getState()) + " 20"));
-    EXPECT_EQ (status(), "Saved 5 MIDI files in " + saved[0].getFullPathName());
-    EXPECT_EQ (saved[0].getNumberOfChildFiles (juce::File::findFiles), 5);
+    EXPECT_EQ (status(), "Saved 6 MIDI files in " + saved[0].getFullPathName());
+    EXPECT_EQ (saved[0].getNumberOfChildFiles (juce::File::findFiles), 6);
 
     juce::MemoryOutputStream combined;
     ASSERT_TRUE (writeCombinedMidiFile (processor.getState(), combined));
