@@ -277,11 +277,11 @@ TEST (ImportAndLock, TheDensestImportPlaysIntoTheMidiOutputsReserve)
 {
     SorvelAudioProcessor processor;
     const auto dense = denseChordsFile (2);
-    for (const auto kind : { TrackKind::Chords, TrackKind::Melody, TrackKind::Bass, TrackKind::Arp })
+    for (const auto kind : { TrackKind::Chords, TrackKind::Melody, TrackKind::Bass, TrackKind::Arp, TrackKind::Drums })
         ASSERT_TRUE (processor.importPart (kind, dense.getData(), dense.getSize()).imported.has_value());
 
     const auto state = processor.getState();
-    for (const auto* notes : { &state.melody, &state.bass, &state.arp })
+    for (const auto* notes : { &state.melody, &state.bass, &state.arp, &state.drums })
     {
         EXPECT_EQ (notes->size(), 32u * 128u);
         for (const auto& note : *notes)
@@ -309,5 +309,5 @@ TEST (ImportAndLock, TheDensestImportPlaysIntoTheMidiOutputsReserve)
     }
 
     processor.stopPlayback();
-    EXPECT_GE (noteOns, 4 * 32 * 128);
+    EXPECT_GE (noteOns, 5 * 32 * 128);
 }

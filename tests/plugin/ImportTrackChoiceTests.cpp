@@ -190,3 +190,58 @@ TEST (ImportTrackChoice, ImportAsksForTheTrackWhenTheFileHasSeveral)
     file.deleteFile();
     one.deleteFile();
 }
+
+// The drums import through the processor as any part does: from the track of drums, which
+// the menu ticks for them alone; the idea keeps its key and mode, and the drums are locked.
+TEST (ImportTrackChoice, TheDrumsReadTheTrackOfDrumsAndKeepTheKey)
+{
+    SorvelAudioProcessor processor;
+    SorvelAudioProcessorEditor editor (processor);
+
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (96);
+    juce::MidiMessageSequence pad, kit;
+    pad.addEvent (juce::MidiMessage::textMetaEvent (3, "Pad"), 0.0);
+    kit.addEvent (juce::MidiMessage::textMetaEvent (3, "Kit"), 0.0);
+    for (const auto pitch : { 60, 64, 67 })
+    {
+        pad.addEvent (juce::MidiMessage::noteOn (1, pitch, (juce::uint8) 90), 0.0);
+        pad.addEvent (juce::MidiMessage::noteOff (1, pitch), 32 * 24.0);
+    }
+    for (int step = 0; step < 32; step += 4)
+    {
+        kit.addEvent (juce::MidiMessage::noteOn (10, step % 8 == 0 ? 36 : 38, (juce::uint8) 100), step * 24.0);
+        kit.addEvent (juce::MidiMessage::noteOff (10, step % 8 == 0 ? 36 : 38), (step + 1) * 24.0);
+    }
+    pad.updateMatchedPairs();
+    kit.updateMatchedPairs();
+    file.addTrack (pad);
+    file.addTrack (kit);
+    juce::MemoryOutputStream out;
+    file.writeTo (out, 1);
+    const auto song = writeTemporary (out.getMemoryBlock(), "quillfold-import-kit.mid");
+
+    const auto tracks = processor.listImportTracks (song);
+    ASSERT_EQ (tracks.size(), 2u);
+    const auto tickedFor = [&] (Part part)
+    {
+        for (const auto& item : itemsOf (Access::importTrackMenu (editor, part, tracks)))
+            if (item.ticked)
+                return item.itemId;
+        return 0;
+    };
+    EXPECT_EQ (tickedFor (Part::Drums), 2);
+    EXPECT_EQ (tickedFor (Part::Melody), 1);
+
+    const auto before = processor.getState();
+    const auto result = processor.importPart (TrackKind::Drums, song);
+    ASSERT_TRUE (result.imported.has_value()) << result.error;
+    EXPECT_EQ (result.trackNumber, 2);
+    const auto& state = processor.getState();
+    EXPECT_EQ (pitchesOf (state.drums), (std::vector<int> { 36, 38, 36, 38, 36, 38, 36, 38 }));
+    EXPECT_EQ (state.key, before.key);
+    EXPECT_EQ (modeOf (state), modeOf (before));
+    EXPECT_TRUE (processor.isPartLocked (TrackKind::Drums));
+
+    song.deleteFile();
+}
