@@ -50,6 +50,7 @@ namespace
             state.melody.push_back (note (pitch, start, 1, 100));
             state.bass.push_back (note (pitch, start, 1, 90));
             state.arp.push_back (note (pitch, start, 1, 80));
+            state.drums.push_back (note (pitch, start, 1, 110));
         }
         return state;
     }
@@ -116,6 +117,11 @@ TEST (PreviewExchangeSoak, ScheduleReplacedEveryMillisecondIsNeverPlayedHalfBuil
         for (int v = 0; v < 12; ++v)
             synth.addVoice (new SignatureVoice (log));
     }
+
+    // The drum kit sounds only the drum map's pitches; here it takes every pitch, as the
+    // signature needs.
+    player.getSynthesiser (drumKitSound).clearSounds();
+    player.getSynthesiser (drumKitSound).addSound (new SimplePianoSound (drumKitSound));
 
     // Starts, stops, sound and rate changes: the commands that restart the preview or
     // silence synthesisers from the message thread, counted before each.
@@ -232,7 +238,7 @@ TEST (PreviewExchangeSoak, ScheduleReplacedEveryMillisecondIsNeverPlayedHalfBuil
         switch (random.nextInt (40))
         {
             case 0:
-                playKind = (TrackKind) random.nextInt (5);
+                playKind = (TrackKind) random.nextInt (numParts + 1);
                 publish (true);
                 break;
             case 1:

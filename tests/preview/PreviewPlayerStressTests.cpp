@@ -29,14 +29,14 @@ namespace
             start += length;
         }
 
-        for (auto* part : { &state.melody, &state.bass, &state.arp })
+        for (auto* part : { &state.melody, &state.bass, &state.arp, &state.drums })
             for (int i = random.nextInt (3 * total); i > 0; --i)
                 part->push_back (note (random.nextInt (128), random.nextInt (total + 4) - 2, random.nextInt (9),
                                        1 + random.nextInt (127)));
         return state;
     }
 
-    TrackKind randomKind (juce::Random& random) { return (TrackKind) random.nextInt (5); }
+    TrackKind randomKind (juce::Random& random) { return (TrackKind) random.nextInt (numParts + 1); }
 
     // The longest pass (32 bars, 512 steps) at the highest rate in use, read at the lowest, plus one block.
     const float maxPlayStep = 512.0f * 48000.0f / 44100.0f + 2048.0f / (float) samplesPerStep + 1.0f;
@@ -137,11 +137,10 @@ TEST (PreviewPlayerStress, CommandsRacingTheAudioThread)
         p.prepare (rate);
         p.stopPlayback();
         p.setLoopEnabled (false);
-        const int sounds[] = { pianoSound, electricPianoSound, bassSynthSound, pluckSound };
         for (auto part : allParts)
         {
             p.setTrackVolume (part, 1.0f);
-            p.setTrackSound (part, sounds[partIndex (part)]);
+            p.setTrackSound (part, PreviewPlayer::initialSoundOf (part));
         }
         p.startPlayback (TrackKind::All, state);
     };

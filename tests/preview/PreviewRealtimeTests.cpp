@@ -253,11 +253,15 @@ TEST (PreviewRealtime, AudioThreadNeitherAllocatesNorTakesForeignLocks)
     player.prepare (48000.0);
     waitForBlocks (3 * passBlocks);             // a restart that retimes the schedule
     player.setTrackSound (Part::Melody, pianoSound);
+    player.setTrackSound (Part::Drums, padSound);   // the kit's hits ring out, the drums go on on the pad
     player.setTrackVolume (Part::Arp, 0.3f);
     player.rebuildSchedule (TrackKind::All, 20, state);
     waitForBlocks (4 * passBlocks);
+    player.setTrackSound (Part::Drums, drumKitSound);
     player.startPlayback (TrackKind::Arp, state);
     waitForBlocks (4 * passBlocks + 50);
+    player.startPlayback (TrackKind::Drums, state);
+    waitForBlocks (5 * passBlocks);
     player.stopPlayback();
     player.startPlayback (TrackKind::All, state);
     waitForBlocks (6 * passBlocks);
@@ -314,6 +318,8 @@ TEST (PreviewRealtime, FollowingTheHostIntoItsMidiNeitherAllocatesNorTakesForeig
     player.rebuildSchedule (TrackKind::All, 0, state);
     waitForBlocks (400);
     player.startPlayback (TrackKind::Bass, state);
+    waitForBlocks (450);
+    player.startPlayback (TrackKind::Drums, state);
     waitForBlocks (500);
     player.setMidiOut (false);
     waitForBlocks (600);

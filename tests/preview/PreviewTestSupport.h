@@ -3,6 +3,7 @@
 // Fixtures shared by the preview tests: hand-made states, a voice that records
 // what reaches it, and a driver that plays a preview block by block.
 
+#include "model/DrumMap.h"
 #include "preview/PreviewHostConnection.h"
 #include "preview/PreviewPlayer.h"
 #include "session/ChordCapture.h"
@@ -40,7 +41,8 @@ namespace previewtest
 
     // A dense two-bar idea: four-note chords, a melody, a bass line and an arpeggio
     // of long overlapping notes, more than a synthesiser's twelve voices can hold,
-    // so that voices are stolen.
+    // so that voices are stolen; and three drum hits on every step, every instrument
+    // of the kit in turn, more than its sixteen voices can ring out.
     inline MusicalState denseState()
     {
         auto state = emptyState (2);
@@ -53,6 +55,9 @@ namespace previewtest
                 state.melody.push_back (note (72 + step / 2, step, 3, 100));
             if (step % 4 == 0)
                 state.bass.push_back (note (36 + step / 4, step, 4, 110));
+            for (const int offset : { 0, 5, 7 })
+                state.drums.push_back (note (drumMap::instruments[(size_t) ((step + offset) % drumMap::numInstruments)].pitch,
+                                             step, 1 + offset % 3, 100));
         }
         return state;
     }
@@ -120,7 +125,8 @@ namespace previewtest
         std::int64_t clock = 0;
     };
 
-    // Replaces the voices of all seven synthesisers with recording voices.
+    // Replaces the voices of all eight synthesisers with recording voices (the drum kit's
+    // sound still takes only the drum map's notes).
     inline void recordInto (PreviewPlayer& player, std::vector<LoggedNote>& log, int voices = 12)
     {
         for (int sound = 0; sound < numPreviewSounds; ++sound)
