@@ -16,9 +16,6 @@
 
 namespace
 {
-    const juce::StringArray partButtonNames { "CHORDS", "MELODY", "BASS", "ARP" };
-
-    TrackKind partKind (int index) { return trackKindOf (allParts[(size_t) index]); }
 
     // Where each chord's notes begin in the Chords roll, plus the total at the end.
     std::vector<int> chordNoteOffsets (const std::vector<ChordEvent>& chords)
@@ -36,8 +33,8 @@ namespace
     constexpr int densityItemBase = 100;
     constexpr int swingItemBase = 1000;
     constexpr int swingMenuStep = 5;
-    const std::array<TrackKind, 3> densityParts { TrackKind::Melody, TrackKind::Bass, TrackKind::Arp };
-    const juce::StringArray densityPartNames { "Melody", "Bass", "Arpeggio" };
+    const std::array<TrackKind, 4> densityParts { TrackKind::Melody, TrackKind::Bass, TrackKind::Arp, TrackKind::Drums };
+    const juce::StringArray densityPartNames { "Melody", "Bass", "Arpeggio", "Drums" };
 
     juce::String regeneratedStatus (int count, bool chords)
     {
@@ -186,7 +183,7 @@ void SorvelAudioProcessorEditor::selectPart (int index)
     }
     else
     {
-        selectedParts = { false, false, false, false };
+        selectedParts = {};
         selectedParts[i] = true;
     }
 
@@ -205,21 +202,21 @@ void SorvelAudioProcessorEditor::selectPart (int index)
     updateRegenerateSelectionButton();
 }
 
-void SorvelAudioProcessorEditor::playPart (int part)
+void SorvelAudioProcessorEditor::playPart (Part part)
 {
     if (isPlayingAll())
         processorRef.stopPlayback();
 
-    selectedParts = { false, false, false, false };
-    selectedParts[(size_t) (part - 1)] = true;
-    makeCurrent (allParts[(size_t) (part - 1)]);
+    selectedParts = {};
+    selectedParts[(size_t) partIndex (part)] = true;
+    makeCurrent (part);
 
     clearAllPianoRollSelections();
     refreshFromProcessor();
     updatePartSelectButtons();
     repaint();
 
-    const auto kind = static_cast<TrackKind> (part);
+    const auto kind = trackKindOf (part);
     if (processorRef.isPlaying() && processorRef.getPlayTrack() == kind)
         processorRef.stopPlayback();
     else
@@ -275,7 +272,7 @@ void SorvelAudioProcessorEditor::dragAllOut()
         return;
 
     startExternalFileDrag (juce::StringArray (file.getFullPathName()));
-    setStatus (juce::String (juce::CharPointer_UTF8 ("Dragging all four parts as one .mid \xe2\x80\x94 drop it into Ableton")));
+    setStatus (juce::String (juce::CharPointer_UTF8 ("Dragging all five parts as one .mid \xe2\x80\x94 drop it into Ableton")));
 }
 
 void SorvelAudioProcessorEditor::saveClicked()
@@ -407,14 +404,17 @@ void SorvelAudioProcessorEditor::refreshFromProcessor()
     const auto state = processorRef.getState();
     showSettings (state);
 
-    pianoRolls[0].setTitle (partTable[0].name);
-    pianoRolls[0].setChords (state.chords, state.bars);
-
-    const std::array<const std::vector<NoteEvent>*, 3> lists { &state.melody, &state.bass, &state.arp };
-    for (size_t i = 1; i < pianoRolls.size(); ++i)
+    for (size_t i = 0; i < pianoRolls.size(); ++i)
     {
-        pianoRolls[i].setTitle (partTable[i].name);
-        pianoRolls[i].setNotes (*lists[i - 1], state.bars, false);
+        const auto part = allParts[i];
+        pianoRolls[i].setTitle (partInfo (part).name);
+
+        if (part == Part::Chords)
+            pianoRolls[i].setChords (state.chords, state.bars);
+        else if (part == Part::Drums)
+            pianoRolls[i].setDrumNotes (state.drums, state.bars);
+        else
+            pianoRolls[i].setNotes (*noteListFor (state, part), state.bars, false);
     }
 
     // Every roll names the chords, so each part reads against the harmony; the Chords roll most clearly.
@@ -449,11 +449,13 @@ void SorvelAudioProcessorEditor::updatePlayButtons()
     const auto playing = processorRef.isPlaying();
     const auto track = processorRef.getPlayTrack();
 
-    // setButtonText repaints only when the text changes.
+    // setButtonText repaints only when the text changes. Compact panels name the part
+    // above the button.
     for (size_t i = 0; i < playButtons.size(); ++i)
     {
-        const auto stop = playing && track == partKind ((int) i);
-        playButtons[i].setButtonText ((stop ? "STOP " : "PLAY ") + partButtonNames[(int) i]);
+        const auto stop = playing && track == trackKindOf (allParts[i]);
+        const juce::String verb = stop ? "STOP" : "PLAY";
+        playButtons[i].setButtonText (compactPanels ? verb : verb + " " + panelNameOf (allParts[i]));
     }
 
     playAllButton.setButtonText (playing && track == TrackKind::All ? "STOP ALL" : "PLAY ALL");

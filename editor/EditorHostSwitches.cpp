@@ -14,6 +14,15 @@ namespace
         button.setColour (juce::ToggleButton::textColourId, Theme::text);
         button.setColour (juce::ToggleButton::tickColourId, Theme::green);
     }
+
+    // "Chords on channel 1, Melody 2, ..., Drums 10": each part's channel on MIDI OUT.
+    juce::String partChannels()
+    {
+        juce::StringArray channels;
+        for (const auto& info : partTable)
+            channels.add (juce::String (info.name) + (channels.isEmpty() ? " on channel " : " ") + juce::String (info.midiChannel));
+        return channels.joinIntoString (", ");
+    }
 }
 
 void SorvelAudioProcessorEditor::setUpHostSwitches()
@@ -24,7 +33,7 @@ void SorvelAudioProcessorEditor::setUpHostSwitches()
     addAndMakeVisible (hostSyncButton);
 
     setSwitchColours (midiOutButton);
-    midiOutButton.setTooltip ("Send the preview's notes to the host: Chords on channel 1, Melody 2, Bass 3, Arp 4");
+    midiOutButton.setTooltip ("Send the preview's notes to the host: " + partChannels());
     midiOutButton.onClick = [this] { midiOutClicked(); };
     addAndMakeVisible (midiOutButton);
 
@@ -59,7 +68,7 @@ void SorvelAudioProcessorEditor::midiOutClicked()
     const auto on = midiOutButton.getToggleState();
     processorRef.setMidiOut (on);
     showHostSwitches();
-    setStatus (on ? "MIDI OUT on: the preview's notes go to the host on channels 1 to 4"
+    setStatus (on ? "MIDI OUT on: the preview's notes go to the host, each part on its own channel"
                   : "MIDI OUT off: the preview plays its own sounds");
 }
 

@@ -124,7 +124,7 @@ void SorvelAudioProcessorEditor::updateLockButtons()
 juce::String SorvelAudioProcessorEditor::generatedAllStatus() const
 {
     juce::StringArray kept;
-    for (const auto part : { Part::Chords, Part::Melody, Part::Bass, Part::Arp })
+    for (const auto part : allParts)
         if (processorRef.isPartLocked (trackKindOf (part)))
             kept.add (partInfo (part).name);
 

@@ -61,7 +61,6 @@ namespace
     constexpr int resizeCorner = 18;   // the framework's resize corner, bottom right
 
     const juce::String hintText { juce::CharPointer_UTF8 ("Double-click to draw  \xe2\x80\xa2  drag to move  \xe2\x80\xa2  select notes, then regenerate in musical context") };
-    const juce::StringArray panelNames { "CHORDS", "MELODY", "BASS", "ARP" };
 
     // The small buttons on a panel's name row: 17 pixels high, so the look's 8.5-point
     // bold text, indented by 5 pixels on each side.
@@ -73,6 +72,30 @@ namespace
     {
         const juce::Font font ((float) nameRowButtonH * 0.5f, juce::Font::bold);
         return (int) std::ceil (font.getStringWidthFloat (text)) + 2 * juce::roundToInt (font.getHeight() * 0.6f);
+    }
+
+    // The part panels' names, and how wide a panel must be for its name, LOCK and IMPORT on one row.
+    constexpr float panelNameHeight = 15.0f;
+
+    int panelNameWidth (Part part)
+    {
+        return (int) std::ceil (juce::Font (panelNameHeight).getStringWidthFloat (panelNameOf (part))) + 2;
+    }
+
+    int fullPanelMinimumWidth()
+    {
+        int widest = 0;
+        for (const auto part : allParts)
+            widest = std::max (widest, panelNameWidth (part));
+        return 12 + widest + 3 + lockNeedW + 3 + importNeedW + 6;
+    }
+
+    // A compact panel's PLAY button: "PLAY" or "STOP" at the look's 12-point bold button font, indented.
+    int compactPlayWidth()
+    {
+        const juce::Font font (12.0f, juce::Font::bold);
+        const auto text = std::max (font.getStringWidthFloat ("PLAY"), font.getStringWidthFloat ("STOP"));
+        return (int) std::ceil (text) + 2 * juce::roundToInt (font.getHeight() * 0.6f) + 4;
     }
 
     // A toggle with its tick and text in the default look at toolsSwitchH: a tick of 1.1
@@ -174,7 +197,7 @@ namespace
     }
 
     // LOCK and IMPORT from x to the panel's right margin; on the Chords panel also
-    // CAPTURE, where the row has room for it. The narrowest rows leave the buttons just
+    // CAPTURE, where the row has room for it beside the name (never in compact panels). The narrowest rows leave the buttons just
     // their texts' widths, shared in that proportion (LOCK 32 : IMPORT 42 : CAPTURE's own).
     void layOutNameRowButtons (EditorLayout& l, int panel, int x, int y)
     {
@@ -184,7 +207,7 @@ namespace
         const int threeShares = lockNeedW + importNeedW + captureNeedW;
         const int threeW = rowW - 2 * 3;
 
-        if (panel == 0 && threeW >= threeShares)
+        if (panel == 0 && ! l.compactPanels && threeW >= threeShares)
         {
             const int lockW = threeW * lockNeedW / threeShares;
             const int importW = threeW * importNeedW / threeShares;
@@ -203,24 +226,39 @@ namespace
 
     void layOutPanels (EditorLayout& l)
     {
-        constexpr float panelNameHeight = 15.0f;
-        // The framework leaves a slider's track 30 pixels; "100 %" needs 30 more.
-        constexpr int smallestVolumeWithTextBox = 60;
+        // The framework leaves a slider's track 30 pixels; "100 %" in its box needs 33 more.
+        constexpr int smallestVolumeWithTextBox = 64;
 
-        for (int i = 0; i < 4; ++i)
+        l.compactPanels = l.panelW < fullPanelMinimumWidth();
+
+        for (int i = 0; i < numParts; ++i)
         {
             const auto k = (size_t) i;
+            const auto part = allParts[k];
             const int px = l.side + (l.panelW + 8) * (i % l.cols);
             const int py = 108 + (l.panelH + 8) * (i / l.cols);
-            const int playW = std::min (96, std::max (78, l.panelW / 3));
             const int lowerY = py + l.panelH - 29;
+
+            l.panels[k] = { px, py, l.panelW, l.panelH };
+            const int nameW = panelNameWidth (part);
+            add (l, panelNameOf (part), { px + 12, py + 6, nameW, 18 }, panelNameHeight, Role::panelName, i);
+
+            if (l.compactPanels)
+            {
+                // Top to bottom: the name, LOCK and IMPORT (and on the Chords panel CAPTURE
+                // where it fits), the sound chooser, volume and PLAY, with narrower margins.
+                const int playW = compactPlayWidth();
+                layOutNameRowButtons (l, i, px + 10, py + 26);
+                l.soundBoxes[k] = { px + 10, py + 47, l.panelW - 16, 22 };
+                l.volumeSliders[k] = { px + 10, lowerY, l.panelW - playW - 22, 24 };
+                l.playButtons[k] = { px + l.panelW - playW - 6, lowerY, playW, 24 };
+                continue;
+            }
 
             // Top to bottom: the name with LOCK and IMPORT (and on the Chords panel
             // CAPTURE) beside it, the sound caption and chooser, the volume caption,
             // volume and PLAY.
-            l.panels[k] = { px, py, l.panelW, l.panelH };
-            const int nameW = (int) std::ceil (juce::Font (panelNameHeight).getStringWidthFloat (panelNames[i])) + 2;
-            add (l, panelNames[i], { px + 12, py + 6, nameW, 18 }, panelNameHeight, Role::panelName, i);
+            const int playW = std::min (96, std::max (78, l.panelW / 3));
             layOutNameRowButtons (l, i, px + 12 + nameW + 3, py + 6);
             add (l, "PREVIEW SOUND", { px + 13, py + 24, 100, 11 }, 9.0f, Role::caption, i);
             l.soundBoxes[k] = { px + 12, py + 35, l.panelW - 24, 22 };
@@ -296,7 +334,7 @@ namespace
         const int halfH = (areaH - 6) / 2;
         const int left = l.side + 8;
 
-        l.numRolls = juce::jlimit (0, 4, numRolls);
+        l.numRolls = juce::jlimit (0, numParts, numRolls);
 
         if (l.numRolls == 1)
         {
@@ -307,10 +345,20 @@ namespace
             l.rollCells[0] = { left, top, halfW, areaH };
             l.rollCells[1] = { l.side + 14 + halfW, top, halfW, areaH };
         }
-        else
+        else if (l.numRolls <= 4)
         {
             for (int k = 0; k < l.numRolls; ++k)
                 l.rollCells[(size_t) k] = { left + (halfW + 6) * (k % 2), top + (halfH + 6) * (k / 2), halfW, halfH };
+        }
+        else
+        {
+            // Two above as in the grid of four, so the chords keep room for their names,
+            // three below; every roll as high as in the grid of four.
+            const int thirdW = (areaW - 12) / 3;
+            for (int k = 0; k < 2; ++k)
+                l.rollCells[(size_t) k] = { left + (halfW + 6) * k, top, halfW, halfH };
+            for (int k = 2; k < 5; ++k)
+                l.rollCells[(size_t) k] = { left + (thirdW + 6) * (k - 2), top + halfH + 6, thirdW, halfH };
         }
 
         // A fifth of the cell for the velocity lane, within 12 and 64 pixels.
@@ -331,15 +379,20 @@ namespace
         // The row ends left of the window's resize corner.
         const int left = l.side + 8;
         const int right = W - resizeCorner - 2;
-        const int dragW = (right - left - 3 * 6) / 4;
+        const int dragW = (right - left - (numParts - 1) * 6) / numParts;
 
-        for (int k = 0; k < 4; ++k)
+        for (int k = 0; k < numParts; ++k)
             l.dragButtons[(size_t) k] = { left + k * (dragW + 6), H - 39, dragW, 28 };
 
         const int stripRight = W - 10;
         l.save = { stripRight - exportRowGap - saveW, H - exportRowY, saveW, exportRowH };
         l.dragAll = { l.save.getX() - exportRowGap - dragAllW, H - exportRowY, dragAllW, exportRowH };
     }
+}
+
+juce::String panelNameOf (Part part)
+{
+    return juce::String (partInfo (part).name).toUpperCase();
 }
 
 EditorLayout computeEditorLayout (int width, int height, int numRolls)
@@ -349,8 +402,8 @@ EditorLayout computeEditorLayout (int width, int height, int numRolls)
 
     l.side = W >= sideStripMinimumWidth ? 114 : 10;
     l.contentW = W - l.side;
-    l.cols = l.contentW < 650 ? 2 : 4;
-    l.rows = 4 / l.cols;
+    l.cols = numParts;
+    l.rows = 1;
     l.panelW = (W - 8 * l.cols - l.side - 2) / l.cols;
     l.panelH = l.contentW < 650 ? 94 : 100;
     l.rowsH = (l.panelH + 8) * l.rows;

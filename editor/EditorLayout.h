@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/Parts.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
@@ -45,12 +47,17 @@ struct EditorLayout
     bool subtitleShown = false;
     juce::Rectangle<int> subtitle, status, keyBox, modeBox, styleBox, barsSlider, website;
 
-    // Part panels, index 0..3 = Chords, Melody, Bass, Arp.
-    std::array<juce::Rectangle<int>, 4> panels, soundBoxes, volumeSliders, playButtons;
-    // LOCK and IMPORT, small, on the name's row right of the name.
-    std::array<juce::Rectangle<int>, 4> lockButtons, importButtons;
+    // Part panels, one per part in allParts' order, in one row.
+    std::array<juce::Rectangle<int>, numParts> panels, soundBoxes, volumeSliders, playButtons;
+    // LOCK and IMPORT, small, on the name's row right of the name; in compact panels on a
+    // row of their own under the name.
+    std::array<juce::Rectangle<int>, numParts> lockButtons, importButtons;
+    // Panels too narrow for the name, LOCK and IMPORT on one row: LOCK and IMPORT take the
+    // row of the PREVIEW SOUND caption, VOLUME's caption goes too, and PLAY says only
+    // PLAY or STOP, the panel's name saying which part.
+    bool compactPanels = false;
     // CAPTURE records the chords: right of the Chords panel's IMPORT where that row has
-    // room for it, otherwise on the tools strip's caption row left of HOST SYNC.
+    // room for it beside the name, otherwise on the tools strip's caption row left of HOST SYNC.
     juce::Rectangle<int> capture;
     bool captureOnPanel = false;
     // Whether the volume sliders are wide enough for their percentage text box
@@ -67,21 +74,26 @@ struct EditorLayout
     juce::Rectangle<int> voicing, voice;
 
     // Piano rolls: the first numRolls cells hold the shown rolls in part order, each
-    // cell the roll above and its velocity lane below, as wide as the roll.
+    // cell the roll above and its velocity lane below, as wide as the roll. One roll
+    // fills the area, two share it side by side, three and four a grid of two by two,
+    // five two above and three below.
     int numRolls = 0;
-    std::array<juce::Rectangle<int>, 4> rollCells;
-    std::array<juce::Rectangle<int>, 4> rolls, velocityLanes;
+    std::array<juce::Rectangle<int>, numParts> rollCells;
+    std::array<juce::Rectangle<int>, numParts> rolls, velocityLanes;
 
-    // MIDI EXPORT strip, index 0..3 = Chords, Melody, Bass, Arp, and above them,
+    // MIDI EXPORT strip, one drag button per part in allParts' order, and above them,
     // right of the strip's caption, DRAG ALL and SAVE.
-    std::array<juce::Rectangle<int>, 4> dragButtons;
+    std::array<juce::Rectangle<int>, numParts> dragButtons;
     juce::Rectangle<int> dragAll, save;   // the export strip's upper row, at its right
 
     // Every text the editor paints itself, in painting order.
     std::vector<PaintedText> texts;
 };
 
-// The layout of a window of width x height showing numRolls piano rolls (clamped to 0..4).
+// A part's name as its panel, PLAY and DRAG buttons write it: "CHORDS".
+juce::String panelNameOf (Part part);
+
+// The layout of a window of width x height showing numRolls piano rolls (clamped to 0..numParts).
 EditorLayout computeEditorLayout (int width, int height, int numRolls);
 
 // The box a painted text's letters take: its width measured with the font, its

@@ -25,7 +25,10 @@ namespace
     const juce::Colour headerBottom { 0xff0c1221 };
     const juce::Colour stripFill { 0xff0d1425 };
 
-    const std::array<juce::Colour, 4> panelAccents { Theme::cyan, Theme::pink, Theme::green, Theme::amber };
+    // By the part's accentIndex: Chords, Melody, Bass, Arp, Drums.
+    const std::array<juce::Colour, numParts> panelAccents { Theme::cyan, Theme::pink, Theme::green, Theme::amber, Theme::coral };
+
+    juce::Colour panelAccentOf (Part part) { return panelAccents[(size_t) partInfo (part).accentIndex]; }
 
     void roundedFill (juce::Graphics& g, juce::Rectangle<int> area, float corner, juce::Colour colour)
     {
@@ -43,7 +46,7 @@ namespace
     {
         switch (text.role)
         {
-            case PaintedText::Role::panelName:   return panelAccents[(size_t) text.panel];
+            case PaintedText::Role::panelName:   return panelAccentOf (allParts[(size_t) text.panel]);
             case PaintedText::Role::title:       return Theme::text;
             case PaintedText::Role::sideName:    return withAlpha (Theme::text, 0.75f);
             case PaintedText::Role::sideTagline: return Theme::cyan;
@@ -139,8 +142,8 @@ void SorvelAudioProcessorEditor::paintStaticLayer (juce::Graphics& g)
 
     paintHeader (g, layout, bannerImage, W);
 
-    for (size_t i = 0; i < 4; ++i)
-        paintPartPanel (g, layout.panels[i], panelAccents[i], selectedParts[i]);
+    for (size_t i = 0; i < (size_t) numParts; ++i)
+        paintPartPanel (g, layout.panels[i], panelAccentOf (allParts[i]), selectedParts[i]);
 
     paintFrames (g, layout);
 

@@ -11,6 +11,7 @@ namespace
     const juce::Colour rollBackground { 0xff101216 };
     const juce::Colour rowLineDark { 0xff1a1d22 };     // the rows of C# and F#
     const juce::Colour rowLine { 0xff262a31 };
+    const juce::Colour laneBand { 0xff14171c };        // every other drum lane
     const juce::Colour beatLine { 0xff22262d };
     const juce::Colour barLineStrong { 0xff555b66 };   // every fourth bar
     const juce::Colour barLine { 0xff2b3038 };
@@ -22,6 +23,8 @@ namespace
     const juce::Colour soundingChordColour { 0xffffc857 };
 
     constexpr float titleFontHeight = 11.0f;
+    constexpr float laneFontHeight = 10.0f;       // lane names, where the lanes are high enough
+    constexpr float smallestLaneFontHeight = 8.0f;
     constexpr float chordFontHeight = 11.0f;
     constexpr float faintChordAlpha = 0.5f;
     constexpr float minimumLabelScale = 0.6f;   // a chord's name is squeezed no narrower
@@ -107,7 +110,32 @@ PianoRollComponent::PianoRollComponent()
 PianoRollComponent::~PianoRollComponent() = default;
 
 //==============================================================================
+PianoRollComponent::Axis PianoRollComponent::axisFor (const std::vector<NoteEvent>& notes, bool lanes)
+{
+    if (! lanes)
+        return { RollRows::keyboard(), pitchRangeFor (notes), leftMargin };
+
+    Axis a { RollRows::drumLanes (notes), {}, leftMargin };
+    a.shown = { 0, a.rows.size() - 1 };
+
+    const juce::Font font (laneFontHeight);
+    for (int row = 0; row < a.rows.size(); ++row)
+        a.stripWidth = std::max (a.stripWidth, std::ceil (font.getStringWidthFloat (a.rows.nameOf (row))) + 10.0f);
+
+    return a;
+}
+
 void PianoRollComponent::setNotes (const std::vector<NoteEvent>& newNotes, int newBars, bool newChordMode)
+{
+    show (newNotes, newBars, newChordMode, false);
+}
+
+void PianoRollComponent::setDrumNotes (const std::vector<NoteEvent>& newNotes, int newBars)
+{
+    show (newNotes, newBars, false, true);
+}
+
+void PianoRollComponent::show (const std::vector<NoteEvent>& newNotes, int newBars, bool newChordMode, bool lanes)
 {
     cancelGesture();
 
@@ -123,11 +151,11 @@ void PianoRollComponent::setNotes (const std::vector<NoteEvent>& newNotes, int n
                      selection.end());
 
     // The grid under a press stays put, so a drag keeps hitting what it shows.
-    const auto newRange = pitchRangeFor (notes);
+    auto newAxis = axisFor (notes, lanes);
     if (mouseIsDown)
-        pendingRange = newRange;
+        pendingAxis = std::move (newAxis);
     else
-        range = newRange;
+        axis = std::move (newAxis);
 
     contentChanged();
 }
@@ -214,21 +242,28 @@ bool PianoRollComponent::isEditable() const noexcept
 PianoRollComponent::Grid PianoRollComponent::grid() const
 {
     Grid g;
-    g.gridW = std::max (10.0f, (float) getWidth() - leftMargin - rightMargin);
+    g.left = axis.stripWidth;
+    g.gridW = std::max (10.0f, (float) getWidth() - g.left - rightMargin);
     g.gridH = std::max (10.0f, (float) getHeight() - topMargin - bottomMargin);
-    g.rowH = g.gridH / (float) (range.high - range.low + 1);
+    g.rowH = g.gridH / (float) (axis.shown.high - axis.shown.low + 1);
     g.stepW = g.gridW / (float) totalSteps();
     return g;
 }
 
 float PianoRollComponent::rowTop (int pitch, const Grid& g) const
 {
-    return (float) (range.high - pitch) * g.rowH + topMargin;
+    return (float) (axis.shown.high - axis.rows.rowOf (pitch)) * g.rowH + topMargin;
+}
+
+PianoRollComponent::PitchRange PianoRollComponent::getPitchRange() const noexcept
+{
+    return { axis.rows.pitchOf (axis.shown.low), axis.rows.pitchOf (axis.shown.high) };
 }
 
 float PianoRollComponent::xOfStep (float step) const noexcept
 {
-    return step * grid().stepW + leftMargin;
+    const auto g = grid();
+    return step * g.stepW + g.left;
 }
 
 float PianoRollComponent::yOfPitch (int pitch) const noexcept
@@ -239,17 +274,24 @@ float PianoRollComponent::yOfPitch (int pitch) const noexcept
 
 int PianoRollComponent::stepAtX (float x) const noexcept
 {
-    return (int) std::floor ((x - leftMargin) / grid().stepW);
+    const auto g = grid();
+    return (int) std::floor ((x - g.left) / g.stepW);
+}
+
+int PianoRollComponent::rowAtY (float y) const noexcept
+{
+    return axis.shown.high - (int) std::floor ((y - topMargin) / grid().rowH);
 }
 
 int PianoRollComponent::pitchAtY (float y) const noexcept
 {
-    return range.high - (int) std::floor ((y - topMargin) / grid().rowH);
+    return axis.rows.pitchOf (rowAtY (y));
 }
 
 int PianoRollComponent::chordAtX (float x) const noexcept
 {
-    if (x < leftMargin || x >= leftMargin + grid().gridW)
+    const auto g = grid();
+    if (x < g.left || x >= g.left + g.gridW)
         return -1;
 
     const auto step = stepAtX (x);
@@ -273,7 +315,7 @@ juce::Rectangle<int> PianoRollComponent::chordColumn (int chordIndex) const
 
 juce::Rectangle<float> PianoRollComponent::boundsOf (const NoteEvent& note, const Grid& g) const
 {
-    return { (float) note.start * g.stepW + leftMargin + 1.0f,
+    return { (float) note.start * g.stepW + g.left + 1.0f,
              rowTop (note.pitch, g) + 1.0f,
              std::max (2.0f, (float) note.length * g.stepW - 2.0f),
              std::max (3.0f, g.rowH - 2.0f) };
@@ -406,7 +448,7 @@ void PianoRollComponent::paint (juce::Graphics& g)
 
     if (playheadStep >= 0)
     {
-        const auto x = (float) playheadStep * geometry.stepW + leftMargin;
+        const auto x = (float) playheadStep * geometry.stepW + geometry.left;
         g.setColour (playheadColour);
         g.drawLine (x, topMargin, x, geometry.gridH + topMargin, 2.0f);
     }
@@ -441,8 +483,8 @@ juce::Rectangle<float> PianoRollComponent::chordLabelArea (size_t index) const
 std::optional<PianoRollComponent::FittedLabel> PianoRollComponent::fitChordLabel (const ChordLabel& label, const Grid& geometry, bool bold)
 {
     auto font = juce::Font (chordFontHeight, bold ? juce::Font::bold : juce::Font::plain);
-    const auto x = (float) label.start * geometry.stepW + leftMargin + 2.0f;
-    const auto columnRight = (float) (label.start + label.length) * geometry.stepW + leftMargin - 2.0f;
+    const auto x = (float) label.start * geometry.stepW + geometry.left + 2.0f;
+    const auto columnRight = (float) (label.start + label.length) * geometry.stepW + geometry.left - 2.0f;
     const auto width = font.getStringWidthFloat (label.name);
     const auto scale = width > 0.0f ? std::min (1.0f, (columnRight - x) / width) : 1.0f;
 
@@ -476,31 +518,77 @@ void PianoRollComponent::paintChordLabel (juce::Graphics& g, const ChordLabel& l
     g.drawText (label.name, fitted->area, juce::Justification::centredLeft, false);
 }
 
+std::vector<PianoRollComponent::RowLabel> PianoRollComponent::rowLabels() const
+{
+    const auto geometry = grid();
+    const auto gridBottom = geometry.gridH + topMargin;
+    std::vector<RowLabel> labels;
+    auto lastLabelY = -1000.0f;
+
+    if (axis.rows.areLanes())
+    {
+        // Each lane's name, from the top lane down, in the lane's middle.
+        const auto fontHeight = juce::jlimit (smallestLaneFontHeight, laneFontHeight, geometry.rowH - 1.0f);
+        for (int row = axis.shown.high; row >= axis.shown.low; --row)
+        {
+            const auto y = rowTop (axis.rows.pitchOf (row), geometry) + geometry.rowH * 0.5f;
+            if (y - lastLabelY < fontHeight + 1.0f)
+                continue;
+
+            lastLabelY = y;
+            labels.push_back ({ axis.rows.nameOf (row), { 4.0f, y - fontHeight * 0.5f - 1.0f, geometry.left - 8.0f, fontHeight + 2.0f }, fontHeight });
+        }
+        return labels;
+    }
+
+    // An octave label beside each C's row, within the grid's height.
+    for (int p = cBelow (axis.shown.high); p >= axis.shown.low; p -= 12)
+    {
+        const auto y = juce::jlimit (topMargin + 6.0f, std::max (topMargin + 6.0f, gridBottom - 6.0f),
+                                     rowTop (p, geometry) + geometry.rowH * 0.5f);
+        if (y - lastLabelY < 12.0f)
+            continue;
+
+        lastLabelY = y;
+        labels.push_back ({ juce::MidiMessage::getMidiNoteName (p, true, true, 4), { 2.0f, y - 6.0f, 38.0f, 12.0f }, titleFontHeight });
+    }
+    return labels;
+}
+
 void PianoRollComponent::paintLayer (juce::Graphics& g)
 {
     const auto geometry = grid();
-    const auto gridLeft = leftMargin;
-    const auto gridRight = geometry.gridW + leftMargin;
+    const auto gridLeft = geometry.left;
+    const auto gridRight = geometry.gridW + geometry.left;
     const auto gridTop = topMargin;
     const auto gridBottom = geometry.gridH + topMargin;
+    const auto lanes = axis.rows.areLanes();
 
     g.fillAll (rollBackground);
 
-    for (int p = range.low; p <= range.high; ++p)
+    for (int row = axis.shown.low; row <= axis.shown.high; ++row)
     {
-        const auto pitchClass = p % 12;
-        g.setColour (pitchClass == 1 || pitchClass == 6 ? rowLineDark : rowLine);
-        g.drawHorizontalLine ((int) rowTop (p, geometry), gridLeft, gridRight);
+        const auto top = rowTop (axis.rows.pitchOf (row), geometry);
+
+        if (lanes && row % 2 == 1)
+        {
+            g.setColour (laneBand);
+            g.fillRect (juce::Rectangle<float>::leftTopRightBottom (gridLeft, top, gridRight, top + geometry.rowH));
+        }
+
+        const auto pitchClass = row % 12;
+        g.setColour (! lanes && (pitchClass == 1 || pitchClass == 6) ? rowLineDark : rowLine);
+        g.drawHorizontalLine ((int) top, gridLeft, gridRight);
     }
 
     g.setColour (beatLine);
     for (int s = 0; s <= totalSteps(); s += 4)
-        g.drawVerticalLine ((int) ((float) s * geometry.stepW + leftMargin), gridTop, gridBottom);
+        g.drawVerticalLine ((int) ((float) s * geometry.stepW + gridLeft), gridTop, gridBottom);
 
     for (int b = 0; b <= bars; ++b)
     {
         g.setColour (b % 4 == 0 ? barLineStrong : barLine);
-        g.drawVerticalLine ((int) ((float) (b * MusicalState::stepsPerBar) * geometry.stepW + leftMargin), gridTop, gridBottom);
+        g.drawVerticalLine ((int) ((float) (b * MusicalState::stepsPerBar) * geometry.stepW + gridLeft), gridTop, gridBottom);
     }
 
     for (size_t i = 0; i < notes.size(); ++i)
@@ -511,19 +599,10 @@ void PianoRollComponent::paintLayer (juce::Graphics& g)
     g.setFont (titleFontHeight);
     g.drawText (title, titleArea(), juce::Justification::centredLeft, false);
 
-    // An octave label beside each C's row, within the grid's height; where the rows are
-    // too low for every label, the labels that would overlap the one above are left out.
-    auto lastLabelY = -1000.0f;
-    for (int p = cBelow (range.high); p >= range.low; p -= 12)
+    for (const auto& label : rowLabels())
     {
-        const auto y = juce::jlimit (topMargin + 6.0f, std::max (topMargin + 6.0f, gridBottom - 6.0f),
-                                     rowTop (p, geometry) + geometry.rowH * 0.5f);
-        if (y - lastLabelY < 12.0f)
-            continue;
-
-        lastLabelY = y;
-        g.drawText (juce::MidiMessage::getMidiNoteName (p, true, true, 4),
-                    juce::Rectangle<float> (2.0f, y - 6.0f, 38.0f, 12.0f), juce::Justification::centredRight, true);
+        g.setFont (label.fontHeight);
+        g.drawText (label.text, label.area, lanes ? juce::Justification::centredLeft : juce::Justification::centredRight, true);
     }
 
     for (const auto& label : chordLabels)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/PianoRollEdits.h"
+#include "editor/RollRows.h"
 #include "model/MusicalState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -31,8 +32,12 @@
 // callback with the whole part, which the owner makes current and shows again with
 // setNotes or setChords. Nothing else changes the notes.
 //
-// The pitch axis fits the notes (pitchRangeFor) and changes only with them,
-// never during a press or drag: a range that arrives then waits for the release.
+// The rows are a keyboard's pitches or, for the drums (setDrumNotes), the drum map's
+// lanes with their names in the left strip (RollRows): there a note sits in its
+// instrument's lane, moving it up or down moves it to another instrument, and drawing
+// in a lane writes that instrument's pitch. A keyboard's pitch axis fits the notes
+// (pitchRangeFor); the drums show every lane. The axis changes only with the notes,
+// never during a press or drag: an axis that arrives then waits for the release.
 // Everything but the play head, the sounding chord's name and the notes a gesture
 // moves is drawn into an image kept until something it shows changes. Message thread only.
 class PianoRollComponent final : public juce::Component,
@@ -73,8 +78,10 @@ public:
     ~PianoRollComponent() override;
 
     // Copies the notes and drops selected indexes that no longer exist; bars below 1 count as 1.
-    // A gesture under way is dropped.
+    // A gesture under way is dropped. The rows are a keyboard's.
     void setNotes (const std::vector<NoteEvent>& newNotes, int newBars, bool newChordMode);
+    // The drums: as setNotes, on the drum map's lanes (RollRows::drumLanes).
+    void setDrumNotes (const std::vector<NoteEvent>& newNotes, int newBars);
     // Chord mode with the chords themselves, which chord edits need: the notes are one
     // per pitch of every chord, in chord order, at chordVelocity.
     void setChords (const std::vector<ChordEvent>& newChords, int newBars);
@@ -99,8 +106,11 @@ public:
     int getPlayheadStep() const noexcept                         { return playheadStep; }
     const juce::String& getTitle() const noexcept                { return title; }
     bool isChordMode() const noexcept                            { return chordMode; }
+    bool isLaneMode() const noexcept                             { return axis.rows.areLanes(); }
+    const RollRows& getRows() const noexcept                     { return axis.rows; }
     bool isInteractive() const noexcept                          { return interactive; }
-    PitchRange getPitchRange() const noexcept                    { return range; }
+    // The lowest and highest pitch shown: in lanes, the lowest and the highest lane's.
+    PitchRange getPitchRange() const noexcept;
     const std::vector<ChordLabel>& getChordLabels() const noexcept { return chordLabels; }
     // The label under the play head, or -1 when there is no play head or no chord there.
     int soundingChordLabel() const noexcept;
@@ -113,8 +123,19 @@ public:
     // Where the part's name is written: below the grid, at its left.
     juce::Rectangle<float> titleArea() const;
 
+    // The names in the strip left of the grid, as painted: an octave's name beside its C's
+    // row, or each lane's name beside its lane. Where the rows are too low for every name,
+    // those that would overlap the one above are left out.
+    struct RowLabel
+    {
+        juce::String text;
+        juce::Rectangle<float> area;
+        float fontHeight = 0.0f;
+    };
+    std::vector<RowLabel> rowLabels() const;
+
     // The grid's mapping: x of a step (fractions too), the step at x (floor), the pitch at y,
-    // the middle of a pitch's row.
+    // the middle of a pitch's row (in lanes: the pitch's lane).
     float xOfStep (float step) const noexcept;
     float yOfPitch (int pitch) const noexcept;
     int stepAtX (float x) const noexcept;
@@ -175,12 +196,23 @@ public:
 private:
     struct Grid
     {
-        float gridW, gridH, rowH, stepW;
+        float left, gridW, gridH, rowH, stepW;   // left: x where the grid starts
     };
+
+    // The rows, the window of them shown (rows, which on a keyboard are pitches) and the
+    // width of the strip left of the grid.
+    struct Axis
+    {
+        RollRows rows;
+        PitchRange shown;
+        float stripWidth = 0.0f;
+    };
+    static Axis axisFor (const std::vector<NoteEvent>& notes, bool lanes);
+    void show (const std::vector<NoteEvent>& newNotes, int newBars, bool newChordMode, bool lanes);
 
     enum class Gesture { none, rectangle, move, resize, velocity };
 
-    static constexpr float leftMargin = 44.0f;
+    static constexpr float leftMargin = 44.0f;   // a keyboard's strip; the lanes' fits their names
     static constexpr float topMargin = 18.0f;
     static constexpr float rightMargin = 8.0f;
     static constexpr float bottomMargin = 22.0f;
@@ -188,6 +220,8 @@ private:
 
     Grid grid() const;
     float rowTop (int pitch, const Grid& g) const;
+    // The row at y, shown or not.
+    int rowAtY (float y) const noexcept;
     juce::Rectangle<float> boundsOf (const NoteEvent& note, const Grid& g) const;
     int hitTestNote (juce::Point<float> position) const;
     bool isOnRightEdge (int index, juce::Point<float> position) const;
@@ -219,6 +253,10 @@ private:
     // Shows `shown` in place of the notes while the gesture goes on, repainting what moved.
     void showPreview (std::vector<NoteEvent> shown);
     rollEdits::Move wantedMove (const juce::MouseEvent& event) const;
+    // Moves by whole rows: on a keyboard semitones, in lanes from lane to lane. The move
+    // limited so that every chosen note stays in the idea and on a row; the notes moved.
+    rollEdits::Move limitedMove (const std::vector<int>& chosen, rollEdits::Move wanted) const;
+    std::vector<NoteEvent> movedNotes (const std::vector<int>& chosen, rollEdits::Move move) const;
     // The notes a gesture on the selection changes: the selection, or for a velocity
     // change of a note outside it that note.
     std::vector<int> gestureNotes() const;
@@ -246,8 +284,8 @@ private:
     bool mouseIsDown = false;
     bool dragging = false;
     juce::Point<float> mouseDownPosition;
-    PitchRange range = pitchRangeFor ({});
-    std::optional<PitchRange> pendingRange;   // arrived during a press; applied on release
+    Axis axis = axisFor ({}, false);
+    std::optional<Axis> pendingAxis;           // arrived during a press; applied on release
     std::vector<ChordLabel> chordLabels;
     bool prominentChordLabels = false;
     juce::Image layer;                         // everything but the play head, the sounding chord and the lifted notes

@@ -164,10 +164,10 @@ void PianoRollComponent::mouseUp (const juce::MouseEvent& event)
 {
     mouseIsDown = false;
 
-    if (pendingRange)
+    if (pendingAxis)
     {
-        range = *pendingRange;
-        pendingRange.reset();
+        axis = std::move (*pendingAxis);
+        pendingAxis.reset();
         contentChanged();
     }
     else if (dragging)
@@ -275,9 +275,9 @@ bool PianoRollComponent::keyPressed (const juce::KeyPress& key)
     else if (code == juce::KeyPress::rightKey)
         nudge ({ far ? MusicalState::stepsPerBar : 1, 0 });
     else if (code == juce::KeyPress::upKey)
-        nudge ({ 0, far ? 12 : 1 });
+        nudge ({ 0, far && ! isLaneMode() ? 12 : 1 });
     else if (code == juce::KeyPress::downKey)
-        nudge ({ 0, far ? -12 : -1 });
+        nudge ({ 0, far && ! isLaneMode() ? -12 : -1 });
     else
         return false;
 
@@ -330,6 +330,16 @@ void PianoRollComponent::startGesture (Gesture kind, int anchorIndex)
     contentChanged();
 }
 
+rollEdits::Move PianoRollComponent::limitedMove (const std::vector<int>& chosen, rollEdits::Move wanted) const
+{
+    return rollEdits::limitMove (axis.rows.inRows (notes), chosen, wanted, totalSteps(), 0, axis.rows.size() - 1);
+}
+
+std::vector<NoteEvent> PianoRollComponent::movedNotes (const std::vector<int>& chosen, rollEdits::Move move) const
+{
+    return axis.rows.inPitches (rollEdits::moved (axis.rows.inRows (notes), chosen, move));
+}
+
 rollEdits::Move PianoRollComponent::wantedMove (const juce::MouseEvent& event) const
 {
     const auto g = grid();
@@ -368,8 +378,8 @@ void PianoRollComponent::dragGesture (const juce::MouseEvent& event)
         }
         else
         {
-            gestureMove = rollEdits::limitMove (notes, selection, wanted, totalSteps(), 0, 127);
-            showPreview (rollEdits::moved (notes, selection, gestureMove));
+            gestureMove = limitedMove (selection, wanted);
+            showPreview (movedNotes (selection, gestureMove));
         }
         return;
     }
@@ -448,12 +458,12 @@ void PianoRollComponent::finishGesture()
         return;
     }
 
-    const auto edited = rollEdits::inStartOrder (kind == Gesture::move ? rollEdits::moved (notes, selection, move)
+    const auto edited = rollEdits::inStartOrder (kind == Gesture::move ? movedNotes (selection, move)
                                                                        : rollEdits::resized (notes, selection, move.steps),
                                                  selection);
 
     // The note pressed, as the gesture leaves it: heard after a move, its length drawn next after a resize.
-    const auto pressed = (kind == Gesture::move ? rollEdits::moved (notes, { anchor }, move)
+    const auto pressed = (kind == Gesture::move ? movedNotes ({ anchor }, move)
                                                 : rollEdits::resized (notes, { anchor }, move.steps))[(size_t) anchor];
     if (kind == Gesture::resize)
         drawLength = pressed.length;
@@ -519,13 +529,15 @@ void PianoRollComponent::drawNoteAt (juce::Point<float> position)
         return;
 
     const auto g = grid();
-    if (position.x < leftMargin || position.x >= leftMargin + g.gridW || position.y < topMargin || position.y >= topMargin + g.gridH)
+    if (position.x < g.left || position.x >= g.left + g.gridW || position.y < topMargin || position.y >= topMargin + g.gridH)
         return;
 
     const auto step = stepAtX (position.x);
-    const auto pitch = pitchAtY (position.y);
-    if (step < 0 || step >= totalSteps() || pitch < range.low || pitch > range.high)
+    const auto row = rowAtY (position.y);
+    if (step < 0 || step >= totalSteps() || row < axis.shown.low || row > axis.shown.high)
         return;
+
+    const auto pitch = axis.rows.pitchOf (row);
 
     if (chordMode)
     {
@@ -571,15 +583,16 @@ void PianoRollComponent::nudge (rollEdits::Move wanted)
     }
     else
     {
-        const auto move = rollEdits::limitMove (notes, selection, wanted, totalSteps(), 0, 127);
+        const auto move = limitedMove (selection, wanted);
         if (move.isNone())
             return;
 
-        const auto first = notes[(size_t) selection.front()];
-        commitNotes (rollEdits::inStartOrder (rollEdits::moved (notes, selection, move), selection), continues);
+        const auto moved = movedNotes (selection, move);
+        const auto first = moved[(size_t) selection.front()];
+        commitNotes (rollEdits::inStartOrder (moved, selection), continues);
 
         if (move.semitones != 0)
-            audition ({ first.pitch + move.semitones, first.start + move.steps, first.length, first.velocity });
+            audition (first);
     }
 
     nudgeRun = { selection, juce::Time::getMillisecondCounter(), true };

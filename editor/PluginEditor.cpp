@@ -21,10 +21,11 @@ namespace
     constexpr int volumeTextBoxH = 24;
     constexpr int keyIdOffset = 47;        // id 1 ("C") is MIDI note 48
     constexpr int minorId = 1;             // item id = Mode + 1
-    const juce::StringArray panelNames { "CHORDS", "MELODY", "BASS", "ARP" };
 
-    // Accents of the play and drag buttons, Chords, Melody, Bass, Arp.
-    const std::array<juce::Colour, 4> partButtonAccents { Theme::amber, Theme::pink, Theme::cyan, Theme::green };
+    // Accents of the play and drag buttons, by the part's accentIndex: Chords, Melody, Bass, Arp, Drums.
+    const std::array<juce::Colour, numParts> partButtonAccents { Theme::amber, Theme::pink, Theme::cyan, Theme::green, Theme::coral };
+
+    juce::Colour buttonAccentOf (Part part) { return partButtonAccents[(size_t) partInfo (part).accentIndex]; }
     const juce::Colour historyAccent { 0xff596780 };
 
     const juce::String subtitleText { "IDEA COMPOSER" };
@@ -62,7 +63,8 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
     setResizable (true, true);
     setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
 
-    selectedParts = { true, false, false, false };
+    selectedParts = {};
+    selectedParts[(size_t) partIndex (Part::Chords)] = true;
 
     bannerImage = EditorPictures::banner();
     sideImage = EditorPictures::side();
@@ -81,7 +83,7 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
     regenerateSelectionButton.onClick = [this] { regenerateSelectionClicked(); };
     playAllButton.onClick = [this] { playAllClicked(); };
     for (size_t i = 0; i < playButtons.size(); ++i)
-        playButtons[i].onClick = [this, i] { playPart ((int) i + 1); };
+        playButtons[i].onClick = [this, part = allParts[i]] { playPart (part); };
     regenerateSelectionButton.setEnabled (false);
 
     for (size_t i = 0; i < dragButtons.size(); ++i)
@@ -178,7 +180,7 @@ void SorvelAudioProcessorEditor::setUpPartControls()
     {
         auto& button = partSelectButtons[i];
         setTransparent (button);
-        button.setTooltip (panelNames[(int) i] + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 click to select, Ctrl+click for multi-select")));
+        button.setTooltip (panelNameOf (allParts[i]) + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 click to select, Ctrl+click for multi-select")));
         button.setToggleState (selectedParts[i], juce::dontSendNotification);
         button.onClick = [this, i] { selectPart ((int) i); };
         addAndMakeVisible (button);
@@ -204,6 +206,7 @@ void SorvelAudioProcessorEditor::setUpPartControls()
         box.addItemList (soundNames, 1);
         box.setSelectedId (processorRef.getTrackSound (trackKindOf (allParts[i])) + 1, juce::dontSendNotification);
         box.onChange = [this, i] { processorRef.setTrackSound (trackKindOf (allParts[i]), soundBoxes[i].getSelectedId() - 1); };
+        box.setTooltip (juce::String ("Preview sound of the ") + partInfo (allParts[i]).name);
         addAndMakeVisible (box);
     }
 
@@ -225,6 +228,7 @@ void SorvelAudioProcessorEditor::setUpPartControls()
         slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
         slider.setValue (processorRef.getTrackVolume (trackKindOf (allParts[i])), juce::dontSendNotification);
         slider.onValueChange = [this, i] { processorRef.setTrackVolume (trackKindOf (allParts[i]), (float) volumeSliders[i].getValue()); };
+        slider.setTooltip (juce::String ("Preview volume of the ") + partInfo (allParts[i]).name);
         addAndMakeVisible (slider);
     }
 }
@@ -245,10 +249,10 @@ void SorvelAudioProcessorEditor::setUpTools()
 
     for (size_t i = 0; i < playButtons.size(); ++i)
     {
-        playButtons[i].setButtonText ("PLAY " + panelNames[(int) i]);
-        setStandardColours (playButtons[i], partButtonAccents[i]);
+        setStandardColours (playButtons[i], buttonAccentOf (allParts[i]));
         addAndMakeVisible (playButtons[i]);
     }
+    updatePlayButtons();
 
     loopButton.setColour (juce::ToggleButton::textColourId, Theme::text);
     loopButton.setColour (juce::ToggleButton::tickColourId, Theme::green);
@@ -257,7 +261,7 @@ void SorvelAudioProcessorEditor::setUpTools()
     addAndMakeVisible (loopButton);
 
     setStandardColours (feelButton, Theme::amber);
-    feelButton.setTooltip ("Density of melody, bass and arpeggio, and swing");
+    feelButton.setTooltip ("Density of melody, bass, arpeggio and drums, and swing");
     feelButton.onClick = [this] { feelClicked(); };
     addAndMakeVisible (feelButton);
 
@@ -268,17 +272,17 @@ void SorvelAudioProcessorEditor::setUpDragButtons()
 {
     for (size_t i = 0; i < dragButtons.size(); ++i)
     {
-        dragButtons[i].setButtonText ("DRAG " + panelNames[(int) i]);
-        setStandardColours (dragButtons[i], partButtonAccents[i]);
+        dragButtons[i].setButtonText ("DRAG " + panelNameOf (allParts[i]));
+        setStandardColours (dragButtons[i], buttonAccentOf (allParts[i]));
         addAndMakeVisible (dragButtons[i]);
     }
 
     setStandardColours (dragAllButton, Theme::purple);
-    dragAllButton.setTooltip ("Drag all four parts out as one MIDI file, one named track each");
+    dragAllButton.setTooltip ("Drag all five parts out as one MIDI file, one named track each");
     addAndMakeVisible (dragAllButton);
 
     setStandardColours (saveButton, Theme::purple);
-    saveButton.setTooltip ("Save the four parts and the combined file into a new folder");
+    saveButton.setTooltip ("Save the five parts and the combined file into a new folder");
     addAndMakeVisible (saveButton);
 }
 
@@ -317,20 +321,22 @@ void SorvelAudioProcessorEditor::bufferControls()
 }
 
 //==============================================================================
-std::array<bool, 4> SorvelAudioProcessorEditor::shownPianoRolls (bool playingAll) const
+std::array<bool, numParts> SorvelAudioProcessorEditor::shownPianoRolls (bool playingAll) const
 {
-    // While every part previews, all four rolls are shown; otherwise the selected parts'.
-    if (playingAll)
-        return { true, true, true, true };
+    // While every part previews, every roll is shown; otherwise the selected parts'.
+    if (! playingAll)
+        return selectedParts;
 
-    return selectedParts;
+    std::array<bool, numParts> all {};
+    all.fill (true);
+    return all;
 }
 
 void SorvelAudioProcessorEditor::resized()
 {
     // The arrangement below follows this reading, so the timer compares with it: a
     // preview of every part that starts and stops between two ticks (PLAY ALL, then a
-    // stop elsewhere) would otherwise leave all four rolls shown.
+    // stop elsewhere) would otherwise leave every roll shown.
     lastAllPlaying = isPlayingAll();
     const auto shown = shownPianoRolls (lastAllPlaying);
     const auto numShown = (int) std::count (shown.begin(), shown.end(), true);
@@ -348,7 +354,7 @@ void SorvelAudioProcessorEditor::resized()
 
     const auto volumeTextBox = layout.volumeTextBoxes ? juce::Slider::TextBoxRight : juce::Slider::NoTextBox;
 
-    for (size_t i = 0; i < 4; ++i)
+    for (size_t i = 0; i < (size_t) numParts; ++i)
     {
         partSelectButtons[i].setBounds (layout.panels[i]);
         soundBoxes[i].setBounds (layout.soundBoxes[i]);
@@ -363,6 +369,12 @@ void SorvelAudioProcessorEditor::resized()
         lockButtons[i].setBounds (layout.lockButtons[i]);
         importButtons[i].setBounds (layout.importButtons[i]);
         dragButtons[i].setBounds (layout.dragButtons[i]);
+    }
+
+    if (compactPanels != layout.compactPanels)
+    {
+        compactPanels = layout.compactPanels;
+        updatePlayButtons();
     }
 
     dragAllButton.setBounds (layout.dragAll);

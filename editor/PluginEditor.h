@@ -20,15 +20,15 @@
 
 class SorvelAudioProcessor;
 
-// The plug-in window: the header with the settings, the four part panels with
-// their preview controls, the tools strip, one to four piano rolls, the four
+// The plug-in window: the header with the settings, the five part panels with
+// their preview controls, the tools strip, one to five piano rolls, the five
 // MIDI drag buttons and, beside them, DRAG ALL and SAVE. It calls the processor
 // directly and rebuilds its view from a copy of the processor's state; everything
 // runs on the message thread. It starts from the processor's settings, and shows
 // the whole idea again when the processor announces that the host restored one.
 //
-// Index i of every four-element member belongs to part i + 1: 0 Chords,
-// 1 Melody, 2 Bass, 3 Arp.
+// Index i of every per-part member belongs to allParts[i]: 0 Chords,
+// 1 Melody, 2 Bass, 3 Arp, 4 Drums.
 class SorvelAudioProcessorEditor final : public juce::AudioProcessorEditor,
                                          public juce::FileDragAndDropTarget,
                                          public juce::Timer,
@@ -82,7 +82,7 @@ private:
     void feelChosen (int itemId);
     void playAllClicked();
     void selectPart (int index);
-    void playPart (int part);
+    void playPart (Part part);
     void dragPartOut (Part part);
     void dragAllOut();
     void saveClicked();
@@ -159,7 +159,7 @@ private:
     void makeCurrent (Part part);
     PianoRollComponent& currentPianoRoll();
     void clearAllPianoRollSelections();
-    std::array<bool, 4> shownPianoRolls (bool playingAll) const;
+    std::array<bool, numParts> shownPianoRolls (bool playingAll) const;
 
     SorvelAudioProcessor& processorRef;
 
@@ -170,7 +170,7 @@ private:
     juce::Image sideImage;     // invalid when it does not decode; the left strip is then left out
 
     juce::Image staticLayer;                    // paintStaticLayer's result for the current size; invalid when stale
-    std::array<bool, 4> staticLayerSelection {};   // the selected panels it shows
+    std::array<bool, numParts> staticLayerSelection {};   // the selected panels it shows
 
     juce::Label subtitleLabel;
     juce::Label statusLabel;
@@ -180,8 +180,8 @@ private:
     juce::ComboBox styleBox;
     HistoryChooser historyBox;   // shows the entry the idea is at
 
-    std::array<juce::TextButton, 4> partSelectButtons;
-    std::array<bool, 4> selectedParts { true, false, false, false };   // at least one is always true
+    std::array<juce::TextButton, numParts> partSelectButtons;
+    std::array<bool, numParts> selectedParts { true, false, false, false, false };   // at least one is always true
     Part current = Part::Chords;                                        // always a selected part
 
     juce::Slider barsSlider;
@@ -193,9 +193,9 @@ private:
     juce::TextButton generateCurrentButton { "GENERATE CURRENT" };
     juce::TextButton regenerateSelectionButton { "REGENERATE SELECTION" };
     juce::TextButton playAllButton { "PLAY ALL" };
-    std::array<juce::TextButton, 4> playButtons;
+    std::array<juce::TextButton, numParts> playButtons;
     juce::ToggleButton loopButton { "LOOP" };
-    juce::TextButton feelButton { "FEEL" };   // density of melody, bass and arpeggio, and swing
+    juce::TextButton feelButton { "FEEL" };   // density of melody, bass, arpeggio and drums, and swing
     juce::ToggleButton hostSyncButton { "HOST SYNC" };   // the preview follows the host's tempo and transport
     juce::ToggleButton midiOutButton { "MIDI OUT" };     // the preview plays into the host's MIDI, not its own sound
     juce::TextButton captureButton { "CAPTURE" };        // toggle: records the chords played in; needs HOST SYNC
@@ -205,18 +205,20 @@ private:
     juce::String lastCaptureMessage;       // the capture sentence the status line last showed
     juce::String lastSaveMessage;          // the save sentence the status line last showed
 
-    std::array<juce::ComboBox, 4> soundBoxes;
-    std::array<juce::Slider, 4> volumeSliders;
+    std::array<juce::ComboBox, numParts> soundBoxes;
+    std::array<juce::Slider, numParts> volumeSliders;
+    bool compactPanels = false;   // the layout's: PLAY buttons then leave out their part's name
 
-    std::array<juce::TextButton, 4> lockButtons;     // toggles: the part is kept by GENERATE ALL
-    std::array<juce::TextButton, 4> importButtons;
+    std::array<juce::TextButton, numParts> lockButtons;     // toggles: the part is kept by GENERATE ALL
+    std::array<juce::TextButton, numParts> importButtons;
 
-    std::array<MidiDragButton, 4> dragButtons;
+    std::array<MidiDragButton, numParts> dragButtons;
     MidiDragButton dragAllButton { "DRAG ALL" };
     juce::TextButton saveButton { "SAVE" };
-    std::array<PianoRollComponent, 4> pianoRolls;
-    std::array<VelocityLaneComponent, 4> velocityLanes { VelocityLaneComponent { pianoRolls[0] }, VelocityLaneComponent { pianoRolls[1] },
-                                                         VelocityLaneComponent { pianoRolls[2] }, VelocityLaneComponent { pianoRolls[3] } };
+    std::array<PianoRollComponent, numParts> pianoRolls;
+    std::array<VelocityLaneComponent, numParts> velocityLanes { VelocityLaneComponent { pianoRolls[0] }, VelocityLaneComponent { pianoRolls[1] },
+                                                                VelocityLaneComponent { pianoRolls[2] }, VelocityLaneComponent { pianoRolls[3] },
+                                                                VelocityLaneComponent { pianoRolls[4] } };
 
     bool lastAllPlaying = false;   // the preview played every part when the rolls were last arranged
 

@@ -15,6 +15,7 @@ namespace Theme
     inline const juce::Colour purple     { 0xffa77bff };  // accent: length slider, GENERATE ALL, tools strip
     inline const juce::Colour amber      { 0xffffbd55 };  // accent, Arp
     inline const juce::Colour green      { 0xff5ff0a4 };  // accent, Bass
+    inline const juce::Colour coral      { 0xffff7a5c };  // accent, Drums
 
     // The colour with its alpha channel replaced by alpha * 255, rounded and clamped, its RGB kept.
     inline juce::Colour withAlpha (juce::Colour colour, float alpha)

@@ -13,7 +13,7 @@ namespace
     using Access = EditorTestAccess;
     const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
 
-    enum Part { chords = 0, melody = 1, bass = 2, arp = 3 };
+    enum Part { chords = 0, melody = 1, bass = 2, arp = 3, drums = 4 };
 
     struct EditorTest : ::testing::Test
     {
@@ -145,9 +145,9 @@ TEST_F (EditorTest, SettingsControlsReachTheProcessor)
 TEST_F (EditorTest, PreviewSoundAndVolumeControlsStartFromAndReachTheProcessor)
 {
     // Sounds and volumes start from the processor.
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < numParts; ++i)
     {
-        const auto kind = static_cast<TrackKind> (i + 1);
+        const auto kind = trackKindOf (allParts[(size_t) i]);
         EXPECT_EQ (Access::sound (e(), i).getNumItems(), processor.getSoundNames().size());
         EXPECT_EQ (Access::sound (e(), i).getSelectedId(), processor.getTrackSound (kind) + 1);
         EXPECT_DOUBLE_EQ (Access::volume (e(), i).getValue(), processor.getTrackVolume (kind));
@@ -156,6 +156,13 @@ TEST_F (EditorTest, PreviewSoundAndVolumeControlsStartFromAndReachTheProcessor)
     choose (Access::sound (e(), bass), 5);
     EXPECT_EQ (processor.getTrackSound (TrackKind::Bass), 4);
     Access::volume (e(), arp).setValue (0.25, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (processor.getTrackVolume (TrackKind::Arp), 0.25f);
+
+    // The drums' panel speaks for the drums.
+    choose (Access::sound (e(), drums), 2);
+    EXPECT_EQ (processor.getTrackSound (TrackKind::Drums), 1);
+    Access::volume (e(), drums).setValue (0.4, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (processor.getTrackVolume (TrackKind::Drums), 0.4f);
     EXPECT_FLOAT_EQ (processor.getTrackVolume (TrackKind::Arp), 0.25f);
 }
 
@@ -255,7 +262,7 @@ TEST_F (EditorTest, EveryRollNamesTheIdeasChords)
     const auto state = processor.getState();
     ASSERT_FALSE (state.chords.empty());
 
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < numParts; ++i)
     {
         const auto& labels = Access::roll (e(), i).getChordLabels();
         ASSERT_EQ (labels.size(), state.chords.size()) << i;
@@ -338,7 +345,7 @@ TEST_F (EditorTest, EveryCommandActsOnTheOneCurrentPart)
     const auto expectOnlyChanged = [&] (const MusicalState& before, int changed, const char* command)
     {
         const auto after = processor.getState();
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < numParts; ++i)
         {
             if (i != changed)
             {
@@ -359,6 +366,7 @@ TEST_F (EditorTest, EveryCommandActsOnTheOneCurrentPart)
         { "Ctrl+click MELODY, PLAY CHORDS", [&] { click (Access::partSelect (e(), melody), ctrl);
                                                   click (Access::play (e(), chords)); },           chords, { chords } },
         { "Ctrl+click the only part",     [&] { click (Access::partSelect (e(), chords), ctrl); }, chords, { chords } },
+        { "Ctrl+click DRUMS",             [&] { click (Access::partSelect (e(), drums), ctrl); },  drums,  { chords, drums } },
     };
 
     for (const auto& step : steps)
@@ -391,6 +399,11 @@ TEST_F (EditorTest, PlayButtonsSelectTheirPartAndToggleStop)
     EXPECT_EQ (Access::currentPart (e()), bass);
     EXPECT_TRUE (processor.isPlaying());
     EXPECT_EQ (processor.getPlayTrack(), TrackKind::Bass);
+
+    // Compact panels (the initial size) name the part above the button; wider ones on it.
+    EXPECT_EQ (Access::play (e(), bass).getButtonText(), "STOP");
+    EXPECT_EQ (Access::play (e(), chords).getButtonText(), "PLAY");
+    e().setSize (1100, 800);
     EXPECT_EQ (Access::play (e(), bass).getButtonText(), "STOP BASS");
     EXPECT_EQ (Access::play (e(), chords).getButtonText(), "PLAY CHORDS");
 
@@ -401,6 +414,33 @@ TEST_F (EditorTest, PlayButtonsSelectTheirPartAndToggleStop)
     click (Access::play (e(), bass));
     EXPECT_FALSE (processor.isPlaying());
     EXPECT_EQ (Access::play (e(), bass).getButtonText(), "PLAY BASS");
+    e().setSize (850, 600);
+    EXPECT_EQ (Access::play (e(), bass).getButtonText(), "PLAY");
+}
+
+TEST_F (EditorTest, TheDrumsPanelPlaysLocksAndShowsTheDrums)
+{
+    click (Access::generateAll (e()));
+    const auto drumsBefore = processor.getState().drums;
+    ASSERT_FALSE (drumsBefore.empty());
+
+    click (Access::play (e(), drums));
+    EXPECT_EQ (processor.getPlayTrack(), TrackKind::Drums);
+    EXPECT_EQ (Access::shownRolls (e()), (std::vector<int> { drums }));
+    EXPECT_EQ (Access::currentPart (e()), drums);
+    e().timerCallback();
+    EXPECT_EQ (Access::roll (e(), drums).getPlayheadStep(), (int) processor.getPlayStep());
+    EXPECT_EQ (Access::roll (e(), drums).getNotes(), drumsBefore);
+    EXPECT_EQ (Access::roll (e(), drums).getTitle(), "Drums");
+    click (Access::play (e(), drums));
+    EXPECT_FALSE (processor.isPlaying());
+
+    click (Access::lock (e(), drums));
+    EXPECT_TRUE (processor.isPartLocked (TrackKind::Drums));
+    EXPECT_EQ (status(), "Locked the Drums");
+    click (Access::generateAll (e()));
+    EXPECT_EQ (processor.getState().drums, drumsBefore);
+    EXPECT_EQ (status(), "Generated a new idea around your Drums");
 }
 
 TEST_F (EditorTest, PlayAllShowsEveryRollUntilThePreviewStops)
@@ -411,9 +451,9 @@ TEST_F (EditorTest, PlayAllShowsEveryRollUntilThePreviewStops)
     EXPECT_TRUE (processor.isPlaying());
     EXPECT_EQ (processor.getPlayTrack(), TrackKind::All);
     EXPECT_EQ (Access::playAll (e()).getButtonText(), "STOP ALL");
-    EXPECT_EQ (Access::shownRolls (e()), (std::vector<int> { chords, melody, bass, arp }));
+    EXPECT_EQ (Access::shownRolls (e()), (std::vector<int> { chords, melody, bass, arp, drums }));
     e().timerCallback();
-    EXPECT_EQ (Access::shownRolls (e()).size(), 4u);
+    EXPECT_EQ (Access::shownRolls (e()).size(), (size_t) numParts);
 
     // A click on a panel stops the preview of every part.
     click (Access::partSelect (e(), arp));
@@ -443,7 +483,7 @@ TEST_F (EditorTest, TimerMovesThePlayHeadOfThePlayingPartOnly)
     processor.stopPlayback();
     e().timerCallback();
     EXPECT_EQ (Access::roll (e(), melody).getPlayheadStep(), -1);
-    EXPECT_EQ (Access::play (e(), melody).getButtonText(), "PLAY MELODY");
+    EXPECT_EQ (Access::play (e(), melody).getButtonText(), "PLAY");
 }
 
 TEST (EditorLifetime, OpeningAndClosingWhileAPreviewPlaysLeavesItRunning)

@@ -128,25 +128,29 @@ TEST_F (EditorDragOutTest, SixPixelsWriteThePartAndStartOneDragForThePress)
 
 TEST_F (EditorDragOutTest, EachButtonExportsItsOwnPartAndASecondDragReplacesTheFile)
 {
-    const juce::StringArray parts { "Chords", "Melody", "Bass", "Arp" };
-    for (int i = 0; i < 4; ++i)
+    const juce::StringArray parts { "Chords", "Melody", "Bass", "Arp", "Drums" };
+    for (int i = 0; i < numParts; ++i)
         press (i, { 8 });
 
-    ASSERT_EQ (drags.size(), 4u);
-    for (int i = 0; i < 4; ++i)
+    ASSERT_EQ (drags.size(), (size_t) numParts);
+    for (int i = 0; i < numParts; ++i)
     {
         const auto file = exportFolder().getChildFile ("Zentrope_" + parts[i].toLowerCase() + ".mid");
         EXPECT_EQ (drags[(size_t) i], juce::StringArray (file.getFullPathName()));
     }
 
+    juce::MemoryBlock drums;
+    ASSERT_TRUE (exportFolder().getChildFile ("Zentrope_drums.mid").loadFileAsData (drums));
+    EXPECT_EQ (drums, expectedFile (processor, "Drums"));
+
     click (Access::generateAll (*editor));
     press (2, { 6 });
 
-    ASSERT_EQ (drags.size(), 5u);
+    ASSERT_EQ (drags.size(), (size_t) numParts + 1);
     juce::MemoryBlock written;
     ASSERT_TRUE (exportFolder().getChildFile ("Zentrope_bass.mid").loadFileAsData (written));
     EXPECT_EQ (written, expectedFile (processor, "Bass"));   // the later export
-    EXPECT_EQ (exportFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 4);
+    EXPECT_EQ (exportFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), numParts);
     EXPECT_EQ (status(), juce::String (juce::CharPointer_UTF8 ("Dragging Bass.mid \xe2\x80\x94 drop it into Ableton")));
 }
 
@@ -169,7 +173,7 @@ TEST_F (EditorDragOutTest, DragAllExportsTheCombinedFileThroughTheSameFolder)
     juce::MemoryBlock written;
     ASSERT_TRUE (file.loadFileAsData (written));
     EXPECT_EQ (written, expected.getMemoryBlock());
-    EXPECT_TRUE (status().startsWith ("Dragging all four parts")) << status();
+    EXPECT_TRUE (status().startsWith ("Dragging all five parts")) << status();
 
     // A file that cannot be written starts no drag and leaves the status alone.
     ASSERT_TRUE (file.deleteFile() && file.createDirectory());

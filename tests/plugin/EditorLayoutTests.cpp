@@ -18,14 +18,18 @@ TEST (EditorLayout, MatchesTheReferenceRectanglesAtTheInitialSize)
 
     EXPECT_EQ (l.side, 114);
     EXPECT_EQ (l.contentW, 736);
-    EXPECT_EQ (l.cols, 4);
-    const int panelXs[] = { 114, 297, 480, 663 };
-    for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (l.panels[(size_t) i], Rect (panelXs[i], 108, 175, 100)) << i;
+    EXPECT_EQ (l.cols, 5);
+    const int panelXs[] = { 114, 260, 406, 552, 698 };
+    for (int i = 0; i < numParts; ++i)
+        EXPECT_EQ (l.panels[(size_t) i], Rect (panelXs[i], 108, 138, 100)) << i;
 
-    EXPECT_EQ (l.soundBoxes[0], Rect (126, 143, 151, 22));
-    EXPECT_EQ (l.volumeSliders[0], Rect (126, 179, 67, 24));
-    EXPECT_EQ (l.playButtons[0], Rect (199, 179, 78, 24));
+    // Compact panels: LOCK and IMPORT on a row of their own under the name.
+    EXPECT_TRUE (l.compactPanels);
+    EXPECT_EQ (l.lockButtons[4], Rect (708, 134, 51, 17));
+    EXPECT_EQ (l.importButtons[4], Rect (762, 134, 68, 17));
+    EXPECT_EQ (l.soundBoxes[0], Rect (124, 155, 122, 22));
+    EXPECT_EQ (l.volumeSliders[0], Rect (124, 179, 67, 24));
+    EXPECT_EQ (l.playButtons[0], Rect (197, 179, 49, 24));
     EXPECT_EQ (l.toolsStrip, Rect (114, 216, 726, 82));
     EXPECT_EQ (l.generateAll, Rect (124, 241, 150, 24));
     EXPECT_EQ (l.loop, Rect (124, 269, 68, 24));
@@ -34,9 +38,9 @@ TEST (EditorLayout, MatchesTheReferenceRectanglesAtTheInitialSize)
     EXPECT_EQ (l.rollCells[0], Rect (122, 340, 718, 186));
 
     // The export row ends left of the window's resize corner.
-    const int dragXs[] = { 122, 300, 478, 656 };
-    for (int k = 0; k < 4; ++k)
-        EXPECT_EQ (l.dragButtons[(size_t) k], Rect (dragXs[k], 561, 172, 28)) << k;
+    const int dragXs[] = { 122, 264, 406, 548, 690 };
+    for (int k = 0; k < numParts; ++k)
+        EXPECT_EQ (l.dragButtons[(size_t) k], Rect (dragXs[k], 561, 136, 28)) << k;
 
     EXPECT_EQ (l.banner, Rect (122, 14, 124, 34));
     EXPECT_EQ (l.status, Rect (262, 18, 570, 24));
@@ -61,20 +65,28 @@ TEST (EditorLayout, SplitsThePianoRollAreaForTwoAndThreeRolls)
 
     const auto four = computeEditorLayout (850, 600, 4);
     EXPECT_EQ (four.rollCells[3], Rect (484, 436, 356, 90));
+
+    // Five: two above as in the grid of four, three below.
+    const auto five = computeEditorLayout (850, 600, 5);
+    EXPECT_EQ (five.rollCells[1], Rect (484, 340, 356, 90));
+    EXPECT_EQ (five.rollCells[2], Rect (122, 436, 235, 90));
+    EXPECT_EQ (five.rollCells[4], Rect (604, 436, 235, 90));
 }
 
 TEST (EditorLayout, EdgeSizes)
 {
-    struct Case { int w, h, side, keyX, panelW; Rect oneRoll; };
+    struct Case { int w, h, side, keyX, panelW; bool compact; Rect oneRoll; };
     const Case cases[] = {
-        { 700,  500,  10,  18,  164, Rect (18, 340, 672, 86) },     // minimum
-        { 779,  600,  10,  18,  183, Rect (18, 340, 751, 186) },    // no left strip yet
-        { 780,  600,  114, 122, 158, Rect (122, 340, 648, 186) },   // left strip
-        { 899,  600,  114, 122, 187, Rect (122, 340, 767, 186) },
-        { 900,  600,  114, 325, 188, Rect (122, 340, 768, 186) },   // the wide row, ending inside the header
-        { 954,  600,  114, 379, 201, Rect (122, 340, 822, 186) },
-        { 1023, 600,  114, 432, 218, Rect (122, 340, 891, 186) },   // key at side + 318 from here on
-        { 1600, 1200, 114, 432, 363, Rect (122, 340, 1468, 786) },  // maximum
+        { 700,  500,  10,  18,  129, true,  Rect (18, 340, 672, 86) },     // minimum
+        { 779,  600,  10,  18,  145, true,  Rect (18, 340, 751, 186) },    // no left strip yet
+        { 780,  600,  114, 122, 124, true,  Rect (122, 340, 648, 186) },   // left strip
+        { 899,  600,  114, 122, 148, true,  Rect (122, 340, 767, 186) },
+        { 900,  600,  114, 325, 148, true,  Rect (122, 340, 768, 186) },   // the wide row, ending inside the header
+        { 935,  600,  114, 360, 155, true,  Rect (122, 340, 803, 186) },
+        { 936,  600,  114, 361, 156, false, Rect (122, 340, 804, 186) },   // name, LOCK and IMPORT on one row
+        { 954,  600,  114, 379, 159, false, Rect (122, 340, 822, 186) },
+        { 1023, 600,  114, 432, 173, false, Rect (122, 340, 891, 186) },   // key at side + 318 from here on
+        { 1600, 1200, 114, 432, 288, false, Rect (122, 340, 1468, 786) },  // maximum
     };
 
     for (const auto& c : cases)
@@ -82,8 +94,12 @@ TEST (EditorLayout, EdgeSizes)
         const auto l = computeEditorLayout (c.w, c.h, 1);
         SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h));
         EXPECT_EQ (l.side, c.side);
-        EXPECT_EQ (l.cols, 4);
+        EXPECT_EQ (l.cols, numParts);
         EXPECT_EQ (l.panelW, c.panelW);
+        EXPECT_EQ (l.compactPanels, c.compact);
+        // The row of panels ends within a few pixels of the strips' right edge.
+        EXPECT_LE (l.panels[numParts - 1].getRight(), l.toolsStrip.getRight());
+        EXPECT_GE (l.panels[numParts - 1].getRight(), l.toolsStrip.getRight() - numParts);
         EXPECT_EQ (l.panels[0].getX(), c.side);
         EXPECT_EQ (l.keyBox.getX(), c.keyX);
         EXPECT_EQ (l.rollCells[0], c.oneRoll);
@@ -149,7 +165,7 @@ TEST (EditorLayout, TheEditorPlacesItsChildrenByTheLayout)
 TEST (EditorLayout, HostSwitchesEndTheToolsCaptionRowAndCaptureSitsOnTheChordsPanelWhereItFits)
 {
     for (auto [w, onPanel] : { std::pair { 700, false }, { 779, false }, { 780, false }, { 850, false },
-                               { 975, false }, { 976, true }, { 1100, true }, { 1600, true } })
+                               { 1190, false }, { 1191, true }, { 1600, true } })
     {
         const auto l = computeEditorLayout (w, 600, 1);
         SCOPED_TRACE (w);
@@ -283,7 +299,7 @@ namespace
         for (auto* child : editor.getChildren())
         {
             bool isPartSelect = false;
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < numParts; ++i)
                 isPartSelect = isPartSelect || child == &Access::partSelect (editor, i);
 
             if (child->isVisible() && ! isPartSelect && dynamic_cast<juce::TooltipWindow*> (child) == nullptr)
@@ -321,7 +337,7 @@ TEST (EditorLayout, NothingOverlapsAndEveryTextFitsAtAnySize)
     for (int pass = 0; pass < 2; ++pass)
     {
         if (pass == 1)
-            for (int i = 1; i < 4; ++i)
+            for (int i = 1; i < numParts; ++i)
                 click (Access::partSelect (editor, i), juce::ModifierKeys::ctrlModifier);
 
         for (auto w : widths)
@@ -348,7 +364,7 @@ TEST (EditorLayout, NothingOverlapsAndEveryTextFitsAtAnySize)
 
                 // Each shown roll has its velocity lane right under it, as wide, inside the panel.
                 const auto panel = computeEditorLayout (w, h, 1).pianoRollPanel;
-                for (int i = 0; i < 4; ++i)
+                for (int i = 0; i < numParts; ++i)
                 {
                     const auto& roll = Access::roll (editor, i);
                     const auto& lane = Access::velocityLane (editor, i);
@@ -380,7 +396,7 @@ TEST (EditorLayout, NothingOverlapsAndEveryTextFitsAtAnySize)
 }
 
 // The part's name is written below the grid, out of the chord names' row, so the first
-// chord's name shows at every size, in one roll and in four, squeezed where its bar is narrow.
+// chord's name shows at every size, in one roll and in five, squeezed where its bar is narrow.
 TEST (EditorLayout, TheFirstChordsNameShowsAtEverySize)
 {
     // A bar each of a long name and a short one, over the idea's eight bars.
@@ -395,7 +411,7 @@ TEST (EditorLayout, TheFirstChordsNameShowsAtEverySize)
     for (int pass = 0; pass < 2; ++pass)
     {
         if (pass == 1)
-            for (int i = 1; i < 4; ++i)
+            for (int i = 1; i < numParts; ++i)
                 click (Access::partSelect (editor, i), juce::ModifierKeys::ctrlModifier);
 
         for (const auto& [w, h] : { std::pair { 700, 500 }, std::pair { 850, 600 }, std::pair { 1100, 800 }, std::pair { 1600, 1200 } })
@@ -403,7 +419,7 @@ TEST (EditorLayout, TheFirstChordsNameShowsAtEverySize)
             editor.setSize (w, h);
             const auto& roll = Access::roll (editor, 0);
             const auto name = roll.chordLabelArea (0);
-            const auto where = juce::String (w) + " x " + juce::String (h) + (pass == 1 ? ", four rolls" : "");
+            const auto where = juce::String (w) + " x " + juce::String (h) + (pass == 1 ? ", five rolls" : "");
             EXPECT_FALSE (name.isEmpty()) << where;
             EXPECT_TRUE (roll.getLocalBounds().toFloat().contains (name)) << where;
             EXPECT_FALSE (name.intersects (roll.titleArea())) << where;
@@ -458,7 +474,7 @@ TEST (EditorLayout, DragAllAndSaveSitInTheExportStripRightOfItsCaption)
     for (int w = 700; w <= 1600; w += 50)
         for (int h = 500; h <= 1200; h += 100)
         {
-            const auto l = computeEditorLayout (w, h, 4);
+            const auto l = computeEditorLayout (w, h, numParts);
             const Rect strip (l.side, h - 66, w - l.side - 10, 66);
             const Rect caption (l.side + 8, h - 60, 110, 12);
 
@@ -467,7 +483,7 @@ TEST (EditorLayout, DragAllAndSaveSitInTheExportStripRightOfItsCaption)
                 EXPECT_TRUE (strip.contains (r)) << w << " x " << h << ": " << r.toString();
                 EXPECT_FALSE (r.intersects (caption)) << w << " x " << h;
                 EXPECT_LT (r.getBottom(), l.dragButtons[0].getY()) << w << " x " << h;
-                EXPECT_GT (r.getY(), l.rollCells[3].getBottom()) << w << " x " << h;
+                EXPECT_GT (r.getY(), l.rollCells[numParts - 1].getBottom()) << w << " x " << h;
             }
             EXPECT_LT (l.dragAll.getRight(), l.save.getX());
         }

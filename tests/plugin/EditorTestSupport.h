@@ -126,11 +126,11 @@ struct EditorTestAccess
         e.chooseSaveFolder = std::move (chooser);
     }
 
-    // The rolls shown, in part order, as indexes 0..3.
+    // The rolls shown, in part order, as indexes into allParts.
     static std::vector<int> shownRolls (Editor& e)
     {
         std::vector<int> shown;
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < numParts; ++i)
             if (e.pianoRolls[(size_t) i].isVisible())
                 shown.push_back (i);
         return shown;

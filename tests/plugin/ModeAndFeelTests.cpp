@@ -108,7 +108,7 @@ TEST (ModeAndFeelEditor, TheFeelMenuSetsDensitiesAndSwing)
     pumpMessages();
 
     EXPECT_EQ (Access::feel (editor).getButtonText(), "FEEL");
-    EXPECT_EQ (tickedItems (Access::feelMenu (editor)), juce::StringArray ({ "Normal", "Normal", "Normal", "0 %" }));
+    EXPECT_EQ (tickedItems (Access::feelMenu (editor)), juce::StringArray ({ "Normal", "Normal", "Normal", "Normal", "0 %" }));
 
     Access::chooseFeel (editor, itemIdOf (Access::feelMenu (editor), "Bass", "Busy"));
     EXPECT_EQ (processor.getPartDensity (TrackKind::Bass), PartDensity::Busy);
@@ -117,11 +117,15 @@ TEST (ModeAndFeelEditor, TheFeelMenuSetsDensitiesAndSwing)
     Access::chooseFeel (editor, itemIdOf (Access::feelMenu (editor), "Arpeggio", "Sparse"));
     EXPECT_EQ (processor.getPartDensity (TrackKind::Arp), PartDensity::Sparse);
 
+    Access::chooseFeel (editor, itemIdOf (Access::feelMenu (editor), "Drums", "Busy"));
+    EXPECT_EQ (processor.getPartDensity (TrackKind::Drums), PartDensity::Busy);
+    EXPECT_EQ (Access::status (editor).getText(), "Drums density Busy from its next generation");
+
     Access::chooseFeel (editor, itemIdOf (Access::feelMenu (editor), {}, "25 %"));
     EXPECT_EQ (processor.getSwing(), 25);
     EXPECT_EQ (Access::status (editor).getText(), "Swing 25 %");
 
-    EXPECT_EQ (tickedItems (Access::feelMenu (editor)), juce::StringArray ({ "Normal", "Busy", "Sparse", "25 %" }));
+    EXPECT_EQ (tickedItems (Access::feelMenu (editor)), juce::StringArray ({ "Normal", "Busy", "Sparse", "Busy", "25 %" }));
 
     // A dismissed menu (id 0) or an unknown id changes nothing.
     const auto before = processor.getState();
