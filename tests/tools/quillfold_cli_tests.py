@@ -29,7 +29,10 @@ MODES = {"minor": True, "major": False, "dorian": True, "phrygian": True, "lydia
          "mixolydian": False, "harmonic-minor": True}
 
 PART_FILES = {"chords": "Zentrope_chords.mid", "melody": "Zentrope_melody.mid",
-              "bass": "Zentrope_bass.mid", "arp": "Zentrope_arp.mid"}
+              "bass": "Zentrope_bass.mid", "arp": "Zentrope_arp.mid", "drums": "Zentrope_drums.mid"}
+# The channel (from 0, as mido counts) of each part's own file and of its track in the combined file.
+FILE_CHANNELS = {"chords": 0, "melody": 0, "bass": 0, "arp": 0, "drums": 9}
+TRACK_CHANNELS = {"chords": 0, "melody": 1, "bass": 2, "arp": 3, "drums": 9}
 COMBINED_FILE = "Zentrope_all.mid"
 ALL_FILES = sorted([*PART_FILES.values(), COMBINED_FILE])
 
@@ -61,7 +64,7 @@ class JsonShape(unittest.TestCase):
 
         top = [k for k, _ in ordered(line)]
         self.assertEqual(top, ["key", "isMinor", "mode", "bars", "style", "density", "swing",
-                               "chords", "melody", "bass", "arp"])
+                               "chords", "melody", "bass", "arp", "drums"])
         self.assertIsInstance(state["key"], int)
         self.assertIsInstance(state["isMinor"], bool)
         self.assertIn(state["mode"], MODES)
@@ -70,7 +73,7 @@ class JsonShape(unittest.TestCase):
         self.assertEqual(state["bars"], bars)
         for chord in ordered(line)[7][1]:
             self.assertEqual([k for k, _ in chord], ["root", "pitches", "start", "length"])
-        for part_index in (8, 9, 10):
+        for part_index in (8, 9, 10, 11):
             for note in ordered(line)[part_index][1]:
                 self.assertEqual([k for k, _ in note], ["pitch", "start", "length", "velocity"])
 
@@ -147,6 +150,21 @@ class JsonShape(unittest.TestCase):
         # Normal density and no swing are the defaults, and the same idea.
         self.assertEqual(generate_json("--density", "normal", "--swing", "0", "--seed", "3")[0],
                          generate_json("--seed", "3")[0])
+        # The drums take their density by name, named in "density" only when it is not normal;
+        # it changes the drums alone. A bare density leaves the drums normal.
+        plain = json.loads(generate_json("--seed", "3")[0])
+        self.assertEqual(json.loads(generate_json("--density", "busy", "--seed", "3")[0])["drums"], plain["drums"])
+        ideas = {}
+        for density in ("sparse", "busy"):
+            state = json.loads(generate_json("--density", "drums=" + density, "--seed", "3", "--style", "House")[0])
+            self.assertEqual(state["density"], {"melody": "normal", "bass": "normal", "arp": "normal", "drums": density})
+            ideas[density] = state
+        self.assertGreater(len(ideas["busy"]["drums"]), len(ideas["sparse"]["drums"]))
+        for part in ("chords", "melody", "bass", "arp"):
+            self.assertEqual(ideas["busy"][part], ideas["sparse"][part], part)
+        code, out, err = run("generate", "--density", "bass=sparse,drums=busy", "--seed", "4")
+        self.assertEqual(code, 0, err)
+        self.assertIn("--density melody=normal,bass=sparse,arp=normal,drums=busy --seed 4", out)
         # The summary's line reproduces the idea.
         code, out, err = run("generate", "--mode", "lydian", "--density", "bass=busy", "--swing", "25", "--seed", "4")
         self.assertEqual(code, 0, err)
@@ -266,7 +284,7 @@ class BadInput(unittest.TestCase):
             self.assert_refused("generate", "--seed", seed, code_expected=2)
         for mode in ("aeolian", "", "harmonic minor"):
             self.assert_refused("generate", "--mode", mode, code_expected=2)
-        for density in ("loud", "", "melody", "melody=loud", "drums=busy"):
+        for density in ("loud", "", "melody", "melody=loud", "drums=loud", "kick=busy"):
             self.assert_refused("generate", "--density", density, code_expected=2)
         for swing in ("76", "-1", "x", "", "50.5"):
             self.assert_refused("generate", "--swing", swing, code_expected=2)
@@ -320,14 +338,14 @@ class BadInput(unittest.TestCase):
                 self.assertIn(option, usage)
 
 
-def notes_from_midi(path):
+def notes_from_midi(path, channel=0):
     """The notes of a file read by mido, as (pitch, start tick, length in ticks, velocity),
     checking everything a host relies on along the way."""
     midi = mido.MidiFile(path)
     assert midi.type == 1, midi.type
     assert len(midi.tracks) == 1, len(midi.tracks)
     assert midi.ticks_per_beat == 480, midi.ticks_per_beat
-    return notes_of_track(midi.tracks[0], channel=0)
+    return notes_of_track(midi.tracks[0], channel=channel)
 
 
 def notes_of_track(track, channel, allowed_meta=()):
@@ -377,10 +395,12 @@ class MidiFiles(unittest.TestCase):
             self.assertEqual(notes_from_midi(os.path.join(folder, PART_FILES["chords"])), expected_chords)
             self.assertTrue(expected_chords)
 
-            for part in ("melody", "bass", "arp"):
+            for part in ("melody", "bass", "arp", "drums"):
                 expected = sorted((n["pitch"], *timing(n["start"], n["length"]), min(127, max(1, n["velocity"])))
                                   for n in state[part])
-                self.assertEqual(notes_from_midi(os.path.join(folder, PART_FILES[part])), expected, part)
+                self.assertEqual(notes_from_midi(os.path.join(folder, PART_FILES[part]), FILE_CHANNELS[part]),
+                                 expected, part)
+            self.assertTrue(state["drums"])
             return state
 
     def test_files_are_read_by_an_independent_reader(self):
@@ -400,10 +420,10 @@ class MidiFiles(unittest.TestCase):
                     f.write("stale " * 1000)
             code, out, err = run("generate", "--seed", "5", "--out", temp)
             self.assertEqual(code, 0, err)
-            for name in PART_FILES.values():
+            for part, name in PART_FILES.items():
                 path = os.path.join(temp, name)
                 self.assertIn(path, out)
-                notes_from_midi(path)
+                notes_from_midi(path, FILE_CHANNELS[part])
                 with open(path, "rb") as f:
                     self.assertEqual(f.read(4), b"MThd")
 
@@ -423,7 +443,7 @@ class CombinedFile(unittest.TestCase):
             self.assertEqual(code, 0, err)
             state = json.loads(out)
             midi = mido.MidiFile(os.path.join(temp, COMBINED_FILE))
-            self.assertEqual((midi.type, midi.ticks_per_beat, len(midi.tracks)), (1, 480, 5))
+            self.assertEqual((midi.type, midi.ticks_per_beat, len(midi.tracks)), (1, 480, 6))
 
             # The first track holds the idea's name and its key, and nothing else: no tempo,
             # no time signature.
@@ -436,12 +456,13 @@ class CombinedFile(unittest.TestCase):
             for track in midi.tracks:
                 self.assertFalse([m for m in track if m.type in ("set_tempo", "time_signature")])
 
-            for index, part in enumerate(("chords", "melody", "bass", "arp")):
+            for index, part in enumerate(("chords", "melody", "bass", "arp", "drums")):
                 track = midi.tracks[index + 1]
                 self.assertEqual(track[0].type, "track_name")
                 self.assertEqual(track.name, part.capitalize())
-                notes = notes_of_track(track, channel=index, allowed_meta=("track_name", "marker"))
-                self.assertEqual(notes, notes_from_midi(os.path.join(temp, PART_FILES[part])), part)
+                notes = notes_of_track(track, channel=TRACK_CHANNELS[part], allowed_meta=("track_name", "marker"))
+                self.assertEqual(notes, notes_from_midi(os.path.join(temp, PART_FILES[part]), FILE_CHANNELS[part]), part)
+            self.assertTrue(state["drums"])
 
             # One marker per chord at its start, named as the summary names the chords.
             code, summary, err = run("generate", *args)
@@ -493,6 +514,22 @@ class PartsFromFiles(unittest.TestCase):
             code, out, err = run("generate", "--chords", chords_file, "--seed", "9")
             self.assertEqual(code, 0, err)
             self.assertIn("--chords", out)
+
+    def test_drums_from_files_come_back_and_leave_the_rest_of_the_idea_as_it_was(self):
+        with tempfile.TemporaryDirectory() as temp:
+            code, out, err = run("generate", "--seed", "5", "--bars", "4", "--style", "Jungle", "--density", "drums=busy",
+                                 "--swing", "30", "--json", "--out", temp)
+            self.assertEqual(code, 0, err)
+            source = json.loads(out)
+            # Another key, mode and seed: the drums come back exactly, from their own file and
+            # from the combined file, and the idea keeps its key, mode and other parts.
+            args = ("--key", "C", "--mode", "dorian", "--bars", "4", "--swing", "30", "--seed", "9")
+            plain = json.loads(generate_json(*args)[0])
+            for name in (PART_FILES["drums"], COMBINED_FILE):
+                state = json.loads(generate_json(*args, "--drums", os.path.join(temp, name))[0])
+                self.assertEqual(state["drums"], source["drums"], name)
+                self.assertEqual({k: v for k, v in state.items() if k != "drums"},
+                                 {k: v for k, v in plain.items() if k != "drums"}, name)
 
     def test_the_key_a_chords_file_sets_is_reported_with_where_it_came_from(self):
         with tempfile.TemporaryDirectory() as temp:
@@ -567,7 +604,8 @@ class PartsFromFiles(unittest.TestCase):
 
             code, out, err = run("tracks", song)
             self.assertEqual((code, err), (0, ""))
-            self.assertEqual(out, "3. Strings - ch 2 - 16 notes - C3..A4 (chords)\n"
+            self.assertEqual(out, "2. Drums - ch 10 - 64 notes - A5..A5 (drums)\n"
+                                  "3. Strings - ch 2 - 16 notes - C3..A4 (chords)\n"
                                   "4. Low Synth - ch 3 - 32 notes - F1..C2 (bass)\n"
                                   "5. Lead - ch 4 - 48 notes - C5..E5 (melody, arp)\n")
 
@@ -583,6 +621,11 @@ class PartsFromFiles(unittest.TestCase):
             state = json.loads(generate_json("--chords", song, "--bass", song, "--track=5", "--seed", "3")[0])
             self.assertEqual(notes(state, "bass"), lead)
             self.assertEqual([c["root"] % 12 for c in state["chords"]], [9, 5, 0, 7])
+            # The drums read the track of drums, or with --track any other, all its notes.
+            state = json.loads(generate_json("--drums", song, "--seed", "3")[0])
+            self.assertEqual(notes(state, "drums"), [(81, s, 1) for s in range(64)])
+            state = json.loads(generate_json("--drums", song, "--track", "4", "--seed", "3")[0])
+            self.assertEqual(notes(state, "drums"), bass)
 
             code, out, err = run("generate", "--melody", song, "--track", "4", "--seed", "3")
             self.assertEqual(code, 0, err)
@@ -688,10 +731,23 @@ class Render(unittest.TestCase):
             self.assertNotEqual(first, bass)
             self.assertTrue(any(bass))
 
+    def test_part_takes_a_list_of_parts(self):
+        with tempfile.TemporaryDirectory() as temp:
+            args = ("--seed", "9", "--style", "House", "--bars", "2")
+            everything = self.render(temp, *args)[4]
+            self.assertEqual(self.render(temp, *args, "--part", "drums,arp,bass,melody,chords")[4], everything)
+            pitched = self.render(temp, *args, "--part", "chords,melody,bass,arp")[4]
+            self.assertNotEqual(pitched, everything)
+            self.assertEqual(self.render(temp, *args, "--part", "arp,chords,bass,melody")[4], pitched)
+            drums = self.render(temp, *args, "--part", "drums")[4]
+            self.assertTrue(any(drums))
+            self.assertNotEqual(drums, everything)
+
     def test_bad_input_writes_nothing(self):
         with tempfile.TemporaryDirectory() as temp:
             target = os.path.join(temp, "x.wav")
-            for args in (["--part", "drums", "--out", target], ["--bits", "8", "--out", target],
+            for args in (["--part", "kazoo", "--out", target], ["--part", "melody,,bass", "--out", target],
+                         ["--part", "", "--out", target], ["--bits", "8", "--out", target],
                          ["--bars", "33", "--out", target], []):
                 code, _, err = run("render", *args)
                 self.assertEqual(code, 2, args)

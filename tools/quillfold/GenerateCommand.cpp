@@ -1,6 +1,6 @@
 // quillfold generate: one idea from the settings and a seed, printed as JSON or
 // as a short summary, and optionally written as MIDI files: one per part and
-// one combined file of all four.
+// one combined file of all five.
 
 #include "analysis/ChordNaming.h"
 #include "model/MusicText.h"
@@ -92,7 +92,7 @@ namespace quillfold
             return options;
         }
 
-        // Writes the four parts and the combined file into folder, creating it, under
+        // Writes the five parts and the combined file into folder, creating it, under
         // the names the drag-out buttons give them. On failure, removes what this call
         // wrote and returns false with error set.
         bool writeParts (const MusicalState& state, const juce::File& folder, juce::StringArray& written, juce::String& error)
@@ -161,7 +161,7 @@ namespace quillfold
                      << lengthText (chord.length) << "\n";
 
             text << "melody " << (int) state.melody.size() << " notes, bass " << (int) state.bass.size() << " notes, arpeggio "
-                 << (int) state.arp.size() << " notes\n";
+                 << (int) state.arp.size() << " notes, drums " << (int) state.drums.size() << " notes\n";
 
             if (! written.isEmpty())
             {
@@ -178,18 +178,20 @@ namespace quillfold
     {
         return "usage: quillfold generate [--key KEY] [--mode " + modeChoices() + "]\n"
                "                          [--bars N] [--style NAME] [--density D] [--swing N] [--voicing V] [--seed N]\n"
-               "                          [--chords|--melody|--bass|--arp FILE.mid [--track N]]\n"
+               "                          [--chords|--melody|--bass|--arp|--drums FILE.mid [--track N]]\n"
                "                          [--swap N=NAME] [--json [--alternatives N]] [--out DIR]\n"
                "\n"
-               "Generates one idea (chords, bass line, arpeggio and melody) as the plug-in's Generate All does,\n"
-               "from one random source seeded with the seed.\n"
+               "Generates one idea (chords, bass line, arpeggio, melody and drums) as the plug-in's Generate All\n"
+               "does, from one random source seeded with the seed (the drums from one derived from it).\n"
                "\n"
                "Idea options:\n"
              + ideaOptionsUsage()
              + "\n"
                "Output:\n"
                "  --json          print the idea as one JSON object instead of the summary\n"
-               "                  (a seed chosen at random is then reported on stderr); with --chords it\n"
+               "                  (a seed chosen at random is then reported on stderr); \"drums\" lists the\n"
+               "                  drum notes (pitch, start, length, velocity; the pitch a General MIDI\n"
+               "                  drum: 36 kick, 38 snare, 42 closed hat ...); with --chords it\n"
                "                  ends in \"importedKey\": the key and mode the file set and whether the\n"
                "                  file named them (\"from\":\"file\") or they were estimated (\"estimate\")\n"
                "  --alternatives N  with --json, add \"alternatives\": the chords that could replace chord N\n"
@@ -198,8 +200,9 @@ namespace quillfold
                "                  names it, such as Bbmaj7), regenerating the melody, bass and arpeggio\n"
                "                  inside that chord only; may be given more than once\n"
                "  --out DIR       write Zentrope_chords.mid, Zentrope_melody.mid, Zentrope_bass.mid,\n"
-               "                  Zentrope_arp.mid and Zentrope_all.mid (all four parts as named tracks on\n"
-               "                  channels 1 to 4, with chord-name markers) into DIR, creating it\n"
+               "                  Zentrope_arp.mid, Zentrope_drums.mid (on channel 10) and Zentrope_all.mid\n"
+               "                  (all five parts as named tracks, the pitched ones on channels 1 to 4 with\n"
+               "                  chord-name markers, the drums on channel 10) into DIR, creating it\n"
                "  -h, --help      show this help\n"
                "\n"
                "Exit status: 0 on success, 1 when the files cannot be written, 2 for bad arguments.\n";

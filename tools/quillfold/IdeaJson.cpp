@@ -85,13 +85,15 @@ namespace quillfold
              + ",\"style\":" + jsonString (state.style)
              + ",\"density\":{\"melody\":" + jsonString (partDensityId (state.melodyDensity))
              + ",\"bass\":" + jsonString (partDensityId (state.bassDensity))
-             + ",\"arp\":" + jsonString (partDensityId (state.arpDensity)) + "}"
+             + ",\"arp\":" + jsonString (partDensityId (state.arpDensity))
+             + (state.drumsDensity != PartDensity::Normal ? ",\"drums\":" + jsonString (partDensityId (state.drumsDensity)) : juce::String()) + "}"
              + ",\"swing\":" + juce::String (state.swing)
              + (state.voicing != ChordVoicing::AsGenerated ? ",\"voicing\":" + jsonString (chordVoicingId (state.voicing)) : juce::String())
              + ",\"chords\":" + chordList (state.chords)
              + ",\"melody\":" + noteList (state.melody)
              + ",\"bass\":" + noteList (state.bass)
              + ",\"arp\":" + noteList (state.arp)
+             + ",\"drums\":" + noteList (state.drums)
              + "}";
     }
 }

@@ -7,11 +7,14 @@
 // {"key":54,"isMinor":true,"mode":"minor","bars":8,"style":"Liquid DnB",
 // "density":{"melody":"normal","bass":"normal","arp":"normal"},"swing":0,"chords":[{"root":54,
 // "pitches":[66,69,73,76,80],"start":0,"length":16}],"melody":[{"pitch":71,
-// "start":0,"length":6,"velocity":100}],"bass":[],"arp":[]}
+// "start":0,"length":6,"velocity":100}],"bass":[],"arp":[],"drums":[{"pitch":36,"start":0,
+// "length":1,"velocity":112}]}
 // "mode" is the tool's name of the mode ("dorian", "harmonic-minor"); "isMinor" tells, as it
 // always has, minor from major, and for the other modes whether the mode's third is minor.
 // "voicing" ("smooth", "close", "open") follows "swing" only when the chords are not voiced
-// as generated, so that the default idea's JSON stays as it always was.
+// as generated, and "density" names the drums only when theirs is not normal, so that the
+// JSON of an idea without those settings, "drums" taken out, stays as it always was.
+// "drums" holds the drum notes, each pitch an instrument of the General MIDI drum map.
 namespace quillfold
 {
     juce::String stateToJson (const MusicalState& state);

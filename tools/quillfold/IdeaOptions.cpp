@@ -75,13 +75,15 @@ namespace quillfold
     {
         const auto fail = [&]
         {
-            error = "--density " + quoted (text) + " is not a density: give sparse, normal or busy for every part, "
-                    "or parts such as melody=busy,bass=sparse (parts: melody, bass, arp)";
+            error = "--density " + quoted (text) + " is not a density: give sparse, normal or busy for the melody, bass "
+                    "and arp, or parts such as melody=busy,drums=sparse (parts: melody, bass, arp, drums)";
             return std::nullopt;
         };
 
+        // A bare density is the pitched parts', as it was before there were drums, so that a
+        // command line keeps giving the same idea; the drums take theirs by name.
         if (const auto all = densityNamed (text))
-            return PartDensities { *all, *all, *all };
+            return PartDensities { *all, *all, *all, PartDensity::Normal };
 
         PartDensities densities;
         const auto items = juce::StringArray::fromTokens (text, ",", "");
@@ -98,6 +100,7 @@ namespace quillfold
             if (part.equalsIgnoreCase ("melody"))    densities.melody = *value;
             else if (part.equalsIgnoreCase ("bass")) densities.bass = *value;
             else if (part.equalsIgnoreCase ("arp"))  densities.arp = *value;
+            else if (part.equalsIgnoreCase ("drums")) densities.drums = *value;
             else return fail();
         }
 
@@ -131,11 +134,16 @@ namespace quillfold
         text << "--key " << state.key << " --mode " << modeId (modeOf (state)) << " --bars " << state.bars
              << " --style " << quoted (state.style);
 
-        const bool allNormal = state.melodyDensity == PartDensity::Normal && state.bassDensity == PartDensity::Normal
-                            && state.arpDensity == PartDensity::Normal;
-        if (! allNormal)
-            text << " --density melody=" << partDensityId (state.melodyDensity) << ",bass=" << partDensityId (state.bassDensity)
-                 << ",arp=" << partDensityId (state.arpDensity);
+        juce::StringArray densities;
+        const bool pitchedNormal = state.melodyDensity == PartDensity::Normal && state.bassDensity == PartDensity::Normal
+                                && state.arpDensity == PartDensity::Normal;
+        if (! pitchedNormal)
+            densities.add ("melody=" + partDensityId (state.melodyDensity) + ",bass=" + partDensityId (state.bassDensity)
+                           + ",arp=" + partDensityId (state.arpDensity));
+        if (state.drumsDensity != PartDensity::Normal)
+            densities.add ("drums=" + partDensityId (state.drumsDensity));
+        if (! densities.isEmpty())
+            text << " --density " << densities.joinIntoString (",");
 
         if (state.swing != 0)
             text << " --swing " << state.swing;
@@ -243,7 +251,7 @@ namespace quillfold
         {
             if (! settings.lastPartFile.has_value())
             {
-                error = "--track picks a track of the MIDI file named before it: give it after --chords, --melody, --bass or --arp FILE";
+                error = "--track picks a track of the MIDI file named before it: give it after --chords, --melody, --bass, --arp or --drums FILE";
                 cursor.advance();
                 return OptionParse::failed;
             }
@@ -330,8 +338,9 @@ namespace quillfold
                    + " (default " + juce::String (MusicalState::defaultBars) + ")\n"
                "  --style NAME    one of the twenty style names (default \"Liquid DnB\"):\n"
                "                  " + styleNames().joinIntoString (", ") + "\n"
-               "  --density D     how busy melody, bass and arpeggio are: sparse, normal or busy for all\n"
-               "                  three, or per part, e.g. melody=busy,bass=sparse (default normal)\n"
+               "  --density D     how busy the parts are: sparse, normal or busy for the melody, bass and\n"
+               "                  arpeggio, or per part, e.g. melody=busy,bass=sparse,drums=busy (parts:\n"
+               "                  melody, bass, arp, drums; default normal)\n"
                "  --swing N       delay of every off-beat sixteenth, 0..75 % of a sixteenth (default 0)\n"
                "  --voicing V     how the chords are voiced: as-generated (default); smooth, each chord\n"
                "                  moving its voices least from the one before; close, root position in\n"
@@ -339,10 +348,11 @@ namespace quillfold
                "  --seed N        seed of the random source; the same settings and seed give the same idea\n"
                "                  (default: a random seed, which is printed)\n"
                "  --chords FILE   take the chords from a MIDI file (also its key, mode and length) and\n"
-               "                  generate the other parts around them; likewise --melody, --bass, --arp.\n"
+               "                  generate the other parts around them; likewise --melody, --bass, --arp\n"
+               "                  and --drums (the drums: notes on channel 10, or a track named Drums).\n"
                "                  Of a file of several tracks the one that suits the part is read:\n"
-               "  --track N       after --chords, --melody, --bass or --arp FILE: read that file's track N\n"
-               "                  instead (from 1, as quillfold tracks FILE lists them)\n";
+               "  --track N       after --chords, --melody, --bass, --arp or --drums FILE: read that\n"
+               "                  file's track N instead (from 1, as quillfold tracks FILE lists them)\n";
     }
 
     juce::int64 chooseSeed()
@@ -359,6 +369,7 @@ namespace quillfold
         state.melodyDensity = settings.density.melody;
         state.bassDensity = settings.density.bass;
         state.arpDensity = settings.density.arp;
+        state.drumsDensity = settings.density.drums;
         state.swing = clampSwing (settings.swing);
         state.voicing = settings.voicing;
         state.bars = settings.bars;
@@ -375,13 +386,15 @@ namespace quillfold
         return state;
     }
 
-    // " Its tracks with notes: 3. Strings, 4. Bass." for an error about a track number; empty
-    // when the file cannot be read or holds no notes.
-    static juce::String tracksWithNotes (const juce::File& file)
+    // " Its tracks with notes: 3. Strings, 4. Bass." for an error about a track number: those
+    // the part can read (a track of drums alone only the drums); empty when the file cannot
+    // be read or holds no such notes.
+    static juce::String tracksWithNotes (const juce::File& file, Part part)
     {
         juce::StringArray tracks;
         for (const auto& track : listMidiTracks (file))
-            tracks.add (juce::String (track.number) + (track.name.isNotEmpty() ? ". " + track.name : juce::String()));
+            if (part == Part::Drums || ! track.onlyDrums)
+                tracks.add (juce::String (track.number) + (track.name.isNotEmpty() ? ". " + track.name : juce::String()));
 
         return tracks.isEmpty() ? juce::String() : " Its tracks with notes: " + tracks.joinIntoString (", ") + ".";
     }
@@ -409,7 +422,7 @@ namespace quillfold
             {
                 error = quoted (file.getFullPathName()) + ": " + result.error;
                 if (track.has_value())
-                    error += tracksWithNotes (file);
+                    error += tracksWithNotes (file, part);
                 return std::nullopt;
             }
             state = withImportedPart (state, *result.imported);

@@ -12,12 +12,13 @@
 
 namespace quillfold
 {
-    // The density of the melody, the bass line and the arpeggio.
+    // The density of the melody, the bass line, the arpeggio and the drums.
     struct PartDensities
     {
         PartDensity melody = PartDensity::Normal;
         PartDensity bass = PartDensity::Normal;
         PartDensity arp = PartDensity::Normal;
+        PartDensity drums = PartDensity::Normal;
     };
 
     struct IdeaSettings
@@ -38,8 +39,8 @@ namespace quillfold
         // none: the track the import chooses for the part.
         std::array<std::optional<std::int32_t>, numParts> partTracks;
 
-        // The part whose file the latest --chords, --melody, --bass or --arp named: a
-        // --track after it picks that file's track.
+        // The part whose file the latest --chords, --melody, --bass, --arp or --drums named:
+        // a --track after it picks that file's track.
         std::optional<Part> lastPartFile;
     };
 
@@ -51,7 +52,7 @@ namespace quillfold
     };
 
     // Reads --key, --mode, --bars, --style, --density, --swing, --voicing, --seed, or --chords, --melody,
-    // --bass or --arp with a MIDI file and a --track N after it (either "--name value" or
+    // --bass, --arp or --drums with a MIDI file and a --track N after it (either "--name value" or
     // "--name=value") at the cursor into settings.
     OptionParse parseIdeaOption (ArgumentCursor& cursor, IdeaSettings& settings, juce::String& error);
 
@@ -88,7 +89,8 @@ namespace quillfold
     std::optional<ChordVoicing> parseVoicing (const juce::String& text, juce::String& error);
 
     // The options that reproduce the settings: "--key 54 --mode dorian --bars 8 --style "Trance"",
-    // with --density, --swing and --voicing only when they differ from the defaults.
+    // with --density, --swing and --voicing only when they differ from the defaults (the
+    // drums' density only when it does).
     juce::String settingsArguments (const MusicalState& state);
     std::optional<std::int32_t> parseBars (const juce::String& text, juce::String& error);
     std::optional<juce::String> parseStyle (const juce::String& text, juce::String& error);
@@ -100,7 +102,8 @@ namespace quillfold
 
     // The idea of these settings and this seed: a state with the settings and empty
     // parts, one juce::Random (seed), then the generators in the Generate All order
-    // (chords, bass, arpeggio, melody), all drawing from it.
+    // (chords, bass, arpeggio, melody), all drawing from it, and the drums from a source
+    // of their own derived from it (generateAllParts).
     MusicalState generateIdea (const IdeaSettings& settings, juce::int64 seed);
 
     // The idea of these settings and this seed around the parts read from the settings'

@@ -10,6 +10,7 @@
 #include "model/Parts.h"
 #include "preview/PreviewRender.h"
 
+#include <algorithm>
 #include <iostream>
 
 namespace quillfold
@@ -22,24 +23,35 @@ namespace quillfold
         struct RenderOptions
         {
             IdeaSettings idea;
-            TrackKind part = TrackKind::All;
+            std::vector<Part> parts { allParts.begin(), allParts.end() };   // in part order, each once
             std::optional<OutputTarget> out;
             int bitsPerSample = 24;
             double tempo = PreviewTiming::quarterNotesPerMinute;
             bool help = false;
         };
 
-        // "all", or a part's own name in the tool: "chords", "melody", "bass", "arp".
-        std::optional<TrackKind> parsePart (const juce::String& text)
+        // "all", or parts' own names in the tool, separated by commas: "drums",
+        // "chords,melody,bass,arp". Nothing for an unknown or empty name.
+        std::optional<std::vector<Part>> parseParts (const juce::String& text)
         {
             if (text == "all")
-                return TrackKind::All;
+                return std::vector<Part> (allParts.begin(), allParts.end());
 
-            for (const auto& info : partTable)
-                if (text == info.toolName)
-                    return info.trackKind;
+            std::array<bool, numParts> chosen {};
+            for (const auto& name : juce::StringArray::fromTokens (text, ",", ""))
+            {
+                const auto info = std::find_if (partTable.begin(), partTable.end(),
+                                                [&name] (const PartInfo& i) { return name == i.toolName; });
+                if (info == partTable.end())
+                    return std::nullopt;
+                chosen[(std::size_t) partIndex (info->part)] = true;
+            }
 
-            return std::nullopt;
+            std::vector<Part> parts;
+            for (const auto part : allParts)
+                if (chosen[(std::size_t) partIndex (part)])
+                    parts.push_back (part);
+            return parts.empty() ? std::nullopt : std::optional<std::vector<Part>> (parts);
         }
 
         std::optional<RenderOptions> parseRenderOptions (const juce::StringArray& args, juce::String& error)
@@ -68,13 +80,14 @@ namespace quillfold
 
                 if (name == "--part")
                 {
-                    const auto part = parsePart (*value);
-                    if (! part.has_value())
+                    const auto parts = parseParts (*value);
+                    if (! parts.has_value())
                     {
-                        err = "unknown part " + quoted (*value) + " (choose all, chords, melody, bass or arp)";
+                        err = "unknown part " + quoted (*value) + " (choose all, or one or more of chords, melody, bass, arp "
+                              "and drums separated by commas)";
                         return OptionParse::failed;
                     }
-                    options.part = *part;
+                    options.parts = *parts;
                     return OptionParse::parsed;
                 }
 
@@ -112,10 +125,39 @@ namespace quillfold
             return options;
         }
 
-        juce::String partName (TrackKind kind)
+        // "all parts", "bass line", "melody and drums", "chords, melody, bass line and arpeggio".
+        juce::String partsName (const std::vector<Part>& parts)
         {
-            const auto part = partOf (kind);
-            return part.has_value() ? partInfo (*part).description : "all parts";
+            if (parts.size() == allParts.size())
+                return "all parts";
+
+            juce::StringArray names;
+            for (const auto part : parts)
+                names.add (partInfo (part).description);
+            const auto last = names[names.size() - 1];
+            names.remove (names.size() - 1);
+            return names.isEmpty() ? last : names.joinIntoString (", ") + " and " + last;
+        }
+
+        // One pass of the parts. A single part plays alone, as PLAY of that part does; of
+        // several, the others are left out of the idea and the rest played as PLAY ALL.
+        juce::AudioBuffer<float> renderParts (const MusicalState& state, const std::vector<Part>& parts,
+                                              const PreviewRenderSettings& settings)
+        {
+            if (parts.size() == 1)
+                return renderPreviewPass (state, trackKindOf (parts.front()), settings);
+
+            auto chosen = state;
+            for (const auto part : allParts)
+            {
+                if (std::find (parts.begin(), parts.end(), part) != parts.end())
+                    continue;
+                if (auto* notes = noteListFor (chosen, part))
+                    notes->clear();
+                else
+                    chosen.chords.clear();
+            }
+            return renderPreviewPass (chosen, TrackKind::All, settings);
         }
     }
 
@@ -123,7 +165,7 @@ namespace quillfold
     {
         return "usage: quillfold render [--key KEY] [--mode " + modeChoices() + "]\n"
                "                        [--bars N] [--style NAME] [--density D] [--swing N] [--voicing V] [--seed N]\n"
-               "                        [--part all|chords|melody|bass|arp] [--bpm N] [--bits 16|24] --out FILE.wav\n"
+               "                        [--part all|PART[,PART...]] [--bpm N] [--bits 16|24] --out FILE.wav\n"
                "\n"
                "Generates one idea as quillfold generate does (the same settings and seed give the same idea)\n"
                "and renders one pass of the plug-in's preview of it, through the plug-in's own playback and\n"
@@ -133,7 +175,8 @@ namespace quillfold
              + ideaOptionsUsage()
              + "\n"
                "Output:\n"
-               "  --part PART     all (default), chords, melody, bass or arp\n"
+               "  --part PARTS    all (default), or one or more of chords, melody, bass, arp and drums\n"
+               "                  separated by commas: --part drums, --part chords,melody,bass,arp\n"
                "  --bpm N         the tempo in quarter notes per minute, 20 to 1000 (default 174)\n"
                "  --bits N        16 or 24 bits per sample (default 24)\n"
                "  --out FILE.wav  the file to write, replacing an existing one as a whole; - writes\n"
@@ -170,7 +213,7 @@ namespace quillfold
         }
         const auto& state = *generated;
 
-        const auto audio = renderPreviewPass (state, options->part, { renderSampleRate, renderBlockSize, options->tempo });
+        const auto audio = renderParts (state, options->parts, { renderSampleRate, renderBlockSize, options->tempo });
 
         const auto wav = encodeWav (audio, renderSampleRate, options->bitsPerSample);
         if (wav.isEmpty())
@@ -186,7 +229,7 @@ namespace quillfold
         }
 
         juce::String text;
-        text << "rendered " << partName (options->part) << " of " << keyName (state.key)
+        text << "rendered " << partsName (options->parts) << " of " << keyName (state.key)
              << " " << modeName (modeOf (state)).toLowerCase() << ", " << state.bars << " bars, " << state.style
              << " (seed " << juce::String (seed) << (seedWasChosen ? ", chosen at random" : "") << "): "
              << juce::String (audio.getNumSamples() / renderSampleRate, 2) << " s at " << juce::String (options->tempo) << " BPM, "

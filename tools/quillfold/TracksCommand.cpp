@@ -1,5 +1,5 @@
-// quillfold tracks: the tracks of a MIDI file that --chords, --melody, --bass and --arp can
-// read, numbered as --track takes them, and the track each part reads without --track.
+// quillfold tracks: the tracks of a MIDI file that --chords, --melody, --bass, --arp and
+// --drums can read, numbered as --track takes them, and the track each part reads without --track.
 
 #include "CommandLine.h"
 #include "Subcommands.h"
@@ -12,9 +12,10 @@ namespace quillfold
     {
         return "usage: quillfold tracks FILE.mid\n"
                "\n"
-               "Lists the tracks of a MIDI file that a part can be read from (those with notes; drums on\n"
-               "channel 10 are never read), one a line: its number for --track, name, the channel most of\n"
-               "its notes use, how many notes it holds and their range (middle C is C4). The parts that\n"
+               "Lists the tracks of a MIDI file that a part can be read from (those with notes), one a line:\n"
+               "its number for --track, name, the channel most of its notes use, how many notes it holds and\n"
+               "their range (middle C is C4), and how many drum notes (channel 10) it holds beside them. A\n"
+               "track of drums alone is summed up by its drums, which only --drums reads. The parts that\n"
                "read a track when no --track is given are named after it.\n"
                "\n"
                "  -h, --help      show this help\n"
