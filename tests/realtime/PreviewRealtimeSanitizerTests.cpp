@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <thread>
 
@@ -22,6 +23,8 @@ using realtime::RealtimeRegion;
 
 namespace
 {
+    static_assert (numPreviewSounds <= realtime::maxSynthesisers, "every synthesiser of the preview, the drum kit's too, is checked inside");
+
     // Checks run inside the player's synthesiser calls too, except for the lock.
     void checkInsideSynthesisers (PreviewPlayer& player)
     {
@@ -44,12 +47,44 @@ namespace
     // Pitches 97..108: above everything the dense idea plays.
     constexpr int firstHeldPitch = 97;
 
-    // Starts a held note on every voice of every synthesiser (84 voices busy).
+    // The kit's instruments the dense idea does not strike on its first step (it strikes
+    // the first, sixth and eighth of drumMap::instruments there).
+    constexpr int instrumentsNotOnStepZero[] = { 1, 2, 3, 4, 6, 8, 9, 10, 11 };
+
+    // Starts a held note on every voice of every pitched synthesiser (84 voices busy) and a
+    // hit on each of the drum kit's 16 voices, none of them an instrument of the dense
+    // idea's first step.
     void occupyAllVoices (PreviewPlayer& player)
     {
-        for (int sound = 0; sound < numPreviewSounds; ++sound)
+        for (int sound = 0; sound < numPitchedPreviewSounds; ++sound)
             for (int v = 0; v < PreviewPlayer::voicesPerSound; ++v)
                 player.getSynthesiser (sound).noteOn (1, firstHeldPitch + v, 0.8f);
+
+        auto& kit = player.getSynthesiser (drumKitSound);
+        for (int v = 0; v < drumKitVoices; ++v)
+        {
+            const auto instrument = instrumentsNotOnStepZero[(size_t) v % std::size (instrumentsNotOnStepZero)];
+            kit.noteOn (1, drumMap::instruments[(size_t) instrument].pitch, 0.8f);
+        }
+    }
+
+    int activeVoices (juce::Synthesiser& synth)
+    {
+        int active = 0;
+        for (int v = 0; v < synth.getNumVoices(); ++v)
+            active += synth.getVoice (v)->isVoiceActive() ? 1 : 0;
+        return active;
+    }
+
+    // Whether a voice of the kit plays the instrument of `pitch`.
+    bool kitPlays (PreviewPlayer& player, int pitch)
+    {
+        auto& kit = player.getSynthesiser (drumKitSound);
+        for (int v = 0; v < kit.getNumVoices(); ++v)
+            if (auto* voice = dynamic_cast<DrumKitVoice*> (kit.getVoice (v)); voice != nullptr && voice->getInstrument() >= 0
+                                                                              && drumMap::instruments[(size_t) voice->getInstrument()].pitch == pitch)
+                return true;
+        return false;
     }
 
     int voicesStillHolding (PreviewPlayer& player, int sound)
@@ -180,12 +215,13 @@ TEST (RealtimeSanitizerDeathTest, AbortsOnWhatTheAudioThreadMustNotDo)
     }
 }
 
-// A looped all-parts preview on an audio thread that processes every block in a
-// real-time region, while the message thread restarts and rebuilds it, switches
-// parts, changes sounds, volumes and the sample rate, stops and starts it. Covers
-// the hand-over of new passes, the in-place restart at the end of each pass
-// (retimed after the rate change), the silencing after a stop and, inside the
-// synthesisers, note starts, stops and voice stealing.
+// A looped all-parts preview (the five parts, the drums on the drum kit) on an audio
+// thread that processes every block in a real-time region, while the message thread
+// restarts and rebuilds it, switches parts, changes sounds (the drums' from the kit and
+// back), volumes and the sample rate, stops and starts it. Covers the hand-over of new
+// passes, the in-place restart at the end of each pass (retimed after the rate change),
+// the silencing after a stop and, inside the synthesisers, note starts, stops and voice
+// stealing, the kit's cuts and ring-outs too.
 TEST (PreviewUnderRealtimeSanitizer, LoopedPreviewWhileTheMessageThreadSendsCommands)
 {
     AudioRig rig;
@@ -225,9 +261,13 @@ TEST (PreviewUnderRealtimeSanitizer, LoopedPreviewWhileTheMessageThreadSendsComm
     player.prepare (48000.0);
     waitForBlocks (3 * passBlocks);             // a restart that retimes the schedule
     player.setTrackSound (Part::Melody, padSound);
+    player.setTrackSound (Part::Drums, pianoSound);
     player.setTrackVolume (Part::Arp, 0.3f);
     player.rebuildSchedule (TrackKind::All, 20, state);
     waitForBlocks (4 * passBlocks);
+    player.setTrackSound (Part::Drums, drumKitSound);
+    player.startPlayback (TrackKind::Drums, state);
+    waitForBlocks (4 * passBlocks + 30);
     player.startPlayback (TrackKind::Arp, state);
     waitForBlocks (4 * passBlocks + 50);
     player.stopPlayback();
@@ -285,6 +325,8 @@ TEST (PreviewUnderRealtimeSanitizer, FollowingTheHostIntoItsMidi)
     host.capture.arm (2);
     waitForBlocks (250);
     player.rebuildSchedule (TrackKind::All, 0, state);
+    waitForBlocks (350);
+    player.startPlayback (TrackKind::Drums, state);
     waitForBlocks (400);
     player.setMidiOut (false);
     waitForBlocks (500);
@@ -302,9 +344,11 @@ TEST (PreviewUnderRealtimeSanitizer, FollowingTheHostIntoItsMidi)
     EXPECT_GT (midiEvents, 800 + 100);   // the host's own and the preview's
 }
 
-// All 84 voices busy with held notes: every note the preview starts takes over a
-// sounding voice, first on the synthesisers of the parts' initial sounds, then,
-// with the parts moved to the three others and all voices taken again, on those.
+// All 84 voices of the pitched sounds busy with held notes, and the kit's 16 with hits:
+// every note the preview starts takes over a sounding voice, first on the synthesisers
+// of the parts' initial sounds (the drums' first hits on the kit), then, with the parts
+// moved to the three other pitched sounds (the drums on one of them) and all voices
+// taken again, on those.
 TEST (PreviewUnderRealtimeSanitizer, VoiceStealingWithAllVoicesBusy)
 {
     AudioRig rig;
@@ -318,12 +362,21 @@ TEST (PreviewUnderRealtimeSanitizer, VoiceStealingWithAllVoicesBusy)
     auto playWithAllVoicesBusy = [&] (std::initializer_list<int> soundsInUse)
     {
         occupyAllVoices (player);
+        ASSERT_EQ (activeVoices (player.getSynthesiser (drumKitSound)), drumKitVoices);
         player.startPlayback (TrackKind::All, state);
 
         const int halfPass = (int) (sampleAt (16) / rig.buffer.getNumSamples());
         {
             const RealtimeRegion region;
-            for (int block = 0; block < halfPass; ++block)
+            player.process (rig.buffer);
+        }
+
+        // The step's kick found every voice of the kit busy.
+        EXPECT_EQ (kitPlays (player, drumMap::kick), player.getTrackSound (Part::Drums) == drumKitSound);
+
+        {
+            const RealtimeRegion region;
+            for (int block = 1; block < halfPass; ++block)
                 player.process (rig.buffer);
         }
 
@@ -341,6 +394,7 @@ TEST (PreviewUnderRealtimeSanitizer, VoiceStealingWithAllVoicesBusy)
     player.setTrackSound (Part::Melody, polySynthSound);
     player.setTrackSound (Part::Bass, padSound);
     player.setTrackSound (Part::Arp, padSound);
+    player.setTrackSound (Part::Drums, polySynthSound);
     playWithAllVoicesBusy ({ softPianoSound, polySynthSound, padSound });
 
     stopCheckingInsideSynthesisers();

@@ -35,7 +35,7 @@ namespace
     const auto lockWithoutCheck = reinterpret_cast<MutexFunction> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
     const auto unlockWithoutCheck = reinterpret_cast<MutexFunction> (dlsym (RTLD_NEXT, "pthread_mutex_unlock"));
 
-    constexpr int maxSynthesisers = 7;
+    using realtime::maxSynthesisers;
     std::array<std::atomic<const char*>, maxSynthesisers> synthesiserStarts {};
 
     bool isSynthesiserLock (const pthread_mutex_t* mutex) noexcept
@@ -56,6 +56,8 @@ namespace realtime
 {
     void checkInsideSynthesiserCalls (juce::Synthesiser* const* synthesisers, int count) noexcept
     {
+        jassert (count <= maxSynthesisers);
+
         for (int i = 0; i < maxSynthesisers; ++i)
         {
             const auto* synth = i < count ? reinterpret_cast<const char*> (synthesisers[i]) : nullptr;

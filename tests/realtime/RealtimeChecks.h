@@ -50,6 +50,7 @@ namespace realtime
     // here take and release their lock without a check, and the checks resume
     // while the lock is held, so the voices' rendering, note starts and stops and
     // voice stealing inside the call are checked like everything else. Any other
-    // mutex still aborts. At most seven synthesisers; registering replaces the last set.
+    // mutex still aborts. At most maxSynthesisers; registering replaces the last set.
+    inline constexpr int maxSynthesisers = 8;
     void checkInsideSynthesiserCalls (juce::Synthesiser* const* synthesisers, int count) noexcept;
 }
