@@ -24,7 +24,7 @@ namespace
 
     constexpr float titleFontHeight = 11.0f;
     constexpr float laneFontHeight = 10.0f;       // lane names, where the lanes are high enough
-    constexpr float smallestLaneFontHeight = 8.0f;
+    constexpr float smallestLaneFontHeight = 7.5f;
     constexpr float chordFontHeight = 11.0f;
     constexpr float faintChordAlpha = 0.5f;
     constexpr float minimumLabelScale = 0.6f;   // a chord's name is squeezed no narrower
@@ -523,25 +523,28 @@ std::vector<PianoRollComponent::RowLabel> PianoRollComponent::rowLabels() const
     const auto geometry = grid();
     const auto gridBottom = geometry.gridH + topMargin;
     std::vector<RowLabel> labels;
-    auto lastLabelY = -1000.0f;
 
     if (axis.rows.areLanes())
     {
-        // Each lane's name, from the top lane down, in the lane's middle.
-        const auto fontHeight = juce::jlimit (smallestLaneFontHeight, laneFontHeight, geometry.rowH - 1.0f);
-        for (int row = axis.shown.high; row >= axis.shown.low; --row)
+        // Each lane's name in the lane's middle, counted from the kick up so that the
+        // lowest lanes keep theirs; listed from the top lane down.
+        const auto fontHeight = juce::jlimit (smallestLaneFontHeight, laneFontHeight, geometry.rowH - 1.5f);
+        auto lastLaneY = 1.0e6f;
+        for (int row = axis.shown.low; row <= axis.shown.high; ++row)
         {
             const auto y = rowTop (axis.rows.pitchOf (row), geometry) + geometry.rowH * 0.5f;
-            if (y - lastLabelY < fontHeight + 1.0f)
+            if (lastLaneY - y < fontHeight + 1.0f)
                 continue;
 
-            lastLabelY = y;
-            labels.push_back ({ axis.rows.nameOf (row), { 4.0f, y - fontHeight * 0.5f - 1.0f, geometry.left - 8.0f, fontHeight + 2.0f }, fontHeight });
+            lastLaneY = y;
+            labels.push_back ({ axis.rows.nameOf (row), { 4.0f, y - (fontHeight + 1.0f) * 0.5f, geometry.left - 8.0f, fontHeight + 1.0f }, fontHeight });
         }
+        std::reverse (labels.begin(), labels.end());
         return labels;
     }
 
     // An octave label beside each C's row, within the grid's height.
+    auto lastLabelY = -1000.0f;
     for (int p = cBelow (axis.shown.high); p >= axis.shown.low; p -= 12)
     {
         const auto y = juce::jlimit (topMargin + 6.0f, std::max (topMargin + 6.0f, gridBottom - 6.0f),

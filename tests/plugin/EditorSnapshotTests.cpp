@@ -1,11 +1,12 @@
 // Writes PNG pictures of the editor next to the test executable, for review:
 // the minimum, the initial size, a middle size and the maximum, one with
-// every roll shown while the preview plays, and an idea edited by hand with its
-// velocity lanes at the minimum and the maximum size.
+// every roll shown while the preview plays, an idea edited by hand with its
+// velocity lanes at the minimum and the maximum size, and the drums roll alone.
 
 #include "EditorTestSupport.h"
 
 #include "editor/EditorLayout.h"
+#include "model/DrumMap.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,36 @@ TEST (EditorSnapshot, WritesPicturesOfAnIdeaEditedByHandAtTheMinimumAndTheMaximu
         editor.setSize (size.w, size.h);
         EXPECT_TRUE (lane.isVisible());
         EXPECT_GE (lane.getHeight(), 12);
+        const auto file = snapshotFile (size.name);
+        EXPECT_TRUE (writePng (editor.createComponentSnapshot (editor.getLocalBounds()), file)) << file.getFullPathName();
+    }
+}
+
+TEST (EditorSnapshot, WritesPicturesOfTheDrumsRollAtTheMinimumTheInitialAndTheMaximumSize)
+{
+    SorvelAudioProcessor processor;
+    SorvelAudioProcessorEditor editor (processor);
+    click (EditorTestAccess::generateAll (editor));
+    const auto drums = partIndex (Part::Drums);
+    click (EditorTestAccess::partSelect (editor, drums));
+    auto& roll = EditorTestAccess::roll (editor, drums);
+    ASSERT_TRUE (roll.isLaneMode());
+
+    // A clap drawn on the second beat, selected.
+    editor.setSize (1100, 800);
+    const juce::Point<float> clap { roll.xOfStep (4.5f), roll.yOfPitch (drumMap::clap) };
+    roll.mouseDown (mouseEvent (roll, clap, clap));
+    roll.mouseUp (mouseEvent (roll, clap, clap));
+    roll.mouseDoubleClick (mouseEvent (roll, clap, clap));
+    ASSERT_TRUE (processor.getHistoryLabels()[processor.getHistoryIndex()].endsWith (". Edit Drums"));
+
+    struct Size { int w, h; const char* name; };
+    for (const auto& size : { Size { 700, 500, "editor-drums-700x500.png" }, Size { 850, 600, "editor-drums-850x600.png" },
+                              Size { 1600, 1200, "editor-drums-1600x1200.png" } })
+    {
+        SCOPED_TRACE (size.name);
+        editor.setSize (size.w, size.h);
+        EXPECT_FALSE (roll.rowLabels().empty());
         const auto file = snapshotFile (size.name);
         EXPECT_TRUE (writePng (editor.createComponentSnapshot (editor.getLocalBounds()), file)) << file.getFullPathName();
     }

@@ -6,6 +6,7 @@
 
 #include "analysis/ChordNaming.h"
 #include "export/MidiFileBuilder.h"
+#include "model/DrumMap.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,80 @@ TEST_F (RollEditing, DrawMoveResizeAndDeleteInANoteRoll)
     clickAt (roll, roll.noteBounds (1).getCentre());
     clickAt (roll, roll.noteBounds (2).getCentre(), leftCtrl);
     EXPECT_EQ (roll.getSelection(), (std::vector<int> { 1, 2 }));
+}
+
+// The drums roll's rows are the drum map's lanes: a note drawn in a lane is that
+// instrument, a note dragged or nudged up or down goes from lane to lane (an imported
+// note off the map has a lane of its own, on the way), and every edit is one "Edit Drums"
+// entry that locks the drums.
+TEST_F (RollEditing, TheDrumsRollEditsTheDrumsLaneByLane)
+{
+    const std::vector<NoteEvent> drums { { drumMap::kick, 0, 1, 110 }, { drumMap::closedHat, 2, 1, 80 },
+                                         { drumMap::snare, 4, 1, 100 }, { 40, 6, 1, 90 } };   // 40: off the map
+    ASSERT_TRUE (processor.editPart (TrackKind::Drums, drums));
+    processor.setPartLocked (TrackKind::Drums, false);
+    editor = std::make_unique<SorvelAudioProcessorEditor> (processor);
+    editor->setSize (1100, 800);
+    click (Access::partSelect (*editor, partIndex (Part::Drums)));
+
+    auto& roll = Access::roll (*editor, partIndex (Part::Drums));
+    ASSERT_EQ (Access::shownRolls (*editor), (std::vector<int> { partIndex (Part::Drums) }));
+    ASSERT_TRUE (roll.isLaneMode());
+    EXPECT_EQ (roll.getNotes(), processor.getState().drums);
+    EXPECT_EQ (roll.getRows().size(), drumMap::numInstruments + 1);
+    juce::StringArray names;
+    for (const auto& label : roll.rowLabels())
+        names.add (label.text);
+    EXPECT_EQ (names, juce::StringArray ({ "Ride", "Crash", "High Tom", "Open Hat", "Mid Tom", "Pedal Hat", "Closed Hat",
+                                           "Low Tom", "E2", "Clap", "Snare", "Side Stick", "Kick" }));
+
+    const auto before = entries();
+    const auto lane = roll.yOfPitch (drumMap::sideStick) - roll.yOfPitch (drumMap::kick);   // one lane up
+
+    // Drawn in the Clap lane: a clap at the drums' usual velocity.
+    doubleClick (roll, cell (roll, 8, drumMap::clap));
+    EXPECT_TRUE (holds (processor.getState().drums, { drumMap::clap, 8, 1, 80 }));
+    EXPECT_EQ (lastEntry(), juce::String (before + 1) + ". Edit Drums");
+    EXPECT_TRUE (processor.isPartLocked (TrackKind::Drums));
+    EXPECT_TRUE (Access::lock (*editor, partIndex (Part::Drums)).getToggleState());
+    EXPECT_EQ (roll.getNotes(), processor.getState().drums);
+
+    // The closed hat dragged two lanes up and a step on: the mid tom, not two semitones higher.
+    const auto hat = roll.noteBounds (indexOf (roll, { drumMap::closedHat, 2, 1, 80 })).getCentre();
+    drag (roll, hat, hat + Point { offset (roll, 1.2f, 0.0f).x, 2.0f * lane });
+    EXPECT_TRUE (holds (processor.getState().drums, { drumMap::midTom, 3, 1, 80 }));
+    EXPECT_FALSE (holds (processor.getState().drums, { drumMap::closedHat, 2, 1, 80 }));
+
+    // Up a lane with the arrow: the open hat; Shift moves a lane too.
+    EXPECT_TRUE (press (roll, juce::KeyPress::upKey));
+    EXPECT_TRUE (holds (processor.getState().drums, { drumMap::openHat, 3, 1, 80 }));
+    EXPECT_TRUE (press (roll, juce::KeyPress::downKey, Mods::shiftModifier));
+    EXPECT_TRUE (holds (processor.getState().drums, { drumMap::midTom, 3, 1, 80 }));
+
+    // The snare two lanes up passes the clap to the lane of the note off the map.
+    clickAt (roll, roll.noteBounds (indexOf (roll, { drumMap::snare, 4, 1, 100 })).getCentre());
+    EXPECT_TRUE (press (roll, juce::KeyPress::upKey));
+    EXPECT_TRUE (press (roll, juce::KeyPress::upKey));
+    EXPECT_TRUE (holds (processor.getState().drums, { 40, 4, 1, 100 }));
+
+    // No lane beyond the top: the ride stays the highest.
+    clickAt (roll, roll.noteBounds (indexOf (roll, { drumMap::kick, 0, 1, 110 })).getCentre());
+    drag (roll, roll.noteBounds (indexOf (roll, { drumMap::kick, 0, 1, 110 })).getCentre(),
+          roll.noteBounds (indexOf (roll, { drumMap::kick, 0, 1, 110 })).getCentre() + Point { 0.0f, 30.0f * lane });
+    EXPECT_TRUE (holds (processor.getState().drums, { drumMap::ride, 0, 1, 110 }));
+
+    // Deleting both notes off the map takes their lane away.
+    clickAt (roll, roll.noteBounds (indexOf (roll, { 40, 4, 1, 100 })).getCentre());
+    clickAt (roll, roll.noteBounds (indexOf (roll, { 40, 6, 1, 90 })).getCentre(), leftCtrl);
+    EXPECT_TRUE (press (roll, juce::KeyPress::deleteKey));
+    for (const auto& note : processor.getState().drums)
+        EXPECT_TRUE (drumMap::isOnMap (note.pitch)) << note.pitch;
+    EXPECT_EQ (roll.getRows().size(), drumMap::numInstruments);
+
+    EXPECT_EQ (lastEntry(), juce::String (entries()) + ". Edit Drums");
+    EXPECT_EQ (roll.getNotes(), processor.getState().drums);
+    EXPECT_EQ (reopened()->getState().drums, processor.getState().drums);
+    EXPECT_EQ (processor.getState().melody, eightNotes());   // the other parts as they were
 }
 
 // The velocity lane: a press on a note's bar sets that note's velocity to the height

@@ -1,6 +1,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/PianoRollComponent.h"
+#include "model/DrumMap.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,97 @@ TEST_F (PianoRollTest, TheRangeWaitsWhileTheMouseIsDown)
 
     roll.mouseUp (mouseEvent (roll, end, start));
     EXPECT_EQ (roll.getPitchRange(), PianoRollComponent::pitchRangeFor (roll.getNotes()));
+}
+
+// The drums' rows: the drum map's lanes, kick lowest, plus a lane of its own for each
+// other pitch played, named by its note; a pitch without a lane belongs to the nearest.
+TEST (PianoRollLanes, AreTheDrumMapsInstrumentsAndEveryOtherPitchPlayed)
+{
+    const auto map = RollRows::drumLanes ({});
+    ASSERT_EQ (map.size(), drumMap::numInstruments);
+    for (int row = 0; row < map.size(); ++row)
+    {
+        EXPECT_EQ (map.pitchOf (row), drumMap::instruments[(size_t) row].pitch);
+        EXPECT_EQ (map.nameOf (row), drumMap::instruments[(size_t) row].name);
+        EXPECT_EQ (map.rowOf (map.pitchOf (row)), row);
+    }
+
+    // Without lanes of their own: between Clap (39) and Low Tom (41) the lower is as near;
+    // beyond the ends the end lanes.
+    for (auto [pitch, row] : { std::pair { 40, 3 }, { 43, 5 }, { 47, 8 }, { 0, 0 }, { 127, 11 } })
+        EXPECT_EQ (map.rowOf (pitch), row) << pitch;
+
+    // Notes off the map get lanes of their own, in pitch order; a pitch played twice one.
+    const auto rows = RollRows::drumLanes ({ { 40, 0, 1, 100 }, { 30, 4, 1, 100 }, { 40, 8, 1, 100 }, { 36, 8, 1, 100 } });
+    ASSERT_EQ (rows.size(), drumMap::numInstruments + 2);
+    EXPECT_EQ (rows.pitchOf (0), 30);
+    EXPECT_EQ (rows.nameOf (0), "F#1");
+    EXPECT_EQ (rows.nameOf (1), "Kick");
+    EXPECT_EQ (rows.rowOf (40), 5);
+    EXPECT_EQ (rows.nameOf (5), "E2");
+    EXPECT_EQ (rows.nameOf (6), "Low Tom");
+
+    // Notes move by rows: one row up from the Clap is the E2 lane, from E2 the Low Tom.
+    const std::vector<NoteEvent> notes { { 39, 0, 1, 90 }, { 40, 4, 1, 80 } };
+    auto up = rows.inRows (notes);
+    for (auto& note : up)
+        ++note.pitch;
+    EXPECT_EQ (rows.inPitches (up), (std::vector<NoteEvent> { { 40, 0, 1, 90 }, { 41, 4, 1, 80 } }));
+    EXPECT_EQ (rows.inPitches (rows.inRows (notes)), notes);
+
+    // A keyboard's rows are its pitches.
+    const auto keys = RollRows::keyboard();
+    EXPECT_FALSE (keys.areLanes());
+    EXPECT_EQ (keys.size(), 128);
+    EXPECT_EQ (keys.rowOf (61), 61);
+    EXPECT_EQ (keys.pitchOf (61), 61);
+    EXPECT_EQ (keys.inRows (notes), notes);
+}
+
+// In lane mode every lane is one row, the lanes' names stand whole in the strip left of
+// the grid beside their lanes, and a note sits in its instrument's lane.
+TEST_F (PianoRollTest, DrumNotesSitInTheirInstrumentsLanesNamedOnTheLeft)
+{
+    roll.setDrumNotes ({ { drumMap::kick, 0, 1, 110 }, { drumMap::closedHat, 2, 1, 80 }, { drumMap::snare, 4, 1, 100 } }, 8);
+    ASSERT_TRUE (roll.isLaneMode());
+    EXPECT_FALSE (roll.isChordMode());
+    EXPECT_EQ (roll.getPitchRange(), (PianoRollComponent::PitchRange { drumMap::kick, drumMap::ride }));
+
+    // 154 pixels of grid, twelve lanes; the kick lowest.
+    const auto laneH = 154.0f / 12.0f;
+    EXPECT_NEAR (roll.yOfPitch (drumMap::sideStick) - roll.yOfPitch (drumMap::kick), -laneH, 1e-3f);
+    EXPECT_NEAR (roll.yOfPitch (drumMap::lowTom) - roll.yOfPitch (drumMap::clap), -laneH, 1e-3f);
+    EXPECT_NEAR (roll.yOfPitch (drumMap::ride), 18.0f + laneH * 0.5f, 1e-3f);
+    EXPECT_FLOAT_EQ (roll.noteBounds (2).getCentreY(), roll.yOfPitch (drumMap::snare));
+    EXPECT_EQ (roll.pitchAtY (roll.yOfPitch (drumMap::openHat)), drumMap::openHat);
+
+    const auto labels = roll.rowLabels();
+    ASSERT_EQ (labels.size(), (size_t) drumMap::numInstruments);
+    for (size_t i = 0; i < labels.size(); ++i)
+    {
+        const auto& instrument = drumMap::instruments[drumMap::numInstruments - 1 - i];   // top lane first
+        EXPECT_EQ (labels[i].text, instrument.name);
+        EXPECT_NEAR (labels[i].area.getCentreY(), roll.yOfPitch (instrument.pitch), 1.0f) << instrument.name;
+        EXPECT_LE (juce::Font (labels[i].fontHeight).getStringWidthFloat (labels[i].text), labels[i].area.getWidth()) << instrument.name;
+        EXPECT_LE (labels[i].area.getRight(), roll.xOfStep (0.0f)) << instrument.name;
+        EXPECT_GE (labels[i].area.getX(), 0.0f);
+        if (i > 0)
+            EXPECT_LE (labels[i - 1].area.getBottom(), labels[i].area.getY()) << instrument.name;
+    }
+
+    // Lanes too low for every name: those that would overlap are left out, none cut.
+    roll.setSize (718, 90);
+    const auto squeezed = roll.rowLabels();
+    EXPECT_LT (squeezed.size(), (size_t) drumMap::numInstruments);
+    EXPECT_GE (squeezed.size(), 3u);
+    for (size_t i = 1; i < squeezed.size(); ++i)
+        EXPECT_LE (squeezed[i - 1].area.getBottom(), squeezed[i].area.getY());
+    EXPECT_EQ (squeezed.back().text, "Kick");
+
+    // Back to a keyboard: octave names again.
+    roll.setNotes ({ { 60, 0, 4, 100 } }, 8, false);
+    EXPECT_FALSE (roll.isLaneMode());
+    EXPECT_EQ (roll.rowLabels().front().text, "C5");
 }
 
 TEST (PianoRollChordNames, NameAFixedIdeaAsTheToolDoes)
