@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -418,7 +419,7 @@ TEST_F (EditorTest, PlayButtonsSelectTheirPartAndToggleStop)
     EXPECT_EQ (Access::play (e(), bass).getButtonText(), "PLAY");
 }
 
-TEST_F (EditorTest, TheDrumsPanelPlaysLocksAndShowsTheDrums)
+TEST_F (EditorTest, TheDrumsPanelPlaysImportsLocksAndShowsTheDrums)
 {
     click (Access::generateAll (e()));
     const auto drumsBefore = processor.getState().drums;
@@ -435,6 +436,29 @@ TEST_F (EditorTest, TheDrumsPanelPlaysLocksAndShowsTheDrums)
     click (Access::play (e(), drums));
     EXPECT_FALSE (processor.isPlaying());
 
+    // IMPORT asks for a file for the drums and brings them back, locked.
+    const auto file = juce::File::createTempFile (".mid");
+    ASSERT_TRUE (processor.writeMidiFile ("Drums", file));
+    click (Access::generateAll (e()));
+    ASSERT_NE (processor.getState().drums, drumsBefore);
+    std::optional<::Part> askedFor;
+    Access::setMidiFileChooser (e(), [&askedFor, file] (::Part part, std::function<void (const juce::File&)> chosen)
+    {
+        askedFor = part;
+        chosen (file);
+    });
+    click (Access::import (e(), drums));
+    file.deleteFile();
+    EXPECT_EQ (askedFor, ::Part::Drums);
+    EXPECT_TRUE (status().startsWith ("Imported Drums from")) << status();
+    EXPECT_EQ (processor.getState().drums, drumsBefore);
+    EXPECT_EQ (Access::roll (e(), drums).getNotes(), drumsBefore);
+    EXPECT_TRUE (processor.isPartLocked (TrackKind::Drums));
+    EXPECT_TRUE (Access::lock (e(), drums).getToggleState());
+
+    click (Access::lock (e(), drums));
+    EXPECT_FALSE (processor.isPartLocked (TrackKind::Drums));
+    EXPECT_EQ (status(), "Unlocked the Drums");
     click (Access::lock (e(), drums));
     EXPECT_TRUE (processor.isPartLocked (TrackKind::Drums));
     EXPECT_EQ (status(), "Locked the Drums");
