@@ -59,7 +59,7 @@ const char* const PianoRollComponent::keyHelp =
     "Drag a note: move it (Shift: along one axis); drag its right edge: resize; Alt+drag: velocity\n"
     "Velocity lane: drag a note's bar\n"
     "Delete / Backspace: remove the selection\n"
-    "Arrows: move by a step or a semitone (Shift: a bar or an octave)\n"
+    "Arrows: move by a step or a semitone, in Drums a lane (Shift: a bar or an octave)\n"
     "Ctrl/Cmd+A: select all; Ctrl/Cmd+Z: undo; Ctrl/Cmd+Shift+Z: redo\n"
     "Ctrl+click, Shift+click or a rectangle: select several notes for REGENERATE SELECTION\n"
     "Chords: right-click a chord (or Return on a selected one) for other chords in its place";

@@ -218,9 +218,9 @@ TEST_F (EditorPaintingTest, SelectedPanelHasAFullAccentOutlineAndATint)
     {
         const auto p = paintAt (850, 600);
         const auto layout = computeEditorLayout (850, 600, 1);
-        const std::array<juce::Colour, 4> accents { Theme::cyan, Theme::pink, Theme::green, Theme::amber };
+        const std::array<juce::Colour, numParts> accents { Theme::cyan, Theme::pink, Theme::green, Theme::amber, Theme::coral };
 
-        for (size_t i = 0; i < 4; ++i)
+        for (size_t i = 0; i < (size_t) numParts; ++i)
         {
             SCOPED_TRACE (i);
             const auto r = layout.panels[i];
@@ -249,6 +249,8 @@ TEST_F (EditorPaintingTest, SelectedPanelHasAFullAccentOutlineAndATint)
     checkLooks (0);
     click (Access::partSelect (*editor, 2));   // BASS
     checkLooks (2);
+    click (Access::partSelect (*editor, 4));   // DRUMS
+    checkLooks (4);
 }
 
 TEST_F (EditorPaintingTest, HintTextNeedsAPianoRollPanelTallerThan182Pixels)
