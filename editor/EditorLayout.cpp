@@ -197,8 +197,9 @@ namespace
     }
 
     // LOCK and IMPORT from x to the panel's right margin; on the Chords panel also
-    // CAPTURE, where the row has room for it beside the name (never in compact panels). The narrowest rows leave the buttons just
-    // their texts' widths, shared in that proportion (LOCK 32 : IMPORT 42 : CAPTURE's own).
+    // CAPTURE, where the row beside the name has room for it (never in compact panels).
+    // The narrowest rows leave the buttons just their texts' widths, shared in that
+    // proportion (LOCK 32 : IMPORT 42 : CAPTURE's own).
     void layOutNameRowButtons (EditorLayout& l, int panel, int x, int y)
     {
         const auto k = (size_t) panel;
@@ -245,8 +246,8 @@ namespace
 
             if (l.compactPanels)
             {
-                // Top to bottom: the name, LOCK and IMPORT (and on the Chords panel CAPTURE
-                // where it fits), the sound chooser, volume and PLAY, with narrower margins.
+                // Top to bottom: the name, LOCK and IMPORT, the sound chooser, volume and
+                // PLAY, with narrower margins and without the captions.
                 const int playW = compactPlayWidth();
                 layOutNameRowButtons (l, i, px + 10, py + 26);
                 l.soundBoxes[k] = { px + 10, py + 47, l.panelW - 16, 22 };
@@ -357,7 +358,7 @@ namespace
             const int thirdW = (areaW - 12) / 3;
             for (int k = 0; k < 2; ++k)
                 l.rollCells[(size_t) k] = { left + (halfW + 6) * k, top, halfW, halfH };
-            for (int k = 2; k < 5; ++k)
+            for (int k = 2; k < l.numRolls; ++k)
                 l.rollCells[(size_t) k] = { left + (thirdW + 6) * (k - 2), top + halfH + 6, thirdW, halfH };
         }
 

@@ -52,9 +52,9 @@ struct EditorLayout
     // LOCK and IMPORT, small, on the name's row right of the name; in compact panels on a
     // row of their own under the name.
     std::array<juce::Rectangle<int>, numParts> lockButtons, importButtons;
-    // Panels too narrow for the name, LOCK and IMPORT on one row: LOCK and IMPORT take the
-    // row of the PREVIEW SOUND caption, VOLUME's caption goes too, and PLAY says only
-    // PLAY or STOP, the panel's name saying which part.
+    // Panels too narrow for the name, LOCK and IMPORT on one row: LOCK and IMPORT get a
+    // row of their own under the name, the PREVIEW SOUND and VOLUME captions go, and PLAY
+    // says only PLAY or STOP, the panel's name saying which part.
     bool compactPanels = false;
     // CAPTURE records the chords: right of the Chords panel's IMPORT where that row has
     // room for it beside the name, otherwise on the tools strip's caption row left of HOST SYNC.

@@ -124,8 +124,9 @@ public:
     juce::Rectangle<float> titleArea() const;
 
     // The names in the strip left of the grid, as painted: an octave's name beside its C's
-    // row, or each lane's name beside its lane. Where the rows are too low for every name,
-    // those that would overlap the one above are left out.
+    // row, or each lane's name beside its lane, top down. Where the rows are too low for
+    // every name, those that would overlap a neighbour are left out: octaves from the top,
+    // lanes from the kick up.
     struct RowLabel
     {
         juce::String text;
