@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -226,14 +227,14 @@ void DrumKitVoice::startNote (int midiNoteNumber, float velocity, juce::Synthesi
 
     const auto& hit = kit->hitOf (instrument);
     samples = hit.samples;
-    length = hit.length;
     chokeGroup = hit.chokeGroup;
     hitNumber = kit->strike (chokeGroup);
 
     position = 0.0;
     increment = drumKit::synthesisRate / sampleRate;
+    samplesLeft = (int) std::min (std::ceil ((double) (hit.length - 1) / increment), (double) std::numeric_limits<int>::max());
     gain = juce::jlimit (0.0f, 1.0f, velocity);
-    fade = 1.0f;
+    level = gain;
     fadeRatio = 1.0f;
     chokeRatio = ratioOver (chokeSeconds, sampleRate);
     isCut = false;
@@ -256,7 +257,9 @@ void DrumKitVoice::endHit() noexcept
 
 // Per sample: the synthesised hit read at the position, between its two nearest samples,
 // times the velocity and the fade; the position moves on by the ratio of the rates. The hit
-// ends at the end of its sound, or once cut when its fade has fallen below endOfCut.
+// ends at the end of its sound, or once cut when its fade has fallen below endOfCut. Every
+// step is taken sample by sample, ends included, so that the sound and the moment the voice
+// is free again are the same however the host cuts the audio into blocks.
 void DrumKitVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int startSample, int numSamples)
 {
     if (! isVoiceActive() || kit == nullptr || numSamples <= 0 || outputBuffer.getNumChannels() < 1)
@@ -271,31 +274,41 @@ void DrumKitVoice::renderNextBlock (juce::AudioBuffer<float>& outputBuffer, int 
     float* left = outputBuffer.getWritePointer (0, startSample);
     float* right = outputBuffer.getNumChannels() > 1 ? outputBuffer.getWritePointer (1, startSample) : nullptr;
 
-    const auto last = (double) (length - 1);
-    const auto available = (int) std::ceil ((last - position) / increment);
-    const int count = std::max (0, std::min (numSamples, available));
+    const int count = std::min (numSamples, samplesLeft);
+    const bool fading = isCut;
+    const float endLevel = endOfCut * gain;
 
     double at = position;
-    float level = gain * fade;
+    float current = level;
+    int played = 0;
+    bool faded = false;
 
-    for (int i = 0; i < count; ++i)
+    while (played < count)
     {
         const auto index = (int) at;
         const auto fraction = (float) (at - index);
         const float a = samples[index];
-        const float value = (a + fraction * (samples[index + 1] - a)) * level;
+        const float value = (a + fraction * (samples[index + 1] - a)) * current;
 
-        left[i] += value;
+        left[played] += value;
         if (right != nullptr)
-            right[i] += value;
+            right[played] += value;
 
-        level *= fadeRatio;
+        current *= fadeRatio;
         at += increment;
+        ++played;
+
+        if (fading && current < endLevel)
+        {
+            faded = true;
+            break;
+        }
     }
 
     position = at;
-    fade = gain > 0.0f ? level / gain : 0.0f;
+    level = current;
+    samplesLeft -= played;
 
-    if (count < numSamples || position >= last || (isCut && fade < endOfCut))
+    if (samplesLeft <= 0 || faded)
         endHit();
 }

@@ -107,12 +107,13 @@ private:
     std::uint32_t hitNumber = 0;
 
     const float* samples = nullptr;
-    int length = 0;
     double position = 0.0;     // in the synthesised hit's samples
     double increment = 1.0;    // synthesis rate / playback rate
+    int samplesLeft = 0;       // at the playback rate, until the hit's sound ends
 
-    float gain = 0.0f;
-    float fade = 1.0f, fadeRatio = 1.0f, chokeRatio = 1.0f;
+    float gain = 0.0f;         // the velocity's
+    float level = 0.0f;        // the gain times the fade of a cut hit
+    float fadeRatio = 1.0f, chokeRatio = 1.0f;
     bool isCut = false;
 
     JUCE_LEAK_DETECTOR (DrumKitVoice)

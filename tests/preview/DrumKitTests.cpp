@@ -40,13 +40,13 @@ namespace
         // The hits, rendered block by block into a stereo buffer of totalSamples. Each block
         // gets only its own events, as from a host: the synthesiser handles the first event
         // after a block at that block's end.
-        juce::AudioBuffer<float> render (const std::vector<Hit>& hits, int totalSamples)
+        juce::AudioBuffer<float> render (const std::vector<Hit>& hits, int totalSamples, int blockLength = blockSize)
         {
-            const int numBlocks = (totalSamples + blockSize - 1) / blockSize;
+            const int numBlocks = (totalSamples + blockLength - 1) / blockLength;
             std::vector<juce::MidiBuffer> blocks ((std::size_t) numBlocks);
-            const auto add = [&blocks] (const juce::MidiMessage& message, int sample)
+            const auto add = [&blocks, blockLength] (const juce::MidiMessage& message, int sample)
             {
-                blocks[(std::size_t) (sample / blockSize)].addEvent (message, sample);
+                blocks[(std::size_t) (sample / blockLength)].addEvent (message, sample);
             };
 
             for (const auto& hit : hits)
@@ -59,7 +59,7 @@ namespace
             juce::AudioBuffer<float> buffer (2, totalSamples);
             buffer.clear();
             for (int b = 0; b < numBlocks; ++b)
-                synth.renderNextBlock (buffer, blocks[(std::size_t) b], b * blockSize, std::min (blockSize, totalSamples - b * blockSize));
+                synth.renderNextBlock (buffer, blocks[(std::size_t) b], b * blockLength, std::min (blockLength, totalSamples - b * blockLength));
             return buffer;
         }
 
@@ -225,6 +225,41 @@ TEST (DrumKit, HiHatsCutAnOpenHatAndEachInstrumentItsLastHit)
 
     EXPECT_GT (openAlone.getMagnitude (0, after, total - after), 0.005f);
     EXPECT_EQ (openCut.getMagnitude (0, after, total - after), 0.0f);
+}
+
+// The kit sounds the same however a host cuts the audio into blocks: hits cut by the next
+// of their group fade and end, and free their voices, at the same sample whatever the
+// blocks, so that voices are stolen alike too (a kit of four voices here).
+TEST (DrumKit, SoundsTheSameHoweverTheBlocksAreCut)
+{
+    std::vector<Hit> hits;
+    juce::Random random (3);
+    for (int n = 0; n < 120; ++n)
+    {
+        const auto pitch = drumMap::instruments[(size_t) random.nextInt (drumMap::numInstruments)].pitch;
+        const auto sample = n * 331 + (n % 3 == 0 ? 0 : 97);
+        hits.push_back ({ pitch, sample, 0.3f + 0.7f * random.nextFloat(), sample + 200 });
+        if (n % 4 == 0)
+            hits.push_back ({ drumMap::openHat, sample });
+    }
+    const int total = 121 * 331 + 44100;
+
+    Kit reference (44100.0, 4);
+    const auto inBlocksOf512 = reference.render (hits, total);
+    ASSERT_GT (inBlocksOf512.getMagnitude (0, 0, total), 0.01f);
+
+    for (const int blockLength : { 1, 37, 300 })
+    {
+        SCOPED_TRACE ("blocks of " + juce::String (blockLength));
+        Kit kit (44100.0, 4);
+        const auto rendered = kit.render (hits, total, blockLength);
+
+        int firstDifference = -1;
+        for (int i = 0; i < total && firstDifference < 0; ++i)
+            if (rendered.getSample (0, i) != inBlocksOf512.getSample (0, i))
+                firstDifference = i;
+        EXPECT_EQ (firstDifference, -1);
+    }
 }
 
 // A loud groove of kick, snare, clap, crash, open hat and ride, all on every eighth at
