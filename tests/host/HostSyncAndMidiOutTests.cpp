@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace
@@ -46,9 +47,10 @@ namespace
         return SavedIdeaFormat::read (component.getData(), component.getSize());
     }
 
-    // The plug-in's saved idea with HOST SYNC and MIDI OUT switched on, as a host
-    // would restore it with a project; returns the idea.
-    std::optional<SavedIdea> switchOnHostSyncAndMidiOut (juce::AudioPluginInstance& plugin)
+    // The plug-in's saved idea with HOST SYNC switched on, MIDI OUT as asked and whatever
+    // `change` makes of it, as a host would restore it with a project; returns the idea.
+    std::optional<SavedIdea> restoreWithHostSync (juce::AudioPluginInstance& plugin, bool midiOut,
+                                                  const std::function<void (SavedIdea&)>& change = {})
     {
         juce::MemoryBlock saved;
         plugin.getStateInformation (saved);
@@ -57,28 +59,32 @@ namespace
             return std::nullopt;
 
         idea->hostSync = true;
-        idea->midiOut = true;
+        idea->midiOut = midiOut;
+        if (change)
+            change (*idea);
         const auto state = hosttest::hostStateWithComponentData (SavedIdeaFormat::write (*idea));
         plugin.setStateInformation (state.getData(), (int) state.getSize());
 
         // The plug-in's own message thread makes the idea current soon after (this
         // thread is the host's message thread, not the plug-in's). Once it has, a
-        // playing transport sends notes out: play from the start until they come,
-        // however busy the machine is, then bypass once to end them and rewind.
+        // playing transport sends notes out (or sounds them): play from the start until
+        // they come, however busy the machine is, then bypass once to end them and rewind.
         previewtest::ScriptedPlayHead probe;
         plugin.setPlayHead (&probe);
         plugin.prepareToPlay (44100.0, 512);
         juce::AudioBuffer<float> buffer (2, 512);
-        bool sending = false;
+        bool playing = false;
 
-        for (int attempt = 0; attempt < 400 && ! sending; ++attempt)
+        for (int attempt = 0; attempt < 400 && ! playing; ++attempt)
         {
             juce::MidiBuffer midi;
             probe.ppq = 0.0;
+            buffer.clear();
             plugin.processBlock (buffer, midi);
+            playing = buffer.getMagnitude (0, buffer.getNumSamples()) > 0.0f;
             for (const auto metadata : midi)
-                sending = sending || metadata.getMessage().isNoteOn();
-            if (! sending)
+                playing = playing || metadata.getMessage().isNoteOn();
+            if (! playing)
                 juce::Thread::sleep (25);
         }
 
@@ -86,8 +92,16 @@ namespace
         plugin.processBlockBypassed (buffer, ending);
         plugin.releaseResources();
         plugin.setPlayHead (nullptr);
-        return sending ? std::optional<SavedIdea> (idea) : std::nullopt;
+        return playing ? std::optional<SavedIdea> (idea) : std::nullopt;
     }
+
+    std::optional<SavedIdea> switchOnHostSyncAndMidiOut (juce::AudioPluginInstance& plugin)
+    {
+        return restoreWithHostSync (plugin, true);
+    }
+
+    // The channel the host sends its own MIDI on, which no part uses.
+    constexpr int hostsOwnChannel = 16;
 
     using Events = std::vector<std::tuple<std::int64_t, int, int, int, bool>>;   // sample, channel, pitch, velocity, on
 
@@ -96,10 +110,25 @@ namespace
         for (const auto metadata : midi)
         {
             const auto m = metadata.getMessage();
-            if (m.isNoteOnOrOff() && m.getChannel() <= 4)
+            if (m.isNoteOnOrOff() && m.getChannel() != hostsOwnChannel)
                 events.emplace_back (clock + metadata.samplePosition, m.getChannel(), m.getNoteNumber(),
                                      m.isNoteOn() ? (int) m.getVelocity() : 0, m.isNoteOn());
         }
+    }
+
+    // The engine in this process set up as the restored idea sets up the plug-in's preview.
+    void prepareLikeThePlugin (PreviewPlayer& engine, const SavedIdea& idea)
+    {
+        engine.prepare (44100.0);
+        engine.setMidiOut (idea.midiOut);
+        engine.setLoopEnabled (idea.loopEnabled);
+        for (size_t i = 0; i < idea.parts.size(); ++i)
+        {
+            engine.setTrackSound (allParts[i], idea.parts[i].sound);
+            engine.setTrackVolume (allParts[i], idea.parts[i].volume);
+        }
+        engine.setStateBars (idea.state.bars);
+        engine.setHostSync (true, idea.state);
     }
 }
 
@@ -120,10 +149,7 @@ TEST (HostSyncAndMidiOut, NotesLeaveTheBundleWhereTheHostsTransportPutsThem)
 
     // The same idea and transport through the engine in this process.
     PreviewPlayer engine;
-    engine.prepare (44100.0);
-    engine.setMidiOut (true);
-    engine.setStateBars (idea->state.bars);
-    engine.setHostSync (true, idea->state);
+    prepareLikeThePlugin (engine, *idea);
     juce::MidiBuffer engineMidi;
     engineMidi.ensureSize (64 * 1024);
 
@@ -135,13 +161,13 @@ TEST (HostSyncAndMidiOut, NotesLeaveTheBundleWhereTheHostsTransportPutsThem)
     for (std::int64_t block = 0; block < 400; ++block)
     {
         juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::noteOn (16, 100, (juce::uint8) 64), 7);   // the host's own, on channel 16
+        midi.addEvent (juce::MidiMessage::noteOn (hostsOwnChannel, 100, (juce::uint8) 64), 7);   // the host's own
         buffer.clear();
         plugin->processBlock (buffer, midi);
         loudest = std::max (loudest, buffer.getMagnitude (0, 512));
         collect (midi, block * 512, fromBundle);
         for (const auto metadata : midi)
-            passedThrough += metadata.getMessage().getChannel() == 16 && metadata.samplePosition == 7 ? 1 : 0;
+            passedThrough += metadata.getMessage().getChannel() == hostsOwnChannel && metadata.samplePosition == 7 ? 1 : 0;
 
         engineMidi.clear();
         engine.process (engineBuffer, { playHead.tempo, playHead.ppq, true }, &engineMidi);
@@ -157,10 +183,69 @@ TEST (HostSyncAndMidiOut, NotesLeaveTheBundleWhereTheHostsTransportPutsThem)
     EXPECT_EQ (loudest, 0.0f);
     EXPECT_EQ (passedThrough, 400);
 
+    // The five parts, the drums on channel 10.
+    ASSERT_FALSE (idea->state.drums.empty());
     std::set<int> channels;
     for (const auto& e : fromBundle)
         channels.insert (std::get<1> (e));
-    EXPECT_EQ (channels, (std::set<int> { 1, 2, 3, 4 }));
+    EXPECT_EQ (channels, (std::set<int> { 1, 2, 3, 4, 10 }));
+}
+
+// PLAY ALL through the bundle's own sound, the transport starting it (a host cannot press
+// PLAY): the five parts, then the drums alone (the other four at volume 0), sound exactly
+// as the engine in this process plays the same idea, the drums through the drum kit, and
+// the audio stays clean and within the preview's bound.
+TEST (HostSyncAndMidiOut, PlayAllWithTheDrumsSoundsThroughTheBundleCleanAndBounded)
+{
+    for (const bool drumsAlone : { false, true })
+    {
+        SCOPED_TRACE (drumsAlone ? "the drums alone" : "all five parts");
+        auto plugin = hosttest::instantiate (44100.0, 512);
+        ASSERT_NE (plugin, nullptr);
+        const auto idea = restoreWithHostSync (*plugin, false, [drumsAlone] (SavedIdea& i)
+        {
+            if (drumsAlone)
+                for (const auto part : pitchedParts)
+                    i.parts[(size_t) partIndex (part)].volume = 0.0f;
+        });
+        ASSERT_TRUE (idea.has_value());
+        ASSERT_FALSE (idea->state.drums.empty());
+        ASSERT_EQ (idea->parts[(size_t) partIndex (Part::Drums)].sound, drumKitSound);
+
+        previewtest::ScriptedPlayHead playHead;   // 124 quarter notes per minute, playing
+        plugin->setPlayHead (&playHead);
+        plugin->prepareToPlay (44100.0, 512);
+
+        PreviewPlayer engine;
+        prepareLikeThePlugin (engine, *idea);
+
+        juce::AudioBuffer<float> buffer (2, 512), engineBuffer (2, 512);
+        hosttest::SignalStats stats;
+        float largestDifference = 0.0f;
+        const auto blocks = (int) (PreviewTiming::passEndSample (idea->state.bars, PreviewTiming::samplesPerStep (44100.0, playHead.tempo)) / 512) + 1;
+
+        for (int block = 0; block < blocks; ++block)
+        {
+            juce::MidiBuffer midi;
+            buffer.clear();
+            plugin->processBlock (buffer, midi);
+            stats.add (buffer);
+
+            engine.process (engineBuffer, { playHead.tempo, playHead.ppq, true });
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 512; ++i)
+                    largestDifference = std::max (largestDifference, std::abs (buffer.getSample (ch, i) - engineBuffer.getSample (ch, i)));
+
+            playHead.advance (512, 44100.0);
+        }
+
+        plugin->releaseResources();
+
+        EXPECT_TRUE (stats.isClean()) << stats;
+        EXPECT_GT (stats.peak, 0.01f) << "nothing sounded";
+        EXPECT_LE (stats.peak, hosttest::maxPreviewPeak);
+        EXPECT_LT (largestDifference, 1e-5f);
+    }
 }
 
 // A producer's session through the bundle: the transport plays with HOST SYNC and MIDI

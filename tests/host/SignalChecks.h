@@ -8,10 +8,14 @@
 // What a host inspects in every block a plug-in returns.
 namespace hosttest
 {
-    // The loudest the preview can ever be: four parts sound through at most four
-    // synthesisers of 12 voices, each voice at most at level 0.2 times the largest
-    // waveform sum of the seven sounds (0.45 + 1 + 0.18 for "Electric Piano").
-    inline constexpr float maxPreviewPeak = 4.0f * 12.0f * 0.2f * 1.63f;
+    // The loudest the preview can ever be: five parts sound through at most five
+    // synthesisers. A pitched one has 12 voices, each at most at level 0.2 times the
+    // largest waveform sum of the seven pitched sounds (0.45 + 1 + 0.18 for "Electric
+    // Piano"); the drum kit has 16, each hit peaking below 0.3 (tests/preview/DrumKitTests).
+    inline constexpr float maxPitchedSynthesiserPeak = 12.0f * 0.2f * 1.63f;
+    inline constexpr float maxDrumKitPeak = 16.0f * 0.3f;
+    inline constexpr float maxPreviewPeak = 4.0f * maxPitchedSynthesiserPeak
+                                          + (maxDrumKitPeak > maxPitchedSynthesiserPeak ? maxDrumKitPeak : maxPitchedSynthesiserPeak);
 
     // Counts the samples a host must never receive, and the peak of the rest.
     struct SignalStats
