@@ -19,10 +19,10 @@ namespace
             : state (p.getState()), historyLabels (p.getHistoryLabels()), historyIndex (p.getHistoryIndex()),
               playing (p.isPlaying()), playTrack (p.getPlayTrack())
         {
-            for (auto kind : { TrackKind::Chords, TrackKind::Melody, TrackKind::Bass, TrackKind::Arp })
+            for (const auto part : allParts)
             {
-                volumes.push_back (p.getTrackVolume (kind));
-                sounds.push_back (p.getTrackSound (kind));
+                volumes.push_back (p.getTrackVolume (trackKindOf (part)));
+                sounds.push_back (p.getTrackSound (trackKindOf (part)));
             }
         }
 
@@ -48,6 +48,7 @@ namespace
         hosttest::useShortIdea (p);
         p.setTrackVolume (TrackKind::Bass, 0.5f);
         p.setTrackSound (TrackKind::Arp, 3);
+        p.setTrackVolume (TrackKind::Drums, 0.7f);
         p.setLoopEnabled (true);
         p.startPlayback (TrackKind::All);
     }

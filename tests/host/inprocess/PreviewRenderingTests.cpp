@@ -213,11 +213,11 @@ TEST (PreviewSilence, TwentySecondsAfterEveryStopTheOutputStaysSilent)
     // Blocks [first, last) started after a stop and ended before the next start.
     std::vector<std::pair<int, int>> silentRanges;
     juce::Random rng (17);
-    const TrackKind kinds[] = { TrackKind::All, TrackKind::Chords, TrackKind::Melody, TrackKind::Bass, TrackKind::Arp };
+    const TrackKind kinds[] = { TrackKind::All, TrackKind::Chords, TrackKind::Melody, TrackKind::Bass, TrackKind::Arp, TrackKind::Drums };
 
     for (int cycle = 0; cycle < 20; ++cycle)
     {
-        p.startPlayback (kinds[cycle % 5]);
+        p.startPlayback (kinds[cycle % std::size (kinds)]);
         waitUntilFinished (finished.load() + 10 + rng.nextInt (100));
         p.stopPlayback();
 
