@@ -1,6 +1,7 @@
 #include "generation/ArpGenerator.h"
 #include "generation/BassGenerator.h"
 #include "generation/ChordGenerator.h"
+#include "generation/DrumGenerator.h"
 #include "generation/MelodyGenerator.h"
 #include "preview/PreviewHostConnection.h"
 #include "preview/PreviewPlayer.h"
@@ -23,26 +24,32 @@ namespace
             benchmark::Counter (blockSize / benchRate, benchmark::Counter::kIsIterationInvariantRate);
     }
 
+    // The four pitched parts as before the drums came, and drums from a source of their own.
     MusicalState generatedIdea (int bars)
     {
         MusicalState state;
         state.bars = bars;
         juce::Random random (174);
+        auto drumRandom = drumRandomFor (random);
         generateChords (state, random);
         generateBass (state, random);
         generateArp (state, random);
         generateMelody (state, random);
+        state.drums = generateDrums (state.style, bars, state.drumsDensity, drumRandom);
         return state;
     }
 }
 
-// The all-parts preview of a generated 8-bar idea, looping, through process().
+// The all-parts preview of a generated 8-bar idea, looping, through process(): the five
+// parts, the drums through the drum kit.
 static void previewAllParts (benchmark::State& benchState)
 {
     PreviewPlayer player;
     player.prepare (benchRate);
     player.setLoopEnabled (true);
-    player.startPlayback (TrackKind::All, generatedIdea (8));
+    const auto idea = generatedIdea (8);
+    player.startPlayback (TrackKind::All, idea);
+    benchState.counters["drumHits"] = (double) idea.drums.size();
 
     juce::AudioBuffer<float> buffer (2, blockSize);
 
@@ -74,8 +81,8 @@ namespace
         }
     };
 
-    // The all-parts preview of a generated 8-bar idea following the host's transport,
-    // as the plug-in's processBlock runs it, with MIDI out on or off.
+    // The all-parts preview (the five parts) of a generated 8-bar idea following the host's
+    // transport, as the plug-in's processBlock runs it, with MIDI out on or off.
     void previewFollowingTheHost (benchmark::State& benchState, bool midiOut)
     {
         const auto idea = generatedIdea (8);
@@ -111,13 +118,14 @@ BENCHMARK (previewAllPartsWithHostSync);
 static void previewAllPartsWithHostSyncAndMidiOut (benchmark::State& benchState) { previewFollowingTheHost (benchState, true); }
 BENCHMARK (previewAllPartsWithHostSyncAndMidiOut);
 
-// The worst case: every voice of all seven synthesisers sounding (84 voices).
+// The worst case: every voice of the seven pitched synthesisers sounding (84 voices). The
+// drum kit's hits ring out by themselves; a busy part through it is DrumKitBenchmarks'.
 static void previewAllVoicesSounding (benchmark::State& benchState)
 {
     PreviewPlayer player;
     player.prepare (benchRate);
 
-    for (int sound = 0; sound < numPreviewSounds; ++sound)
+    for (int sound = 0; sound < numPitchedPreviewSounds; ++sound)
         for (int v = 0; v < PreviewPlayer::voicesPerSound; ++v)
             player.getSynthesiser (sound).noteOn (1, 36 + 5 * v + sound, 0.8f);
 
@@ -127,7 +135,7 @@ static void previewAllVoicesSounding (benchmark::State& benchState)
     for (auto _ : benchState)
     {
         buffer.clear();
-        for (int sound = 0; sound < numPreviewSounds; ++sound)
+        for (int sound = 0; sound < numPitchedPreviewSounds; ++sound)
             player.getSynthesiser (sound).renderNextBlock (buffer, noEvents, 0, blockSize);
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
