@@ -275,8 +275,12 @@ TEST (ProcessorEdits, APlayingPreviewFollowsAnEditWithoutAHangingNote)
     EXPECT_GE (p.getPlayStep(), (float) (int) stepBefore);
     EXPECT_LT (p.getPlayStep(), stepBefore + 1.0f);
     for (const auto& [key, count] : sounding)
+    {
         if (key.first == 2)
+        {
             EXPECT_EQ (count, 0) << "melody pitch " << key.second << " still sounds";
+        }
+    }
 
     for (int guard = 0; guard < 2000 && p.getPlayStep() < 37.0f; ++guard)
         playBlock();

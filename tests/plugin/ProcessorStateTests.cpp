@@ -15,7 +15,7 @@
 namespace
 {
     using Access = EditorTestAccess;
-    constexpr std::array<TrackKind, 4> parts { TrackKind::Chords, TrackKind::Melody, TrackKind::Bass, TrackKind::Arp };
+    constexpr std::array<TrackKind, numParts> parts { TrackKind::Chords, TrackKind::Melody, TrackKind::Bass, TrackKind::Arp, TrackKind::Drums };
 
     juce::MemoryBlock save (SorvelAudioProcessor& p)
     {
@@ -49,6 +49,8 @@ namespace
         p.setTrackVolume (TrackKind::Arp, 0.0f);
         p.setTrackSound (TrackKind::Melody, 5);
         p.setTrackSound (TrackKind::Bass, 1);
+        p.setTrackSound (TrackKind::Drums, 4);
+        p.setTrackVolume (TrackKind::Drums, 0.8f);
         p.setLoopEnabled (true);
     }
 
