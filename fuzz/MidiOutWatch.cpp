@@ -2,7 +2,16 @@
 
 namespace
 {
-    const char* const partNames[] = { "chords", "melody", "bass", "arp" };
+    // The part whose channel this is, or -1 for a channel no part uses.
+    int partOnChannel (int channel) noexcept
+    {
+        for (const auto& info : partTable)
+            if (info.midiChannel == channel)
+                return partIndex (info.part);
+        return -1;
+    }
+
+    const char* partName (size_t part) noexcept { return partTable[part].toolName; }
 }
 
 juce::String MidiOutWatch::check (const juce::MidiBuffer& midi, const Block& block)
@@ -12,12 +21,12 @@ juce::String MidiOutWatch::check (const juce::MidiBuffer& midi, const Block& blo
     for (const auto metadata : midi)
     {
         const auto m = metadata.getMessage();
-        const int channel = m.getChannel();
-        if (channel < 1 || channel > 4)
+        const int part = partOnChannel (m.getChannel());
+        if (part < 0)
             continue;
 
-        auto& onChannel = sounding[(size_t) channel - 1];
-        const auto where = juce::String (" (") + partNames[channel - 1] + ", note " + juce::String (m.getNoteNumber()) + ")";
+        auto& onChannel = sounding[(size_t) part];
+        const auto where = juce::String (" (") + partName ((size_t) part) + ", note " + juce::String (m.getNoteNumber()) + ")";
 
         if (m.isNoteOn())
         {
@@ -25,12 +34,12 @@ juce::String MidiOutWatch::check (const juce::MidiBuffer& midi, const Block& blo
                 return "a note started in a bypassed block" + where;
             if (block.midiOutSilenced)
                 return "a note sent while MIDI out is off" + where;
-            if (block.partSilent[(size_t) channel - 1])
+            if (block.partSilent[(size_t) part])
                 return "a note sent by a part at volume 0, velocity " + juce::String (m.getVelocity()) + where;
 
             auto& pitch = onChannel[(size_t) m.getNoteNumber()];
             if (pitch.count < maxStacked)
-                pitch.notes[(size_t) pitch.count] = { endOfBlock, block.longestNote[(size_t) channel - 1], -1, nullptr };
+                pitch.notes[(size_t) pitch.count] = { endOfBlock, block.longestNote[(size_t) part], -1, nullptr };
             ++pitch.count;
         }
         else if (m.isNoteOff())
@@ -44,7 +53,7 @@ juce::String MidiOutWatch::check (const juce::MidiBuffer& midi, const Block& blo
             for (int i = 1; i < maxStacked; ++i)
                 pitch.notes[(size_t) i - 1] = pitch.notes[(size_t) i];
             if (pitch.count > maxStacked)
-                pitch.notes[maxStacked - 1] = { endOfBlock, block.longestNote[(size_t) channel - 1], -1, nullptr };
+                pitch.notes[maxStacked - 1] = { endOfBlock, block.longestNote[(size_t) part], -1, nullptr };
             --pitch.count;
         }
         else if (m.isAllNotesOff())
@@ -58,15 +67,15 @@ juce::String MidiOutWatch::check (const juce::MidiBuffer& midi, const Block& blo
     clock = endOfBlock;
     const auto thisBlock = blocks++;
 
-    for (size_t channel = 0; channel < sounding.size(); ++channel)
+    for (size_t part = 0; part < sounding.size(); ++part)
     {
         for (size_t number = 0; number < 128; ++number)
         {
-            const auto& pitch = sounding[channel][number];
+            const auto& pitch = sounding[part][number];
             if (pitch.count == 0)
                 continue;
 
-            const auto where = juce::String (" (") + partNames[channel] + ", note " + juce::String ((int) number) + ")";
+            const auto where = juce::String (" (") + partName (part) + ", note " + juce::String ((int) number) + ")";
             if (block.bypassed)
                 return "a note still sounds after a bypassed block" + where;
 

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "model/Parts.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
 #include <cstdint>
 
-// Follows the notes the preview sends to the plug-in's MIDI output (channels 1 to 4,
-// one per part) from block to block, and checks the promises about them:
+// Follows the notes the preview sends to the plug-in's MIDI output (each part on its
+// channel: 1 to 4, the drums 10) from block to block, and checks the promises about them:
 // - every note-off ends a note that was sent, and All Notes Off comes after the
 //   notes' own note-offs;
 // - no note stays on longer than the longest note of its part, plus a step of swing
@@ -25,8 +27,8 @@ public:
     {
         bool bypassed = false;
         bool midiOutSilenced = false;                // MIDI out was off for a whole block before this one
-        std::array<bool, 4> partSilent {};           // the part's volume was 0 for this block
-        std::array<std::int32_t, 4> longestNote {};  // the longest note of each part, in steps
+        std::array<bool, numParts> partSilent {};           // the part's volume was 0 for this block
+        std::array<std::int32_t, numParts> longestNote {};  // the longest note of each part, in steps
         double steps = 0.0;                          // the fewest steps the block can have lasted
     };
 
@@ -55,7 +57,7 @@ private:
         std::array<Note, maxStacked> notes {};    // the oldest first
     };
 
-    std::array<std::array<Pitch, 128>, 4> sounding {};
+    std::array<std::array<Pitch, 128>, numParts> sounding {};   // per part
     double clock = 0.0;          // steps since the start, counted at the slowest possible rate
     std::int64_t blocks = 0;     // blocks checked so far
 };

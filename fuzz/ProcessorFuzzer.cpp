@@ -320,7 +320,7 @@ namespace
                     break;
 
                 case Command::setTrackVolume: setTrackVolume(); break;
-                case Command::setTrackSound:  processor.setTrackSound (in.kind(), in.nearRange (0, 6)); break;
+                case Command::setTrackSound:  processor.setTrackSound (in.kind(), in.nearRange (0, numPreviewSounds - 1)); break;
                 case Command::setLoop:        processor.setLoopEnabled (in.flag()); break;
 
                 case Command::prepareToPlay:
@@ -384,7 +384,7 @@ namespace
                     {
                         switch (in.intIn (0, 5))
                         {
-                            case 0:  processor.setTrackSound (in.kind(), in.intIn (0, 6)); break;
+                            case 0:  processor.setTrackSound (in.kind(), in.intIn (0, numPreviewSounds - 1)); break;
                             case 1:  setTrackVolume(); break;
                             case 2:  processBypassedBlock (blockSize); break;
                             default: processBlock (2, blockSize); break;
@@ -610,7 +610,14 @@ namespace
                     case 1: state.bars = in.nearRange (2, 32); break;
                     case 2: state.style = in.style (processor.getStyleNames()); break;
                     case 3: changeNote (state.melody); break;
-                    case 4: changeNote (in.flag() ? state.bass : state.arp); break;
+                    case 4:
+                        switch (in.intIn (0, 2))
+                        {
+                            case 0:  changeNote (state.bass); break;
+                            case 1:  changeNote (state.arp); break;
+                            default: changeNote (state.drums); break;
+                        }
+                        break;
                     case 5:
                         if (! state.chords.empty())
                         {
@@ -635,9 +642,9 @@ namespace
                     case 7: idea->historyIndex = in.nearRange (0, (int) idea->history.size() - 1); break;
                     case 8:
                     {
-                        auto& part = idea->parts[(size_t) in.intIn (0, 3)];
+                        auto& part = idea->parts[(size_t) in.intIn (0, numParts - 1)];
                         part.volume = in.volume();
-                        part.sound = in.nearRange (0, 6);
+                        part.sound = in.nearRange (0, numPreviewSounds - 1);
                         break;
                     }
                     default: idea->loopEnabled = in.flag(); break;
@@ -705,7 +712,7 @@ namespace
         }
 
         // The input of a block: a constant signal, and now and then notes the user plays,
-        // on a channel of their own (the preview's are 1 to 4).
+        // on a channel of their own (the preview's are 1 to 4 and 10).
         void fillBlock (int channels, int numSamples)
         {
             buffer.setSize (channels, numSamples, false, false, true);   // keeps its storage
@@ -943,8 +950,8 @@ namespace
             juce::StringArray labels;
             int index = -1;
             std::array<bool, 3> switches {};
-            std::array<int, 4> sounds {};
-            std::array<float, 4> volumes {};
+            std::array<int, numParts> sounds {};
+            std::array<float, numParts> volumes {};
 
             bool operator== (const LookOfIdea& other) const
             {
@@ -1027,7 +1034,7 @@ namespace
         juce::MidiBuffer midi;
         int hostEvents = 0;                 // the host's events in the block's MIDI
         MidiOutWatch midiOut;
-        std::array<std::int32_t, 4> longestNotes {};
+        std::array<std::int32_t, numParts> longestNotes {};
         int blocksSinceMidiOutOff = 2;
         double slowestTempo = 124.0;        // the slowest the preview has been told to play
         double fastestRate = 44100.0;       // the fastest sample rate a schedule may have been timed at

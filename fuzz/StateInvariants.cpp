@@ -68,7 +68,8 @@ namespace stateInvariants
         // from the chords' after a setBars; none lies beyond the longest idea.
         for (const auto& [notes, name] : { std::pair (&state.melody, "melody"),
                                             std::pair (&state.bass, "bass"),
-                                            std::pair (&state.arp, "arp") })
+                                            std::pair (&state.arp, "arp"),
+                                            std::pair (&state.drums, "drums") })
         {
             const auto problem = checkNotes (*notes, name, longestSpan);
             if (problem.isNotEmpty())
@@ -100,6 +101,8 @@ namespace stateInvariants
             return "a locked bass was regenerated";
         if (isLocked (before, Part::Arp) && after.arp != carried.arp)
             return "a locked arp was regenerated";
+        if (isLocked (before, Part::Drums) && after.drums != carried.drums)
+            return "locked drums were regenerated";
         return {};
     }
 }
