@@ -230,7 +230,7 @@ public:
     int getTrackSound (TrackKind kind) const;
     void setTrackSound (TrackKind kind, int soundIndex);
 
-    // Writes "Chords", "Melody", "Bass" or "Arp" as a Standard MIDI File; false when it cannot be written.
+    // Writes a part by its name ("Chords" ... "Drums") as a Standard MIDI File; false when it cannot be written.
     bool writeMidiFile (const juce::String& partName, const juce::File& target) const;
 
     // The folder the user last chose to save ideas into (its full path); empty until one is
