@@ -89,9 +89,11 @@ juce::PopupMenu SorvelAudioProcessorEditor::importTrackMenu (Part part, const st
     juce::PopupMenu menu;
     menu.addSectionHeader (juce::String ("Import the ") + partInfo (part).name + " from");
 
+    // A track of drums alone is shown to every part, but only the drums can read it.
     const auto suggested = defaultMidiTrack (tracks, part);
     for (const auto& track : tracks)
-        menu.addItem (track.number, describeMidiTrack (track), true, suggested == track.number);
+        menu.addItem (track.number, describeMidiTrack (track), part == Part::Drums || ! track.onlyDrums,
+                      suggested == track.number);
     return menu;
 }
 

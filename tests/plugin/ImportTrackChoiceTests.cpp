@@ -233,6 +233,20 @@ TEST (ImportTrackChoice, TheDrumsReadTheTrackOfDrumsAndKeepTheKey)
     EXPECT_EQ (tickedFor (Part::Drums), 2);
     EXPECT_EQ (tickedFor (Part::Melody), 1);
 
+    // A track of drums alone is listed for every part, but only the drums can take it.
+    const auto enabledFor = [&] (Part part)
+    {
+        std::vector<int> ids;
+        const auto menu = Access::importTrackMenu (editor, part, tracks);
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().itemID != 0 && it.getItem().isEnabled)
+                ids.push_back (it.getItem().itemID);
+        return ids;
+    };
+    EXPECT_EQ (enabledFor (Part::Drums), (std::vector<int> { 1, 2 }));
+    for (const auto part : pitchedParts)
+        EXPECT_EQ (enabledFor (part), (std::vector<int> { 1 })) << partInfo (part).name;
+
     const auto before = processor.getState();
     const auto result = processor.importPart (TrackKind::Drums, song);
     ASSERT_TRUE (result.imported.has_value()) << result.error;
