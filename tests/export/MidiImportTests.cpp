@@ -387,21 +387,22 @@ TEST (MidiImport, OwnDrumsComeBackExactlyFromTheirFileAndTheCombinedFile)
 // length as the other parts do; notes off the General MIDI drum map are kept as they are.
 TEST (MidiImport, ImportedDrumsKeepTheKeyAndModeAndTheirNotesOffTheDrumMap)
 {
-    MusicalState source;
-    source.key = 60;
-    setMode (source, Mode::Major);
-    source.bars = 4;
-    juce::Random sourceRandom (3);
-    generateAllParts (source, sourceRandom);
+    const auto ideaOf = [] (std::int32_t key, Mode mode, std::int32_t bars, juce::int64 seed)
+    {
+        MusicalState idea;
+        idea.key = key;
+        setMode (idea, mode);
+        idea.bars = bars;
+        juce::Random random (seed);
+        generateAllParts (idea, random);
+        return idea;
+    };
+
+    const auto source = ideaOf (60, Mode::Major, 4, 3);
     juce::MemoryOutputStream combined;
     ASSERT_TRUE (writeCombinedMidiFile (source, combined));
 
-    MusicalState state;
-    state.key = 57;
-    setMode (state, Mode::Dorian);
-    state.bars = 2;
-    juce::Random random (4);
-    generateAllParts (state, random);
+    const auto state = ideaOf (57, Mode::Dorian, 2, 4);
 
     const auto result = importMidiPart (combined.getData(), combined.getDataSize(), Part::Drums);
     ASSERT_TRUE (result.imported.has_value()) << result.error;
