@@ -64,6 +64,10 @@ def stop(process):
             process.wait()
 
 
+# Each part's channel in its files (0-based as mido counts them): the drums on General MIDI's drum channel.
+CHANNELS = {"chords": 0, "melody": 1, "bass": 2, "arp": 3, "drums": 9}
+
+
 def notes_of(track, channel):
     tick, sounding, notes = 0, {}, []
     for message in track:
@@ -172,21 +176,24 @@ class DragOut(VirtualScreen):
                 cls.buttons[name] = (int(x), int(y))
 
     def test_each_drag_button_drops_its_part(self):
-        self.assertEqual(sorted(self.buttons), ["DRAG ALL", "DRAG ARP", "DRAG BASS", "DRAG CHORDS", "DRAG MELODY"])
-        for part in ("melody", "chords"):
+        self.assertEqual(sorted(self.buttons),
+                         ["DRAG ALL", "DRAG ARP", "DRAG BASS", "DRAG CHORDS", "DRAG DRUMS", "DRAG MELODY"])
+        for part in ("melody", "chords", "drums"):
             with self.subTest(part=part):
                 lines = self.drag_to_target("DRAG " + part.upper())
                 path = self.dropped_file(lines, "Zentrope_%s.mid" % part)
                 midi = mido.MidiFile(path)
                 self.assertEqual(len(midi.tracks), 1)
-                self.assertEqual(notes_of(midi.tracks[0], 0), expected_notes(self.state, part))
+                # A part's own file plays on channel 1, the drums on theirs.
+                channel = CHANNELS["drums"] if part == "drums" else 0
+                self.assertEqual(notes_of(midi.tracks[0], channel), expected_notes(self.state, part))
 
     def test_drag_all_drops_the_combined_file(self):
         lines = self.drag_to_target("DRAG ALL")
         midi = mido.MidiFile(self.dropped_file(lines, "Zentrope_all.mid"))
-        self.assertEqual([track.name for track in midi.tracks[1:]], ["Chords", "Melody", "Bass", "Arp"])
-        for index, part in enumerate(("chords", "melody", "bass", "arp")):
-            self.assertEqual(notes_of(midi.tracks[index + 1], index), expected_notes(self.state, part), part)
+        self.assertEqual([track.name for track in midi.tracks[1:]], ["Chords", "Melody", "Bass", "Arp", "Drums"])
+        for index, part in enumerate(CHANNELS):
+            self.assertEqual(notes_of(midi.tracks[index + 1], CHANNELS[part]), expected_notes(self.state, part), part)
 
 
 
@@ -195,7 +202,7 @@ class StandaloneDragOut(VirtualScreen):
     the DRAG buttons where the editor's layout puts them at its initial 850 x 600."""
 
     EDITOR_SIZE = (850, 600)
-    BUTTONS = {"DRAG MELODY": (387, 575), "DRAG ALL": (712, 547)}   # centres within the editor
+    BUTTONS = {"DRAG MELODY": (331, 575), "DRAG ALL": (712, 547)}   # centres within the editor
 
     @classmethod
     def setUpClass(cls):
@@ -220,9 +227,9 @@ class StandaloneDragOut(VirtualScreen):
         self.assertTrue(notes_of(midi.tracks[0], 0), "the melody has notes")
 
         midi = mido.MidiFile(self.dropped_file(self.drag_to_target("DRAG ALL"), "Zentrope_all.mid"))
-        self.assertEqual([track.name for track in midi.tracks[1:]], ["Chords", "Melody", "Bass", "Arp"])
-        for index in range(4):
-            notes_of(midi.tracks[index + 1], index)
+        self.assertEqual([track.name for track in midi.tracks[1:]], ["Chords", "Melody", "Bass", "Arp", "Drums"])
+        for index, part in enumerate(CHANNELS):
+            notes_of(midi.tracks[index + 1], CHANNELS[part])
 
 
 if __name__ == "__main__":
