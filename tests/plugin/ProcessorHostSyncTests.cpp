@@ -58,10 +58,11 @@ namespace
             }
         }
 
-        // The message thread meanwhile: the processor's timer makes a finished capture the chords.
+        // The message thread meanwhile: the processor's timer makes a finished capture the
+        // chords. However busy the machine, it has ten seconds to.
         void letTheMessageThreadRun()
         {
-            for (int i = 0; i < 100 && processor.isCapture(); ++i)
+            for (int i = 0; i < 1000 && processor.isCapture(); ++i)
             {
                 juce::Thread::sleep (10);
                 pumpMessages();
