@@ -1,6 +1,7 @@
 #include "editor/PianoRollComponent.h"
 
 #include "analysis/ChordNaming.h"
+#include "editor/Theme.h"
 #include "export/MidiFileBuilder.h"
 
 #include <algorithm>
@@ -12,15 +13,15 @@ namespace
     const juce::Colour rowLineDark { 0xff1a1d22 };     // the rows of C# and F#
     const juce::Colour rowLine { 0xff262a31 };
     const juce::Colour laneBand { 0xff14171c };        // every other drum lane
-    const juce::Colour beatLine { 0xff22262d };
+    const juce::Colour& beatLine = Theme::gridLine;
     const juce::Colour barLineStrong { 0xff555b66 };   // every fourth bar
     const juce::Colour barLine { 0xff2b3038 };
-    const juce::Colour noteFill { 0xffd7a5ff };
-    const juce::Colour selectedNoteFill { 0xffffc857 };
+    const juce::Colour& noteFill = Theme::noteFill;
+    const juce::Colour& selectedNoteFill = Theme::selectedNote;
     const juce::Colour selectedNoteOutline { 0xffffefb0 };
-    const juce::Colour playheadColour { 0xffffc857 };
+    const juce::Colour& playheadColour = Theme::selectedNote;
     const juce::Colour labelColour { 0xffc4c8d0 };
-    const juce::Colour soundingChordColour { 0xffffc857 };
+    const juce::Colour& soundingChordColour = Theme::selectedNote;
 
     constexpr float titleFontHeight = 11.0f;
     constexpr float laneFontHeight = 10.0f;       // lane names, where the lanes are high enough

@@ -17,6 +17,11 @@ namespace Theme
     inline const juce::Colour green      { 0xff5ff0a4 };  // accent, Bass
     inline const juce::Colour coral      { 0xffff7a5c };  // accent, Drums
 
+    // The piano rolls and their velocity lanes alike.
+    inline const juce::Colour noteFill     { 0xffd7a5ff };  // a note, and its velocity bar
+    inline const juce::Colour selectedNote { 0xffffc857 };  // a selected note and its bar, the playhead
+    inline const juce::Colour gridLine     { 0xff22262d };  // beats in the roll, guides in the lane
+
     // The colour with its alpha channel replaced by alpha * 255, rounded and clamped, its RGB kept.
     inline juce::Colour withAlpha (juce::Colour colour, float alpha)
     {

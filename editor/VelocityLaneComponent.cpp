@@ -1,14 +1,16 @@
 #include "editor/VelocityLaneComponent.h"
 
+#include "editor/Theme.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
     const juce::Colour laneBackground { 0xff0c0e12 };
-    const juce::Colour guideLine { 0xff22262d };
-    const juce::Colour barColour { 0xffd7a5ff };
-    const juce::Colour selectedBarColour { 0xffffc857 };
+    const juce::Colour& guideLine = Theme::gridLine;
+    const juce::Colour& barColour = Theme::noteFill;
+    const juce::Colour& selectedBarColour = Theme::selectedNote;
     const juce::Colour captionColour { 0xff8a909c };
 
     constexpr float widestBar = 5.0f;
