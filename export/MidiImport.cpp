@@ -79,14 +79,32 @@ namespace
         return juce::String::fromUTF8 (text.text.data(), (int) text.text.size());
     }
 
-    // Whether the track has notes the part reads: the drums read any, a pitched part those
-    // off channel 10.
+    // Which notes of a track a part reads: the drums its notes on channel 10, or all of them
+    // when it has none there; the other parts its notes off channel 10.
+    class NotesThePartReads
+    {
+    public:
+        NotesThePartReads (const midiFileReader::Track& track, Part partReading)
+            : part (partReading),
+              trackHasDrums (std::any_of (track.notes.begin(), track.notes.end(), midiTrackChoice::isDrumNote))
+        {
+        }
+
+        bool operator() (const midiFileReader::Note& note) const noexcept
+        {
+            if (part != Part::Drums)
+                return ! midiTrackChoice::isDrumNote (note);
+            return ! trackHasDrums || midiTrackChoice::isDrumNote (note);
+        }
+
+    private:
+        Part part;
+        bool trackHasDrums;
+    };
+
     bool hasNotesFor (const midiFileReader::Track& track, Part part)
     {
-        if (part == Part::Drums)
-            return ! track.notes.empty();
-
-        return ! std::all_of (track.notes.begin(), track.notes.end(), midiTrackChoice::isDrumNote);
+        return std::any_of (track.notes.begin(), track.notes.end(), NotesThePartReads (track, part));
     }
 
     // The number of the track an import reads: the one the user names, else the one named
@@ -148,10 +166,9 @@ namespace
         return std::nullopt;
     }
 
-    // The notes of the track the part reads, and the chord markers of the track and of the
-    // tracks without notes, timed in steps: for the drums its notes on channel 10, or all of
-    // them when it has none there; for the other parts its notes off channel 10. The reader
-    // has paired each note-on with the next note-off of its pitch and channel (MidiFileReader.h).
+    // The notes of the track the part reads (NotesThePartReads), and the chord markers of the
+    // track and of the tracks without notes, timed in steps. The reader has paired each
+    // note-on with the next note-off of its pitch and channel (MidiFileReader.h).
     ReadTracks readTrack (const midiFileReader::Contents& file, std::int32_t trackNumber, Part part)
     {
         // Far-off times are held to a range that cannot overflow; they are cut later.
@@ -160,13 +177,7 @@ namespace
 
         ReadTracks read;
         const auto& track = file.tracks[(std::size_t) (trackNumber - 1)];
-        const auto hasDrums = std::any_of (track.notes.begin(), track.notes.end(), midiTrackChoice::isDrumNote);
-        const auto reads = [part, hasDrums] (const midiFileReader::Note& note)
-        {
-            if (part != Part::Drums)
-                return ! midiTrackChoice::isDrumNote (note);
-            return ! hasDrums || midiTrackChoice::isDrumNote (note);
-        };
+        const NotesThePartReads reads (track, part);
 
         read.notes.reserve (track.notes.size());
         for (const auto& note : track.notes)
