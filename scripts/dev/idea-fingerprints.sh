@@ -10,12 +10,13 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 out="$1"
-tool="${2:-$root/build/tools/quillfold/quillfold}"
+tool="${2:-$root/build/tools/quillfold}"
 count="${3:-300}"
 
 # The twenty styles, as the tool's help lists them.
-mapfile -t styles < <("$tool" generate --help | sed -n '/--style NAME/,/--density/p' | sed '1d;$d' \
+mapfile -t styles < <("$tool" generate --help | grep -A1 '^  --style NAME' | tail -1 \
                       | tr ',' '\n' | sed 's/^ *//;s/ *$//' | grep -v '^$')
+(( ${#styles[@]} == 20 )) || { echo "could not read the twenty styles from the tool's help" >&2; exit 1; }
 modes=(minor major dorian phrygian lydian mixolydian harmonic-minor)
 keys=(C C# D D# E F F# G G# A A# B)
 voicings=(as-generated smooth close open)
