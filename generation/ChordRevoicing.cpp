@@ -61,8 +61,9 @@ namespace revoicing
 
         // A placement of the chord's pitch classes and what it costs: the movement from the
         // chord before weighs most, then how far the voices' mean lies from smoothCentre
-        // (in tenths of a semitone per voice, so that it never outweighs one semitone of
-        // movement), all in whole numbers so that every platform chooses alike.
+        // (ten semitones of it weigh as one semitone of movement, so it decides between
+        // placements that move alike and outweighs movement only for a mean far off the
+        // centre), all in whole numbers so that every platform chooses alike.
         struct SmoothSearch
         {
             const Pitches& previous;

@@ -66,9 +66,10 @@ namespace revoicing
     std::vector<std::int32_t> openVoicing (const ChordEvent& chord, const ChordRegister& chordRegister);
 
     // Smooth: the placement of the chord's pitch classes that moves least (voiceMovement)
-    // from `previous` (ascending), its mean nearest smoothCentre among equals, then the
-    // lowest. For the first chord `previous` is its own voicing, which it keeps when that
-    // already lies inside the register with its low voices apart.
+    // from `previous`, its mean nearest smoothCentre among equals (ten semitones of the
+    // mean's distance weigh as one of movement), then the lowest. For the first chord
+    // `previous` is its own voicing, which it keeps when that already lies inside the
+    // register with its low voices apart.
     std::vector<std::int32_t> smoothVoicing (const ChordEvent& chord, const std::vector<std::int32_t>& previous,
                                              const ChordRegister& chordRegister);
 }
