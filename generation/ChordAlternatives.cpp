@@ -6,6 +6,7 @@
 #include "generation/HarmonyProfile.h"
 #include "generation/SelectionRegenerator.h"
 #include "model/Parts.h"
+#include "model/VoiceMovement.h"
 
 #include <algorithm>
 #include <array>
@@ -95,8 +96,8 @@ namespace
                 if (voicing.back() > chords::shiftedHighest)
                     continue;
 
-                const auto cost = (before != nullptr ? revoicing::totalMovement (*before, voicing) : 0)
-                                + (after != nullptr ? revoicing::totalMovement (voicing, *after) : 0);
+                const auto cost = (before != nullptr ? voiceMovement (*before, voicing) : 0)
+                                + (after != nullptr ? voiceMovement (voicing, *after) : 0);
                 if (cost < bestCost)
                 {
                     bestCost = cost;
@@ -209,7 +210,7 @@ std::vector<ChordAlternative> chordAlternatives (const MusicalState& state, int 
         alternative.name = quillfold::chordName ({ alternative.root, alternative.pitches, chord.start, chord.length });
         alternative.commonTones = (std::int32_t) std::count_if (classes.begin(), classes.end(),
                                                                 [&neighbours] (std::int32_t pc) { return neighbours.count (pc) != 0; });
-        alternative.movement = revoicing::totalMovement (*reference, alternative.pitches);
+        alternative.movement = voiceMovement (*reference, alternative.pitches);
         alternatives.push_back (std::move (alternative));
     }
 

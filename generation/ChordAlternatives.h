@@ -27,7 +27,7 @@ struct ChordAlternative
     std::vector<std::int32_t> pitches;   // ascending
     std::int32_t commonTones = 0;        // its pitch classes that also sound in the chord before or after
     std::int32_t movement = 0;           // semitones its voices move from the chord before (after, for the first),
-                                         // as revoicing::totalMovement counts them
+                                         // as voiceMovement counts them
 
     bool operator== (const ChordAlternative& other) const
     {

@@ -61,8 +61,9 @@ namespace revoicing
 
         // A placement of the chord's pitch classes and what it costs: the movement from the
         // chord before weighs most, then how far the voices' mean lies from smoothCentre
-        // (in tenths of a semitone per voice, so that it never outweighs one semitone of
-        // movement), all in whole numbers so that every platform chooses alike.
+        // (ten semitones of it weigh as one semitone of movement, so it decides between
+        // placements that move alike and outweighs movement only for a mean far off the
+        // centre), all in whole numbers so that every platform chooses alike.
         struct SmoothSearch
         {
             const Pitches& previous;
@@ -84,7 +85,7 @@ namespace revoicing
                 for (const auto pitch : candidate)
                     sum += pitch;
 
-                const auto cost = (std::int64_t) totalMovement (previous, candidate) * 10 * voices
+                const auto cost = (std::int64_t) voiceMovement (previous, candidate) * 10 * voices
                                 + std::abs (sum - (std::int64_t) smoothCentre * voices);
 
                 if (cost < bestCost || (cost == bestCost && candidate < best))
@@ -153,34 +154,6 @@ namespace revoicing
                 return false;
 
         return true;
-    }
-
-    std::int32_t totalMovement (const std::vector<std::int32_t>& from, const std::vector<std::int32_t>& to) noexcept
-    {
-        if (from.empty() || to.empty())
-            return 0;
-
-        std::int32_t total = 0;
-
-        if (from.size() == to.size())
-        {
-            for (size_t i = 0; i < from.size(); ++i)
-                total += std::abs (to[i] - from[i]);
-            return total;
-        }
-
-        const auto& more = from.size() > to.size() ? from : to;
-        const auto& fewer = from.size() > to.size() ? to : from;
-
-        for (const auto pitch : more)
-        {
-            auto nearest = std::numeric_limits<std::int32_t>::max();
-            for (const auto other : fewer)
-                nearest = std::min (nearest, std::abs (pitch - other));
-            total += nearest;
-        }
-
-        return total;
     }
 
     std::vector<std::int32_t> closeVoicing (const ChordEvent& chord, const ChordRegister& chordRegister)

@@ -3,6 +3,7 @@
 #include "generation/ChordGenerator.h"
 #include "model/ChordVoicing.h"
 #include "model/MusicalState.h"
+#include "model/VoiceMovement.h"
 
 #include <cstdint>
 #include <vector>
@@ -45,12 +46,6 @@ namespace revoicing
     // clearLowest stands at least lowestInterval apart.
     bool keepsLowVoicesApart (const std::vector<std::int32_t>& ascending) noexcept;
 
-    // How far the voices move from one chord to the next, in semitones, both ascending:
-    // with as many voices on both sides, the distances of the voices matched in order;
-    // otherwise each voice of the chord with more voices counts the distance to the
-    // nearest voice of the other. 0 when either is empty.
-    std::int32_t totalMovement (const std::vector<std::int32_t>& from, const std::vector<std::int32_t>& to) noexcept;
-
     // Smooth: the widest span a voicing may take (more only when the chord's doubled pitch
     // classes need it), the pitch its voices' mean leans towards when two placements move
     // alike, and the number of voices up to which every placement is weighed; a larger
@@ -70,10 +65,11 @@ namespace revoicing
     // fits no octave of a narrow register.
     std::vector<std::int32_t> openVoicing (const ChordEvent& chord, const ChordRegister& chordRegister);
 
-    // Smooth: the placement of the chord's pitch classes that moves least (totalMovement)
-    // from `previous` (ascending), its mean nearest smoothCentre among equals, then the
-    // lowest. For the first chord `previous` is its own voicing, which it keeps when that
-    // already lies inside the register with its low voices apart.
+    // Smooth: the placement of the chord's pitch classes that moves least (voiceMovement)
+    // from `previous`, its mean nearest smoothCentre among equals (ten semitones of the
+    // mean's distance weigh as one of movement), then the lowest. For the first chord
+    // `previous` is its own voicing, which it keeps when that already lies inside the
+    // register with its low voices apart.
     std::vector<std::int32_t> smoothVoicing (const ChordEvent& chord, const std::vector<std::int32_t>& previous,
                                              const ChordRegister& chordRegister);
 }

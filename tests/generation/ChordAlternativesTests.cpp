@@ -4,10 +4,13 @@
 #include "generation/StyleCatalogue.h"
 #include "model/Parts.h"
 #include "model/PartLength.h"
+#include "model/VoiceMovement.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -129,6 +132,39 @@ TEST (ChordAlternatives, EveryCandidateIsNamedVoicedNearItsNeighboursAndNewAcros
     }
 
     EXPECT_TRUE (chordAlternatives (MusicalState(), 0).empty());
+}
+
+// The "moves" figure counts every voice of both chords, whichever has more: at least what
+// the candidate's voices travel to their nearest in the chord before, and what the chord
+// before's voices travel to their nearest in the candidate, as voiceMovement counts it.
+TEST (ChordAlternatives, MovesCountsEveryVoiceOfTheCandidateAndOfTheChordBefore)
+{
+    // F#m7, D with five voices, A: a four-voice A(add9) reaching up to B5 once counted only
+    // how D's five voices reached it, and the leap to B5 not at all.
+    const auto state = ideaOf (54, Mode::Minor, { { 54, { 12, 15, 19, 22 } }, { 62, { 4, 7, 11, 12, 14 } }, { 57, { 11, 12, 16, 19 } } });
+    const auto& before = state.chords[1].pitches;
+
+    const auto nearestTotal = [] (const std::vector<int>& voices, const std::vector<int>& others)
+    {
+        int total = 0;
+        for (const auto voice : voices)
+        {
+            auto nearest = 128;
+            for (const auto other : others)
+                nearest = std::min (nearest, std::abs (voice - other));
+            total += nearest;
+        }
+        return total;
+    };
+
+    const auto alternatives = chordAlternatives (state, 2);
+    ASSERT_FALSE (alternatives.empty());
+    for (const auto& a : alternatives)
+    {
+        EXPECT_GE (a.movement, nearestTotal (a.pitches, before)) << a.name;
+        EXPECT_GE (a.movement, nearestTotal (before, a.pitches)) << a.name;
+        EXPECT_EQ (a.movement, voiceMovement (before, a.pitches)) << a.name;
+    }
 }
 
 TEST (ChordAlternatives, ASwapReplacesTheChordAndRegeneratesOnlyTheUnlockedPartsInsideItsSpan)

@@ -2,11 +2,16 @@
 #include "generation/IdeaGenerator.h"
 #include "generation/SelectionRegenerator.h"
 #include "generation/StyleCatalogue.h"
+#include "model/VoiceMovement.h"
+
+#include "../support/VoicingMovementFigures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <limits>
 
 // Revoicing chords: only octaves change, and each voicing keeps its own rules.
 
@@ -64,19 +69,87 @@ namespace
     }
 }
 
-TEST (ChordRevoicing, MovementMatchesVoicesInOrderOrEachToTheNearest)
+TEST (VoiceMovement, MatchesEveryVoiceOfBothChordsAtLeastOnceAtTheLowestTotal)
 {
     struct Case { Pitches from, to; std::int32_t movement; };
     const std::vector<Case> cases {
-        { { 60, 64, 67 }, { 60, 65, 69 }, 3 },            // in order: 0 + 1 + 2
-        { { 60, 64, 67 }, { 57, 60, 64 }, 10 },           // in order, though each has a pitch the other holds
-        { { 60, 64, 67, 70, 74 }, { 60, 65, 69, 72 }, 6 }, // five to four: each of the five to its nearest (0 1 2 1 2)
-        { { 60, 65, 69, 72 }, { 60, 64, 67, 70, 74 }, 6 }, // and the same the other way
+        { { 60, 64, 67 }, { 60, 65, 69 }, 3 },                    // one to one: 0 + 1 + 2
+        { { 60, 64, 67 }, { 57, 60, 64 }, 6 },                    // C to A and C, E held, G to E
+        { { 60, 70, 71 }, { 60, 61, 71 }, 2 },                    // as many voices, yet C splits and Bb B join
+        { { 60, 64, 67, 70, 74 }, { 60, 65, 69, 72 }, 6 },        // five to four: 0 1 2 1 2
+        { { 60, 65, 69, 72 }, { 60, 64, 67, 70, 74 }, 6 },        // and the same the other way
+        { { 57, 60, 62, 63, 65 }, { 58, 60, 63, 79 }, 16 },       // the fewer voices' leap to G5 counts
+        { { 58, 60, 63, 79 }, { 57, 60, 62, 63, 65 }, 16 },       // from either side
+        { { 57, 60, 62, 63, 65 }, { 58, 60, 63, 67 }, 4 },
+        { { 67, 60, 64 }, { 69, 60, 65 }, 3 },                    // in any order
+        { { 60, 60, 67 }, { 60, 67 }, 0 },                        // a pitch sounding twice
+        { { 60 }, { 48, 55, 64 }, 21 },                           // one voice to three
         { {}, { 60 }, 0 },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (revoicing::totalMovement (c.from, c.to), c.movement);
+        EXPECT_EQ (voiceMovement (c.from, c.to), c.movement) << ::testing::PrintToString (c.from) << " to "
+                                                             << ::testing::PrintToString (c.to);
+}
+
+namespace
+{
+    // The lowest total by brute force: every matching of some voices one to one, each voice
+    // left out counting its nearest voice of the other chord.
+    std::int32_t movementByEveryMatching (const Pitches& from, const Pitches& to, std::size_t i = 0,
+                                          std::vector<bool> taken = {}, std::vector<bool> fromLeft = {})
+    {
+        if (taken.empty())
+            taken.assign (to.size(), false);
+        if (i == from.size())
+        {
+            std::int32_t total = 0;
+            const auto nearest = [] (std::int32_t pitch, const Pitches& others)
+            {
+                auto best = std::numeric_limits<std::int32_t>::max();
+                for (const auto other : others)
+                    best = std::min (best, std::abs (pitch - other));
+                return best;
+            };
+            for (std::size_t f = 0; f < from.size(); ++f)
+                if (fromLeft[f])
+                    total += nearest (from[f], to);
+            for (std::size_t t = 0; t < to.size(); ++t)
+                if (! taken[t])
+                    total += nearest (to[t], from);
+            return total;
+        }
+
+        fromLeft.push_back (true);
+        auto best = movementByEveryMatching (from, to, i + 1, taken, fromLeft);
+        fromLeft.back() = false;
+        for (std::size_t t = 0; t < to.size(); ++t)
+        {
+            if (taken[t])
+                continue;
+            taken[t] = true;
+            best = std::min (best, std::abs (from[i] - to[t]) + movementByEveryMatching (from, to, i + 1, taken, fromLeft));
+            taken[t] = false;
+        }
+        return best;
+    }
+}
+
+TEST (VoiceMovement, IsTheLowestTotalOfAnyMatching)
+{
+    juce::Random random (31);
+    for (int trial = 0; trial < 2000; ++trial)
+    {
+        Pitches from, to;
+        for (auto n = 1 + random.nextInt (5); n > 0; --n)
+            from.push_back (48 + random.nextInt (36));
+        for (auto n = 1 + random.nextInt (5); n > 0; --n)
+            to.push_back (48 + random.nextInt (36));
+
+        ASSERT_EQ (voiceMovement (from, to), movementByEveryMatching (from, to))
+            << ::testing::PrintToString (from) << " to " << ::testing::PrintToString (to);
+        ASSERT_EQ (voiceMovement (from, to), voiceMovement (to, from));
+    }
 }
 
 TEST (ChordRevoicing, LowVoicesStandAFifthApartBelowE3)
@@ -127,10 +200,15 @@ TEST (ChordRevoicing, SmoothHoldsCommonTonesAndMovesTheOthersLeast)
     for (size_t i = 0; i < chords.size(); ++i)
         expectRevoicingOf (chords[i], smooth[i], ChordVoicing::Smooth);
 
-    // A first chord muddy below E3 moves least to where it is not: C3 G3 E4 (E3 G3 C4 moves
-    // as far, and its voices' mean lies as far from the centre, but starts higher).
+    // Every voice counts, those of a chord with fewer voices too: from A C D Eb F, Cm7 takes
+    // Bb C Eb G (4 semitones), not Bb C Eb with G an octave and more above (16).
+    const auto fewer = revoiceChords (progression ({ { 62, { 57, 60, 62, 63, 65 } }, { 60, { 48, 55, 58, 63 } } }), ChordVoicing::Smooth);
+    EXPECT_EQ (fewer[1].pitches, (Pitches { 58, 60, 63, 67 }));
+
+    // A first chord muddy below E3 moves least to where it is not: E3 G3 C4 holds E3 and G3
+    // (9 semitones: C3 to E3, G3 to C4), where C3 G3 E4 holds C3 and G3 (12: E3 to G3, G3 to E4).
     const auto low = revoiceChords (progression ({ { 48, { 48, 52, 55 } } }), ChordVoicing::Smooth).front();
-    EXPECT_EQ (low.pitches, (Pitches { 48, 55, 64 }));
+    EXPECT_EQ (low.pitches, (Pitches { 52, 55, 60 }));
 }
 
 TEST (ChordRevoicing, KeepsDoubledRootsAndEveryVoice)
@@ -196,102 +274,57 @@ TEST (ChordRevoicing, ImportedChordsOfAnyShape)
     }
 }
 
-namespace
+// Over 1,400 ideas (every style in every mode, ten seeds each, keys varied, 2 to 32 bars):
+// what every voicing keeps of the chords as generated, and how far Smooth's voices move
+// (voiceMovement, every chord change inside each idea) against the least-moving reference,
+// which voices each chord, in octaves 3 to 6 with its low voices apart, to move least from
+// the chord before. Smooth's median and 90th percentile are no higher than the reference's,
+// over the changes inside the ideas and with the loop's wrap from the last chord to the first.
+TEST (ChordRevoicing, SmoothMovesNoMoreThanTheLeastMovingVoicingOverManyIdeas)
 {
-    // A seeded idea as Generate All and the command-line tool make it.
-    MusicalState generatedIdea (const juce::String& style, Mode mode, std::int32_t key, std::int32_t bars,
-                                juce::int64 seed, ChordVoicing voicing)
+    voicingFigures::Movement generated, smooth, reference;
+
+    const auto ideas = voicingFigures::forEachSweptIdea ([&] (const MusicalState& idea)
     {
-        MusicalState state;
-        state.style = style;
-        setMode (state, mode);
-        state.key = key;
-        state.bars = bars;
-        state.voicing = voicing;
+        if (HasFailure())
+            return;
 
-        juce::Random random (seed);
-        generateAllParts (state, random);
-        return state;
-    }
-
-    // The middle value (the mean of the two middle ones for an even count).
-    double median (std::vector<std::int32_t> values)
-    {
-        std::sort (values.begin(), values.end());
-        const auto n = values.size();
-        return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-    }
-
-    // The share of the values at most `limit`, in per cent.
-    double shareAtMost (const std::vector<std::int32_t>& values, std::int32_t limit)
-    {
-        const auto count = std::count_if (values.begin(), values.end(), [limit] (auto v) { return v <= limit; });
-        return 100.0 * (double) count / (double) values.size();
-    }
-
-    // The nearest-rank percentile: the smallest value that at least p % of the values do not exceed.
-    std::int32_t percentile (std::vector<std::int32_t> values, int p)
-    {
-        std::sort (values.begin(), values.end());
-        const auto rank = (values.size() * (size_t) p + 99) / 100;
-        return values[std::max<size_t> (rank, 1) - 1];
-    }
-}
-
-// Over 1,400 ideas (every style in every mode, ten seeds each, keys and lengths varied):
-// the movement of the voices between consecutive chords, as revoicing::totalMovement counts
-// it (voices matched lowest to lowest when both chords have as many; otherwise each voice
-// of the chord with more voices to the nearest voice of the other), for the chords as
-// generated and voiced Smooth; and what every voicing keeps of the chords as generated.
-TEST (ChordRevoicing, SmoothMovesLittleOverManyIdeas)
-{
-    std::vector<std::int32_t> generatedMovement, smoothMovement;
-    int ideas = 0;
-
-    for (const auto& style : styleNames())
-    {
-        for (std::int32_t m = 0; m < modeCount; ++m)
+        for (const auto voicing : revoicings)
         {
-            for (int s = 0; s < 10; ++s)
-            {
-                const auto seed = (juce::int64) (ideas + 1) * 7919;
-                const auto key = 48 + (ideas * 5) % 12;
-                const auto bars = 2 + (ideas * 3) % 31;
-                ++ideas;
+            const auto voiced = revoiceChords (idea.chords, voicing);
+            ASSERT_EQ (voiced.size(), idea.chords.size());
 
-                const auto generated = generatedIdea (style, modeFromIndex (m), key, bars, seed, ChordVoicing::AsGenerated);
+            for (size_t i = 0; i < idea.chords.size(); ++i)
+                expectRevoicingOf (idea.chords[i], voiced[i], voicing);
 
-                for (const auto voicing : revoicings)
-                {
-                    const auto voiced = revoiceChords (generated.chords, voicing);
-                    ASSERT_EQ (voiced.size(), generated.chords.size());
+            if (voicing == ChordVoicing::Smooth)
+                smooth.add (voiced);
 
-                    for (size_t i = 0; i < generated.chords.size(); ++i)
-                        expectRevoicingOf (generated.chords[i], voiced[i], voicing);
-
-                    if (voicing == ChordVoicing::Smooth)
-                        for (size_t i = 1; i < voiced.size(); ++i)
-                            smoothMovement.push_back (revoicing::totalMovement (voiced[i - 1].pitches, voiced[i].pitches));
-
-                    if (HasFailure())
-                        FAIL() << style << ", mode " << m << ", seed " << seed << ", " << chordVoicingId (voicing);
-                }
-
-                for (size_t i = 1; i < generated.chords.size(); ++i)
-                    generatedMovement.push_back (revoicing::totalMovement (generated.chords[i - 1].pitches, generated.chords[i].pitches));
-            }
+            if (HasFailure())
+                ADD_FAILURE() << idea.style << ", mode " << (int) modeOf (idea) << ", key " << idea.key << ", " << idea.bars << " bars, "
+                              << chordVoicingId (voicing);
         }
-    }
 
-    std::printf ("[ voicing ] %d ideas, %zu chord changes; movement in semitones:\n", ideas, smoothMovement.size());
-    for (const auto* figures : { &generatedMovement, &smoothMovement })
-        std::printf ("[ voicing ]   %-13s median %.1f, 90th percentile %d, %.1f %% of changes at most 4\n",
-                     figures == &smoothMovement ? "smooth:" : "as generated:", median (*figures), percentile (*figures, 90),
-                     shareAtMost (*figures, 4));
+        generated.add (idea.chords);
+        reference.add (voicingFigures::leastMovingChords (idea.chords));
+    });
+
+    using voicingFigures::median, voicingFigures::percentile;
+
+    for (const auto looped : { false, true })
+    {
+        std::printf ("[ voicing ] %d ideas, %zu chord changes%s; movement in semitones:\n", ideas,
+                     smooth.counted (looped).size(), looped ? " with the loop's wrap" : "");
+        for (const auto* figures : { &generated, &reference, &smooth })
+            std::printf ("[ voicing ]   %-14s median %.1f, 90th percentile %d\n",
+                         figures == &smooth ? "smooth:" : figures == &reference ? "least moving:" : "as generated:",
+                         median (figures->counted (looped)), percentile (figures->counted (looped), 90));
+
+        EXPECT_LE (median (smooth.counted (looped)), median (reference.counted (looped))) << (looped ? "looped" : "");
+        EXPECT_LE (percentile (smooth.counted (looped), 90), percentile (reference.counted (looped), 90)) << (looped ? "looped" : "");
+    }
 
     EXPECT_GE (ideas, 1000);
-    EXPECT_LE (median (smoothMovement), 4.0);
-    EXPECT_LE (percentile (smoothMovement, 90), 9);
 }
 
 // Generate All voices its new chords without a draw of its own: the bass line and the melody
