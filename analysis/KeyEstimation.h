@@ -22,7 +22,10 @@ struct HeardChord
 // the harmony decides: the tonic chord with the mode's own third sounds, at the start above
 // all, then at the end, and for long; the mode's characteristic chord sounds (Dorian's major
 // IV, Phrygian's bII, Lydian's II, Mixolydian's bVII, harmonic minor's major V), best right
-// beside the tonic chord; the mode's diminished chord does not. Minor, then Major, win
+// beside the tonic chord; the mode's diminished chord does not. Only notes that read as a
+// chord (or that a marker names) give these cues. Throughout, the notes that sound longest
+// count for the tonic and its chord's third and fifth, and far more so where no chord is
+// heard: a melody's notes, whose last note then counts as the end. Major, then Minor, win
 // what is left even. No chords give C minor.
 EstimatedKey estimateKey (const std::vector<HeardChord>& chords);
 

@@ -24,6 +24,10 @@ packages=(
     # dummy-driver JACK server, and the LV2 definition bundles lilv reads; lilv's
     # library for the test's own scripted LV2 host
     lilv-utils jalv jackd2 lv2-dev liblilv-dev
+    # real music of known key for the key reader's test: tunes in ABC notation (abcmidi's
+    # examples, converted by its abc2midi, and abcm2ps's), MMA's example songs and the
+    # openMSX music set, all read where the packages install them
+    abcmidi abcm2ps mma openttd-openmsx
 )
 
 ensure_packages "${packages[@]}"

@@ -70,3 +70,16 @@ TEST (KeyEstimation, ChordNameMarkersGiveTheRootsAndNoChordsGiveCMinor)
     EXPECT_EQ (estimateKey ({}), (EstimatedKey { 0, Mode::Minor }));
     EXPECT_EQ (estimateKey ({ { {}, 16, -1 } }), (EstimatedKey { 0, Mode::Minor }));
 }
+
+TEST (KeyEstimation, AMelodyAloneGivesItsKeyByTheNotesThatSoundLongestAndItsLastNote)
+{
+    // A tune in D major begun on an upbeat A: single notes read as no chord, so the upbeat
+    // does not make A the tonic (nor A Mixolydian the mode).
+    std::vector<HeardChord> tune;
+    for (const auto& [pitch, length] : std::vector<std::pair<int, int>> {
+             { 69, 2 }, { 74, 4 }, { 78, 2 }, { 81, 2 }, { 78, 2 }, { 74, 2 }, { 76, 4 }, { 73, 2 }, { 76, 2 },
+             { 69, 4 }, { 74, 2 }, { 78, 2 }, { 76, 2 }, { 73, 2 }, { 74, 8 } })
+        tune.push_back ({ { pitch }, length, -1 });
+
+    EXPECT_EQ (estimateKey (tune), (EstimatedKey { 2, Mode::Major }));
+}
