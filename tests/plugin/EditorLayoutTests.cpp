@@ -369,6 +369,29 @@ TEST (EditorLayout, NothingOverlapsAndEveryTextFitsAtAnySize)
                 const auto where = juce::String (w) + " x " + juce::String (h);
                 const auto boxes = placedBoxes (editor);
 
+                // Every control shows, but for what a folded panel keeps in its menu (whose button then shows)
+                // and the menu buttons of unfolded panels.
+                const auto folded = computeEditorLayout (w, h, 1).folded;
+                for (int i = 0; i < numParts; ++i)
+                {
+                    for (auto* inMenu : std::initializer_list<juce::Component*> { &Access::sound (editor, i), &Access::volume (editor, i),
+                                                                                 &Access::lock (editor, i), &Access::import (editor, i) })
+                        EXPECT_EQ (inMenu->isVisible(), ! folded) << where;
+                    EXPECT_EQ (Access::panelMenuButton (editor, i).isVisible(), folded) << where;
+                }
+                for (auto* child : editor.getChildren())
+                {
+                    const auto isControl = dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr
+                                        || dynamic_cast<juce::Slider*> (child) != nullptr;
+                    bool foldable = false;
+                    for (int i = 0; i < numParts; ++i)
+                        for (auto* c : std::initializer_list<juce::Component*> { &Access::sound (editor, i), &Access::volume (editor, i), &Access::lock (editor, i),
+                                                                                &Access::import (editor, i), &Access::panelMenuButton (editor, i) })
+                            foldable = foldable || c == child;
+                    if (isControl && ! foldable)
+                        EXPECT_TRUE (child->isVisible()) << where << ": " << child->getName();
+                }
+
                 // Every control big enough to hit: as high as the panels' LOCK and IMPORT, and at least as wide.
                 for (auto* child : editor.getChildren())
                     if (child->isVisible() && (dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr
