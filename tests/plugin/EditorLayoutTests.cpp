@@ -632,8 +632,8 @@ TEST (EditorLayout, TheRollsNotesTakeTwoFifthsOfTheHeightAtEverySize)
 
     EXPECT_GE (smallestShare, 0.4f) << whereShare;
     EXPECT_GE (smallestLane, 9.0f) << whereLane;
-    ::testing::Test::RecordProperty ("smallestNoteShare", juce::String (smallestShare, 3).toStdString());
-    ::testing::Test::RecordProperty ("smallestDrumLane", juce::String (smallestLane, 2).toStdString());
+    ::testing::Test::RecordProperty ("smallestNoteShare", (juce::String (smallestShare, 3) + " at " + whereShare).toStdString());
+    ::testing::Test::RecordProperty ("smallestDrumLane", (juce::String (smallestLane, 2) + " at " + whereLane).toStdString());
 }
 
 // A folded panel's menu reaches everything the panel no longer shows: the sound, the
