@@ -1,5 +1,8 @@
 #include "editor/EditorLayout.h"
 
+#include "editor/PianoRollComponent.h"
+#include "model/DrumMap.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +12,8 @@ namespace
     using Role = PaintedText::Role;
 
     constexpr int sideStripMinimumWidth = 780;
+    constexpr int foldedSideStripMinimumWidth = 1000;
+    constexpr int foldedBelowHeight = 900;        // lower windows are folded
     constexpr int wideHeaderWidth = 900;          // from here the header has room for the subtitle
     constexpr int hintMinimumPanelHeight = 183;   // the hint needs a piano-roll panel taller than 182
 
@@ -54,6 +59,7 @@ namespace
     // The piano-roll panel's title band above the rolls.
     constexpr int rollsTop = 38;
     constexpr int velocityLaneMinimumH = 12;
+    constexpr int velocityLaneShare = 10;   // of the cell
     constexpr int velocityLaneMaximumH = 64;
     constexpr int velocityLaneGap = 2;
 
@@ -129,7 +135,7 @@ namespace
 
     void layOutSideStrip (EditorLayout& l, int W, int H)
     {
-        l.sideStrip = W >= sideStripMinimumWidth;
+        l.sideStrip = W >= (l.folded ? foldedSideStripMinimumWidth : sideStripMinimumWidth);
         if (! l.sideStrip)
             return;
 
@@ -271,15 +277,21 @@ namespace
         l.volumeTextBoxes = l.volumeSliders[0].getWidth() >= smallestVolumeWithTextBox;
     }
 
-    void layOutTools (EditorLayout& l, int W)
+    // The tools strip's rows below its top: the caption row's, then the two rows of buttons.
+    struct ToolsRows { int height, switchY, row1, row2; };
+    constexpr ToolsRows fullToolsRows { toolsH, toolsSwitchY, toolsRow1, toolsRow2 };
+    constexpr ToolsRows foldedToolsRows { 78, 3, 26, 52 };
+
+    void layOutTools (EditorLayout& l, int W, int y, ToolsRows rows)
     {
         const int x = l.side + 10;
-        l.toolsStrip = { l.side, l.rowsH + 108, W - l.side - 10, toolsH };
-        add (l, "TOOLS / PREVIEW", { x, l.toolsStrip.getY() + 4, 190, 12 }, 9.0f);
+        l.toolsStrip = { l.side, y, W - l.side - 10, rows.height };
+        if (! l.folded)
+            add (l, "TOOLS / PREVIEW", { x, l.toolsStrip.getY() + 4, 190, 12 }, 9.0f);
 
         // HOST SYNC and MIDI OUT end the caption row; CAPTURE, when the Chords panel
         // has no room for it, goes before them.
-        const int switchY = l.toolsStrip.getY() + toolsSwitchY;
+        const int switchY = l.toolsStrip.getY() + rows.switchY;
         const int midiOutW = switchWidth ("MIDI OUT");
         const int hostSyncW = switchWidth ("HOST SYNC");
         l.midiOut = { l.toolsStrip.getRight() - toolsGap - midiOutW, switchY, midiOutW, toolsSwitchH };
@@ -293,15 +305,15 @@ namespace
 
         // VOICING, its chooser and VOICE follow the title, left of CAPTURE and the switches.
         const juce::Font captionFont (9.0f);
-        const int titleW = (int) std::ceil (captionFont.getStringWidthFloat ("TOOLS / PREVIEW"));
+        const int titleW = l.folded ? 0 : (int) std::ceil (captionFont.getStringWidthFloat ("TOOLS / PREVIEW")) + 2 * toolsGap;
         const int voicingCaptionW = (int) std::ceil (captionFont.getStringWidthFloat ("VOICING")) + 2;
-        const Rect voicingCaption { x + titleW + 2 * toolsGap, switchY, voicingCaptionW, toolsSwitchH };
+        const Rect voicingCaption { x + titleW, switchY, voicingCaptionW, toolsSwitchH };
         add (l, "VOICING", voicingCaption, 9.0f, Role::caption, -1, juce::Justification::centredLeft);
         l.voicing = { voicingCaption.getRight() + voicingGap, switchY, toolsChooserWidth ("As generated"), toolsSwitchH };
         l.voice = { l.voicing.getRight() + voicingGap, switchY, toolsButtonWidth ("VOICE"), toolsSwitchH };
 
-        const int row1 = l.toolsStrip.getY() + toolsRow1;
-        const int row2 = l.toolsStrip.getY() + toolsRow2;
+        const int row1 = l.toolsStrip.getY() + rows.row1;
+        const int row2 = l.toolsStrip.getY() + rows.row2;
         const int freeX = x + generateAllW + 2 * toolsGap;
         const int freeRight = l.toolsStrip.getRight() - toolsGap;
 
@@ -319,21 +331,39 @@ namespace
         l.history = { historyX, row2, std::min (historyMaxW, freeRight - historyX), toolsRowH };
     }
 
-    void layOutRolls (EditorLayout& l, int W, int H, int numRolls)
+    // The height of a roll's grid in a cell of height cellH, and of the lane under it.
+    int velocityLaneHeight (int cellH)
     {
-        const int pY = l.toolsStrip.getBottom() + 4;
-        const int pH = std::max (120, H - exportH - pY - 8);
-        l.pianoRollPanel = { l.side, pY, W - l.side - 10, pH };
-        add (l, "PIANO ROLL", { l.side + 10, pY + 8, 110, 20 }, 14.0f, Role::title);
-        if (pH >= hintMinimumPanelHeight)
-            add (l, hintText, { l.side + 92, pY + 25, std::min (l.contentW - 120, 560), 15 }, 9.0f);
+        return juce::jlimit (velocityLaneMinimumH, velocityLaneMaximumH, cellH / velocityLaneShare);
+    }
 
-        const int top = pY + rollsTop;
-        const int areaW = l.contentW - 18;
-        const int areaH = std::max (80, H - exportH - 8 - top);
+    int gridHeight (int cellH)
+    {
+        return cellH - velocityLaneHeight (cellH) - velocityLaneGap - PianoRollComponent::topMargin - PianoRollComponent::bottomMargin;
+    }
+
+    // The lowest cell whose roll gives every drum lane smallestDrumLaneHeight.
+    int drumsCellHeight()
+    {
+        const int needed = smallestDrumLaneHeight * (int) drumMap::instruments.size();
+        int cellH = needed;
+        while (gridHeight (cellH) < needed)
+            ++cellH;
+        return cellH;
+    }
+
+    // The rolls fill area; the panel's frame is painted around it.
+    void layOutRolls (EditorLayout& l, Rect area, int numRolls)
+    {
+        const int top = area.getY();
+        const int areaW = area.getWidth();
+        const int areaH = area.getHeight();
         const int halfW = (areaW - 6) / 2;
-        const int halfH = (areaH - 6) / 2;
-        const int left = l.side + 8;
+        const int left = area.getX();
+        // In two rows the lower, where the drums go, keeps their lanes readable while the upper can give.
+        const int lowerH = std::min (std::max ((areaH - 6) / 2, drumsCellHeight()), areaH - 6 - (areaH - 6) / 3);
+        const int upperH = areaH - 6 - lowerH;
+        const int lowerY = top + upperH + 6;
 
         l.numRolls = juce::jlimit (0, numParts, numRolls);
 
@@ -344,32 +374,46 @@ namespace
         else if (l.numRolls == 2)
         {
             l.rollCells[0] = { left, top, halfW, areaH };
-            l.rollCells[1] = { l.side + 14 + halfW, top, halfW, areaH };
+            l.rollCells[1] = { left + 6 + halfW, top, halfW, areaH };
         }
         else if (l.numRolls <= 4)
         {
             for (int k = 0; k < l.numRolls; ++k)
-                l.rollCells[(size_t) k] = { left + (halfW + 6) * (k % 2), top + (halfH + 6) * (k / 2), halfW, halfH };
+                l.rollCells[(size_t) k] = { left + (halfW + 6) * (k % 2), k < 2 ? top : lowerY, halfW, k < 2 ? upperH : lowerH };
         }
         else
         {
             // Two above as in the grid of four, so the chords keep room for their names,
-            // three below; every roll as high as in the grid of four.
+            // three below, as high as in the grid of four.
             const int thirdW = (areaW - 12) / 3;
             for (int k = 0; k < 2; ++k)
-                l.rollCells[(size_t) k] = { left + (halfW + 6) * k, top, halfW, halfH };
+                l.rollCells[(size_t) k] = { left + (halfW + 6) * k, top, halfW, upperH };
             for (int k = 2; k < l.numRolls; ++k)
-                l.rollCells[(size_t) k] = { left + (thirdW + 6) * (k - 2), top + halfH + 6, thirdW, halfH };
+                l.rollCells[(size_t) k] = { left + (thirdW + 6) * (k - 2), lowerY, thirdW, lowerH };
         }
 
-        // A fifth of the cell for the velocity lane, within 12 and 64 pixels.
+        // A tenth of the cell for the velocity lane, within 12 and 64 pixels.
         for (int k = 0; k < l.numRolls; ++k)
         {
             const auto cell = l.rollCells[(size_t) k];
-            const int laneH = juce::jlimit (velocityLaneMinimumH, velocityLaneMaximumH, cell.getHeight() / 5);
+            const int laneH = velocityLaneHeight (cell.getHeight());
             l.rolls[(size_t) k] = cell.withTrimmedBottom (laneH + velocityLaneGap);
             l.velocityLanes[(size_t) k] = cell.withTop (cell.getBottom() - laneH);
         }
+    }
+
+    // The piano-roll panel with its title band, between the tools and the export strip.
+    void layOutRollPanel (EditorLayout& l, int W, int H, int numRolls)
+    {
+        const int pY = l.toolsStrip.getBottom() + 4;
+        const int pH = std::max (120, H - exportH - pY - 8);
+        l.pianoRollPanel = { l.side, pY, W - l.side - 10, pH };
+        add (l, "PIANO ROLL", { l.side + 10, pY + 8, 110, 20 }, 14.0f, Role::title);
+        if (pH >= hintMinimumPanelHeight)
+            add (l, hintText, { l.side + 92, pY + 25, std::min (l.contentW - 120, 560), 15 }, 9.0f);
+
+        const int top = pY + rollsTop;
+        layOutRolls (l, { l.side + 8, top, l.contentW - 18, std::max (80, H - exportH - 8 - top) }, numRolls);
     }
 
     void layOutExport (EditorLayout& l, int W, int H)
@@ -389,6 +433,107 @@ namespace
         l.save = { stripRight - exportRowGap - saveW, H - exportRowY, saveW, exportRowH };
         l.dragAll = { l.save.getX() - exportRowGap - dragAllW, H - exportRowY, dragAllW, exportRowH };
     }
+
+    //==============================================================================
+    // The folded layout of lower windows.
+
+    // From the top: the header's two rows, the panels' line, the tools strip, the
+    // rolls and the export row, 4 pixels apart.
+    constexpr int foldedHeaderY = 4;
+    constexpr int foldedRowH = 24;
+    constexpr int foldedHeaderH = 2 + foldedRowH + 2 + foldedRowH + 2;
+    constexpr int foldedPanelsY = foldedHeaderY + foldedHeaderH + 4;
+    constexpr int foldedPanelH = 26;
+    constexpr int foldedPlayH = 22;
+    constexpr int foldedToolsY = foldedPanelsY + foldedPanelH + 4;
+    constexpr int foldedExportH = 2 + 28 + 2;
+    constexpr int panelMenuW = 18;
+    constexpr float foldedNameLargest = 13.0f;
+    constexpr float foldedNameSmallest = 9.0f;
+
+    // The header: the picture, the status line and WEBSITE above; each chooser with its caption to its left below.
+    void layOutFoldedHeader (EditorLayout& l, int W)
+    {
+        const auto side = l.side;
+        const int rowA = foldedHeaderY + 2;
+        const int rowB = rowA + foldedRowH + 2;
+        l.headerFrame = { side, foldedHeaderY, W - side - 10, foldedHeaderH };
+
+        l.banner = { side + 8, rowA, foldedRowH * bannerPixelsW / bannerPixelsH, foldedRowH };
+        l.website = { W - 102, rowA, 84, foldedRowH };
+        l.status = { l.banner.getRight() + 12, rowA, l.website.getX() - 8 - l.banner.getRight() - 12, foldedRowH };
+
+        const juce::Font captionFont (9.0f);
+        int x = side + 8;
+        const auto place = [&] (const char* caption, int width) -> Rect
+        {
+            const int captionW = (int) std::ceil (captionFont.getStringWidthFloat (caption)) + 2;
+            add (l, caption, { x, rowB, captionW, foldedRowH }, 9.0f, Role::caption, -1, juce::Justification::centredLeft);
+            const Rect control { x + captionW + 4, rowB, width, foldedRowH };
+            x = control.getRight() + 10;
+            return control;
+        };
+        l.keyBox = place ("KEY", 54);
+        l.modeBox = place ("SCALE", 128);   // "Harmonic Minor" fits
+        l.styleBox = place ("STYLE", 150);
+        l.barsSlider = place ("LENGTH", barsTextBoxW + 72);
+    }
+
+    // Each panel one line: its name, PLAY and the menu button at its right.
+    void layOutFoldedPanels (EditorLayout& l)
+    {
+        l.compactPanels = true;
+        const int playW = compactPlayWidth();
+
+        for (int i = 0; i < numParts; ++i)
+        {
+            const auto k = (size_t) i;
+            const int px = l.side + (l.panelW + 8) * i;
+            const int py = foldedPanelsY;
+            const int rowY = py + (foldedPanelH - foldedPlayH) / 2;
+
+            l.panels[k] = { px, py, l.panelW, foldedPanelH };
+            l.panelMenus[k] = { px + l.panelW - 4 - panelMenuW, rowY, panelMenuW, foldedPlayH };
+            l.playButtons[k] = { l.panelMenus[k].getX() - 3 - playW, rowY, playW, foldedPlayH };
+
+            // The name as large as the room left of PLAY allows.
+            const auto name = panelNameOf (allParts[k]);
+            const int nameW = l.playButtons[k].getX() - 3 - (px + 8);
+            auto height = foldedNameLargest;
+            while (height > foldedNameSmallest && juce::Font (height).getStringWidthFloat (name) + 1.0f > (float) nameW)
+                height -= 0.5f;
+            add (l, name, { px + 8, py, nameW, foldedPanelH }, height, Role::panelName, i, juce::Justification::centredLeft);
+        }
+    }
+
+    // One row: the drag buttons, then DRAG ALL and SAVE, left of the window's resize corner.
+    void layOutFoldedExport (EditorLayout& l, int W, int H)
+    {
+        l.exportStrip = { l.side, H - 4 - foldedExportH, W - l.side - 10, foldedExportH };
+        const int y = l.exportStrip.getY() + 2;
+        const int right = W - resizeCorner - 2;
+        l.save = { right - saveW, y, saveW, 28 };
+        l.dragAll = { l.save.getX() - 6 - dragAllW, y, dragAllW, 28 };
+
+        const int left = l.side + 8;
+        const int dragW = (l.dragAll.getX() - 6 - left - (numParts - 1) * 6) / numParts;
+        for (int k = 0; k < numParts; ++k)
+            l.dragButtons[(size_t) k] = { left + k * (dragW + 6), y, dragW, 28 };
+    }
+
+    EditorLayout computeFoldedLayout (EditorLayout l, int W, int H, int numRolls)
+    {
+        layOutSideStrip (l, W, H);
+        layOutFoldedHeader (l, W);
+        layOutFoldedPanels (l);
+        layOutTools (l, W, foldedToolsY, foldedToolsRows);
+        layOutFoldedExport (l, W, H);
+
+        const int pY = l.toolsStrip.getBottom() + 4;
+        l.pianoRollPanel = { l.side, pY, W - l.side - 10, l.exportStrip.getY() - 4 - pY };
+        layOutRolls (l, l.pianoRollPanel.reduced (8, 2), numRolls);
+        return l;
+    }
 }
 
 juce::String panelNameOf (Part part)
@@ -401,19 +546,28 @@ EditorLayout computeEditorLayout (int width, int height, int numRolls)
     EditorLayout l;
     const int W = width;
 
-    l.side = W >= sideStripMinimumWidth ? 114 : 10;
+    l.folded = height < foldedBelowHeight;
+    l.side = W >= (l.folded ? foldedSideStripMinimumWidth : sideStripMinimumWidth) ? 114 : 10;
     l.contentW = W - l.side;
     l.cols = numParts;
     l.rows = 1;
     l.panelW = (W - 8 * l.cols - l.side - 2) / l.cols;
+
+    if (l.folded)
+    {
+        l.panelH = foldedPanelH;
+        l.rowsH = foldedPanelH + 4;
+        return computeFoldedLayout (l, W, height, numRolls);
+    }
+
     l.panelH = l.contentW < 650 ? 94 : 100;
     l.rowsH = (l.panelH + 8) * l.rows;
 
     layOutSideStrip (l, W, height);
     layOutHeader (l, W);
     layOutPanels (l);
-    layOutTools (l, W);
-    layOutRolls (l, W, height, numRolls);
+    layOutTools (l, W, l.rowsH + 108, fullToolsRows);
+    layOutRollPanel (l, W, height, numRolls);
     layOutExport (l, W, height);
     return l;
 }

@@ -26,8 +26,15 @@ struct PaintedText
 // are (x, y, width, height). The header has two bands: the picture, the status
 // line (and, between 900 and 1031 pixels, WEBSITE) on top; the captions and
 // choosers below. Each strip keeps its title above its controls.
+//
+// Windows lower than 900 pixels are folded, so that the piano rolls keep most of
+// the height: each part panel is one line (its name, PLAY and a menu button whose
+// menu holds the sound, volume, LOCK and IMPORT), the header's captions stand left
+// of their choosers, the strips lose their titles, the export strip is one row,
+// and the left strip's picture shows only from 1000 pixels across.
 struct EditorLayout
 {
+    bool folded = false;
     // Quantities the painted frames share with the controls.
     int side = 0;       // x where everything but the left strip starts
     int contentW = 0;   // width right of the left strip
@@ -47,8 +54,10 @@ struct EditorLayout
     bool subtitleShown = false;
     juce::Rectangle<int> subtitle, status, keyBox, modeBox, styleBox, barsSlider, website;
 
-    // Part panels, one per part in allParts' order, in one row.
-    std::array<juce::Rectangle<int>, numParts> panels, soundBoxes, volumeSliders, playButtons;
+    // Part panels, one per part in allParts' order, in one row. Folded panels have
+    // no sound box, volume slider, LOCK or IMPORT (their rectangles are empty): their
+    // menu buttons open a menu of them.
+    std::array<juce::Rectangle<int>, numParts> panels, soundBoxes, volumeSliders, playButtons, panelMenus;
     // LOCK and IMPORT, small, on the name's row right of the name; in compact panels on a
     // row of their own under the name.
     std::array<juce::Rectangle<int>, numParts> lockButtons, importButtons;
@@ -76,7 +85,8 @@ struct EditorLayout
     // Piano rolls: the first numRolls cells hold the shown rolls in part order, each
     // cell the roll above and its velocity lane below, as wide as the roll. One roll
     // fills the area, two share it side by side, three and four a grid of two by two,
-    // five two above and three below.
+    // five two above and three below. The lower row, where the drums go, is never
+    // too low for their lanes to be read where the window allows it.
     int numRolls = 0;
     std::array<juce::Rectangle<int>, numParts> rollCells;
     std::array<juce::Rectangle<int>, numParts> rolls, velocityLanes;
@@ -92,6 +102,9 @@ struct EditorLayout
 
 // A part's name as its panel, PLAY and DRAG buttons write it: "CHORDS".
 juce::String panelNameOf (Part part);
+
+// The lowest height a drums roll's lane gets, where the window allows it.
+constexpr int smallestDrumLaneHeight = 9;
 
 // The layout of a window of width x height showing numRolls piano rolls (clamped to 0..numParts).
 EditorLayout computeEditorLayout (int width, int height, int numRolls);

@@ -118,7 +118,8 @@ namespace
         const auto& panel = l.pianoRollPanel;
         roundedFill (g, panel, 12.0f, withAlpha (Theme::panel, 0.98f));
         roundedOutline (g, panel, 12.0f, 1.0f, withAlpha (Theme::cyan, 0.22f));
-        roundedFill (g, { panel.getX() + 10, panel.getY() + 31, 74, 2 }, 1.0f, withAlpha (Theme::cyan, 0.75f));   // under "PIANO ROLL"
+        if (! l.folded)
+            roundedFill (g, { panel.getX() + 10, panel.getY() + 31, 74, 2 }, 1.0f, withAlpha (Theme::cyan, 0.75f));   // under "PIANO ROLL"
 
         roundedFill (g, l.exportStrip, 12.0f, withAlpha (stripFill, 0.94f));
         roundedOutline (g, l.exportStrip, 12.0f, 1.0f, withAlpha (Theme::amber, 0.18f));

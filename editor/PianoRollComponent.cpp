@@ -330,7 +330,7 @@ juce::Rectangle<float> PianoRollComponent::noteBounds (size_t index) const
 juce::Rectangle<float> PianoRollComponent::titleArea() const
 {
     const auto width = juce::Font (titleFontHeight).getStringWidthFloat (title) + 2.0f;
-    return { 6.0f, (float) getHeight() - bottomMargin + 5.0f, width, titleFontHeight + 3.0f };
+    return { 4.0f, 2.0f, width, titleFontHeight + 3.0f };
 }
 
 //==============================================================================

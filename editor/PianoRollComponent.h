@@ -12,7 +12,7 @@
 #include <vector>
 
 // One part's notes on a pitch-by-time grid over `bars` bars, with the chords'
-// names along the top, the part's name below the grid, the preview's play head,
+// names along the top, the part's name at the top left, the preview's play head,
 // mouse selection and, where the owner takes edits, editing as in a host's piano roll.
 //
 // Selection: a click selects a note (in chord mode a whole chord: every note with the
@@ -120,7 +120,7 @@ public:
     // Where label i's name is written (squeezed to as little as 60 % of its width where its
     // column is narrow), empty where its column is too narrow even so.
     juce::Rectangle<float> chordLabelArea (size_t index) const;
-    // Where the part's name is written: below the grid, at its left.
+    // Where the part's name is written: above the strip of row names, left of the chord names.
     juce::Rectangle<float> titleArea() const;
 
     // The names in the strip left of the grid, as painted: an octave's name beside its C's
@@ -194,6 +194,11 @@ public:
     // The key bindings, for the roll's tooltip.
     static const char* const keyHelp;
 
+    // The strip above the grid (the chord names, and left of them the part's name) and the
+    // edge below it: the grid is the roll's height less both.
+    static constexpr int topMargin = 18;
+    static constexpr int bottomMargin = 3;
+
 private:
     struct Grid
     {
@@ -214,9 +219,7 @@ private:
     enum class Gesture { none, rectangle, move, resize, velocity };
 
     static constexpr float leftMargin = 44.0f;   // a keyboard's strip; the lanes' fits their names
-    static constexpr float topMargin = 18.0f;
     static constexpr float rightMargin = 8.0f;
-    static constexpr float bottomMargin = 22.0f;
     static constexpr int dragThreshold = 4;
 
     Grid grid() const;

@@ -74,6 +74,7 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
     setUpPartControls();
     setUpTools();
     setUpLockAndImport();
+    setUpPanelMenus();
     setUpHostSwitches();
     setUpVoicing();
 
@@ -368,6 +369,12 @@ void SorvelAudioProcessorEditor::resized()
         playButtons[i].setBounds (layout.playButtons[i]);
         lockButtons[i].setBounds (layout.lockButtons[i]);
         importButtons[i].setBounds (layout.importButtons[i]);
+        panelMenuButtons[i].setBounds (layout.panelMenus[i]);
+
+        // Folded panels keep only PLAY and the menu button of their controls.
+        for (auto* unfolded : std::initializer_list<juce::Component*> { &soundBoxes[i], &volumeSliders[i], &lockButtons[i], &importButtons[i] })
+            unfolded->setVisible (! layout.folded);
+        panelMenuButtons[i].setVisible (layout.folded);
         dragButtons[i].setBounds (layout.dragButtons[i]);
     }
 

@@ -118,6 +118,13 @@ private:
     void showHostSwitches();
     void followCapture();
 
+    // Folded part panels (EditorPanelMenus.cpp): each panel's menu button opens a menu of
+    // what the panel no longer shows, its preview sound and volume, LOCK and IMPORT.
+    enum PanelMenuItem { panelMenuLock = 1, panelMenuImport, panelMenuFirstSound = 100 };
+    void setUpPanelMenus();
+    juce::PopupMenu panelMenu (Part part);
+    void panelMenuChosen (Part part, int itemId);
+
     // VOICING and VOICE (EditorVoicing.cpp): how chords are voiced, and voicing the current ones.
     void setUpVoicing();
     void voiceClicked();
@@ -211,6 +218,12 @@ private:
 
     std::array<juce::TextButton, numParts> lockButtons;     // toggles: the part is kept by GENERATE ALL
     std::array<juce::TextButton, numParts> importButtons;
+    // Shown on folded panels only, in the part's accent.
+    std::array<juce::ArrowButton, numParts> panelMenuButtons { juce::ArrowButton { "CHORDS MENU", 0.25f, juce::Colours::white },
+                                                               juce::ArrowButton { "MELODY MENU", 0.25f, juce::Colours::white },
+                                                               juce::ArrowButton { "BASS MENU", 0.25f, juce::Colours::white },
+                                                               juce::ArrowButton { "ARP MENU", 0.25f, juce::Colours::white },
+                                                               juce::ArrowButton { "DRUMS MENU", 0.25f, juce::Colours::white } };
 
     std::array<MidiDragButton, numParts> dragButtons;
     MidiDragButton dragAllButton { "DRAG ALL" };
@@ -274,6 +287,14 @@ private:
         [] (juce::PopupMenu menu, std::function<void (int)> chosen)
         {
             menu.showMenuAsync (juce::PopupMenu::Options().withMousePosition(), std::move (chosen));
+        };
+
+    // Shows a folded panel's menu under its button and calls back with the chosen item's ID,
+    // 0 when the user dismisses it; the call returns at once. Tests put a scripted choice in its place.
+    std::function<void (juce::PopupMenu menu, juce::Component& button, std::function<void (int)> chosen)> showPanelMenu =
+        [] (juce::PopupMenu menu, juce::Component& button, std::function<void (int)> chosen)
+        {
+            menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&button), std::move (chosen));
         };
 
     // Shows the part panels' tooltips.

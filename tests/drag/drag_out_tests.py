@@ -202,7 +202,7 @@ class StandaloneDragOut(VirtualScreen):
     the DRAG buttons where the editor's layout puts them at its initial 850 x 600."""
 
     EDITOR_SIZE = (850, 600)
-    BUTTONS = {"DRAG MELODY": (331, 575), "DRAG ALL": (712, 547)}   # centres within the editor
+    BUTTONS = {"DRAG MELODY": (208, 580), "DRAG ALL": (712, 580)}   # centres within the editor, on the folded export row
 
     @classmethod
     def setUpClass(cls):

@@ -404,7 +404,7 @@ TEST_F (EditorTest, PlayButtonsSelectTheirPartAndToggleStop)
     // Compact panels (the initial size) name the part above the button; wider ones on it.
     EXPECT_EQ (Access::play (e(), bass).getButtonText(), "STOP");
     EXPECT_EQ (Access::play (e(), chords).getButtonText(), "PLAY");
-    e().setSize (1100, 800);
+    e().setSize (1100, 900);
     EXPECT_EQ (Access::play (e(), bass).getButtonText(), "STOP BASS");
     EXPECT_EQ (Access::play (e(), chords).getButtonText(), "PLAY CHORDS");
 

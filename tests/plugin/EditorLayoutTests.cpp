@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <tuple>
 #include <typeinfo>
 
 namespace
@@ -12,9 +15,11 @@ namespace
     using Access = EditorTestAccess;
 }
 
-TEST (EditorLayout, MatchesTheReferenceRectanglesAtTheInitialSize)
+// A window as wide as the initial one and tall enough not to fold.
+TEST (EditorLayout, MatchesTheReferenceRectanglesOfAnUnfoldedWindow)
 {
-    const auto l = computeEditorLayout (850, 600, 1);
+    const auto l = computeEditorLayout (850, 900, 1);
+    EXPECT_FALSE (l.folded);
 
     EXPECT_EQ (l.side, 114);
     EXPECT_EQ (l.contentW, 736);
@@ -34,13 +39,13 @@ TEST (EditorLayout, MatchesTheReferenceRectanglesAtTheInitialSize)
     EXPECT_EQ (l.generateAll, Rect (124, 241, 150, 24));
     EXPECT_EQ (l.loop, Rect (124, 269, 68, 24));
     EXPECT_EQ (l.feel, Rect (200, 269, 74, 24));   // beside LOOP, ending under GENERATE ALL's right edge
-    EXPECT_EQ (l.pianoRollPanel, Rect (114, 302, 726, 224));
-    EXPECT_EQ (l.rollCells[0], Rect (122, 340, 718, 186));
+    EXPECT_EQ (l.pianoRollPanel, Rect (114, 302, 726, 524));
+    EXPECT_EQ (l.rollCells[0], Rect (122, 340, 718, 486));
 
     // The export row ends left of the window's resize corner.
     const int dragXs[] = { 122, 264, 406, 548, 690 };
     for (int k = 0; k < numParts; ++k)
-        EXPECT_EQ (l.dragButtons[(size_t) k], Rect (dragXs[k], 561, 136, 28)) << k;
+        EXPECT_EQ (l.dragButtons[(size_t) k], Rect (dragXs[k], 861, 136, 28)) << k;
 
     EXPECT_EQ (l.banner, Rect (122, 14, 124, 34));
     EXPECT_EQ (l.status, Rect (262, 18, 570, 24));
@@ -54,38 +59,43 @@ TEST (EditorLayout, MatchesTheReferenceRectanglesAtTheInitialSize)
 
 TEST (EditorLayout, SplitsThePianoRollAreaForTwoAndThreeRolls)
 {
-    const auto two = computeEditorLayout (850, 600, 2);
-    EXPECT_EQ (two.rollCells[0], Rect (122, 340, 356, 186));
-    EXPECT_EQ (two.rollCells[1], Rect (484, 340, 356, 186));
+    const auto two = computeEditorLayout (850, 900, 2);
+    EXPECT_EQ (two.rollCells[0], Rect (122, 340, 356, 486));
+    EXPECT_EQ (two.rollCells[1], Rect (484, 340, 356, 486));
 
-    const auto three = computeEditorLayout (850, 600, 3);
-    EXPECT_EQ (three.rollCells[0], Rect (122, 340, 356, 90));
-    EXPECT_EQ (three.rollCells[1], Rect (484, 340, 356, 90));
-    EXPECT_EQ (three.rollCells[2], Rect (122, 436, 356, 90));
+    const auto three = computeEditorLayout (850, 900, 3);
+    EXPECT_EQ (three.rollCells[0], Rect (122, 340, 356, 240));
+    EXPECT_EQ (three.rollCells[1], Rect (484, 340, 356, 240));
+    EXPECT_EQ (three.rollCells[2], Rect (122, 586, 356, 240));
 
-    const auto four = computeEditorLayout (850, 600, 4);
-    EXPECT_EQ (four.rollCells[3], Rect (484, 436, 356, 90));
+    const auto four = computeEditorLayout (850, 900, 4);
+    EXPECT_EQ (four.rollCells[3], Rect (484, 586, 356, 240));
 
     // Five: two above as in the grid of four, three below.
-    const auto five = computeEditorLayout (850, 600, 5);
-    EXPECT_EQ (five.rollCells[1], Rect (484, 340, 356, 90));
-    EXPECT_EQ (five.rollCells[2], Rect (122, 436, 235, 90));
-    EXPECT_EQ (five.rollCells[4], Rect (604, 436, 235, 90));
+    const auto five = computeEditorLayout (850, 900, 5);
+    EXPECT_EQ (five.rollCells[1], Rect (484, 340, 356, 240));
+    EXPECT_EQ (five.rollCells[2], Rect (122, 586, 235, 240));
+    EXPECT_EQ (five.rollCells[4], Rect (604, 586, 235, 240));
+
+    // Where the rows are low, the lower one, where the drums go, takes what their lanes need.
+    const auto low = computeEditorLayout (700, 500, 5);
+    EXPECT_GT (low.rollCells[4].getHeight(), low.rollCells[0].getHeight());
+    EXPECT_EQ (low.rollCells[4].getBottom(), low.rollCells[1].getBottom() + 6 + low.rollCells[4].getHeight());
 }
 
 TEST (EditorLayout, EdgeSizes)
 {
     struct Case { int w, h, side, keyX, panelW; bool compact; Rect oneRoll; };
     const Case cases[] = {
-        { 700,  500,  10,  18,  129, true,  Rect (18, 340, 672, 86) },     // minimum
-        { 779,  600,  10,  18,  145, true,  Rect (18, 340, 751, 186) },    // no left strip yet
-        { 780,  600,  114, 122, 124, true,  Rect (122, 340, 648, 186) },   // left strip
-        { 899,  600,  114, 122, 148, true,  Rect (122, 340, 767, 186) },
-        { 900,  600,  114, 325, 148, true,  Rect (122, 340, 768, 186) },   // the wide row, ending inside the header
-        { 935,  600,  114, 360, 155, true,  Rect (122, 340, 803, 186) },
-        { 936,  600,  114, 361, 156, false, Rect (122, 340, 804, 186) },   // name, LOCK and IMPORT on one row
-        { 954,  600,  114, 379, 159, false, Rect (122, 340, 822, 186) },
-        { 1023, 600,  114, 432, 173, false, Rect (122, 340, 891, 186) },   // key at side + 318 from here on
+        { 700,  900,  10,  18,  129, true,  Rect (18, 340, 672, 486) },    // narrowest unfolded
+        { 779,  900,  10,  18,  145, true,  Rect (18, 340, 751, 486) },    // no left strip yet
+        { 780,  900,  114, 122, 124, true,  Rect (122, 340, 648, 486) },   // left strip
+        { 899,  900,  114, 122, 148, true,  Rect (122, 340, 767, 486) },
+        { 900,  900,  114, 325, 148, true,  Rect (122, 340, 768, 486) },   // the wide row, ending inside the header
+        { 935,  900,  114, 360, 155, true,  Rect (122, 340, 803, 486) },
+        { 936,  900,  114, 361, 156, false, Rect (122, 340, 804, 486) },   // name, LOCK and IMPORT on one row
+        { 954,  900,  114, 379, 159, false, Rect (122, 340, 822, 486) },
+        { 1023, 900,  114, 432, 173, false, Rect (122, 340, 891, 486) },   // key at side + 318 from here on
         { 1600, 1200, 114, 432, 288, false, Rect (122, 340, 1468, 786) },  // maximum
     };
 
@@ -129,7 +139,7 @@ TEST (EditorLayout, WideChooserRowNeverCoversTheWebsiteButton)
 
     for (const auto& c : cases)
     {
-        const auto l = computeEditorLayout (c.w, 600, 1);
+        const auto l = computeEditorLayout (c.w, 900, 1);
         EXPECT_EQ (l.barsSlider, c.bars) << c.w;
         EXPECT_EQ (l.website, c.website) << c.w;
         EXPECT_EQ (l.status.getRight(), c.statusRight) << c.w;
@@ -140,23 +150,33 @@ TEST (EditorLayout, TheEditorPlacesItsChildrenByTheLayout)
 {
     SorvelAudioProcessor processor;
     SorvelAudioProcessorEditor editor (processor);
-    editor.setSize (954, 700);
-    const auto l = computeEditorLayout (954, 700, 1);
 
-    EXPECT_EQ (Access::keyBox (editor).getBounds(), l.keyBox);
-    EXPECT_EQ (Access::status (editor).getBounds(), l.status);
-    EXPECT_EQ (Access::play (editor, 3).getBounds(), l.playButtons[3]);
-    EXPECT_EQ (Access::partSelect (editor, 2).getBounds(), l.panels[2]);
-    EXPECT_EQ (Access::drag (editor, 1).getBounds(), l.dragButtons[1]);
-    EXPECT_EQ (Access::dragAll (editor).getBounds(), l.dragAll);
-    EXPECT_EQ (Access::save (editor).getBounds(), l.save);
-    EXPECT_EQ (Access::historyBox (editor).getBounds(), l.history);
-    EXPECT_EQ (Access::feel (editor).getBounds(), l.feel);
-    EXPECT_EQ (Access::roll (editor, 0).getBounds(), l.rolls[0]);
-    EXPECT_EQ (Access::velocityLane (editor, 0).getBounds(), l.velocityLanes[0]);
-    EXPECT_EQ (Access::hostSync (editor).getBounds(), l.hostSync);
-    EXPECT_EQ (Access::midiOut (editor).getBounds(), l.midiOut);
-    EXPECT_EQ (Access::capture (editor).getBounds(), l.capture);
+    for (auto [w, h] : { std::pair { 954, 700 }, std::pair { 954, 900 } })
+    {
+        editor.setSize (w, h);
+        const auto l = computeEditorLayout (w, h, 1);
+        SCOPED_TRACE (h);
+
+        EXPECT_EQ (Access::keyBox (editor).getBounds(), l.keyBox);
+        EXPECT_EQ (Access::status (editor).getBounds(), l.status);
+        EXPECT_EQ (Access::play (editor, 3).getBounds(), l.playButtons[3]);
+        EXPECT_EQ (Access::partSelect (editor, 2).getBounds(), l.panels[2]);
+        EXPECT_EQ (Access::drag (editor, 1).getBounds(), l.dragButtons[1]);
+        EXPECT_EQ (Access::dragAll (editor).getBounds(), l.dragAll);
+        EXPECT_EQ (Access::save (editor).getBounds(), l.save);
+        EXPECT_EQ (Access::historyBox (editor).getBounds(), l.history);
+        EXPECT_EQ (Access::feel (editor).getBounds(), l.feel);
+        EXPECT_EQ (Access::roll (editor, 0).getBounds(), l.rolls[0]);
+        EXPECT_EQ (Access::velocityLane (editor, 0).getBounds(), l.velocityLanes[0]);
+        EXPECT_EQ (Access::hostSync (editor).getBounds(), l.hostSync);
+        EXPECT_EQ (Access::midiOut (editor).getBounds(), l.midiOut);
+        EXPECT_EQ (Access::capture (editor).getBounds(), l.capture);
+
+        // Folded panels show their menu buttons in place of the sound, volume, LOCK and IMPORT.
+        EXPECT_EQ (Access::panelMenuButton (editor, 2).getBounds(), l.panelMenus[2]);
+        EXPECT_EQ (Access::panelMenuButton (editor, 2).isVisible(), l.folded);
+        EXPECT_EQ (Access::lock (editor, 2).isVisible(), ! l.folded);
+    }
 }
 
 // HOST SYNC and MIDI OUT end the tools strip's caption row, above its two rows of
@@ -164,11 +184,11 @@ TEST (EditorLayout, TheEditorPlacesItsChildrenByTheLayout)
 // has room for it, and otherwise stands before HOST SYNC.
 TEST (EditorLayout, HostSwitchesEndTheToolsCaptionRowAndCaptureSitsOnTheChordsPanelWhereItFits)
 {
-    for (auto [w, onPanel] : { std::pair { 700, false }, { 779, false }, { 780, false }, { 850, false },
-                               { 1190, false }, { 1191, true }, { 1600, true } })
+    for (auto [w, h, onPanel] : { std::tuple { 700, 900, false }, { 779, 900, false }, { 780, 900, false }, { 850, 900, false },
+                                  { 1190, 900, false }, { 1191, 900, true }, { 1600, 900, true }, { 1600, 600, false } })
     {
-        const auto l = computeEditorLayout (w, 600, 1);
-        SCOPED_TRACE (w);
+        const auto l = computeEditorLayout (w, h, 1);
+        SCOPED_TRACE (juce::String (w) + " x " + juce::String (h));
         EXPECT_EQ (l.captureOnPanel, onPanel);
 
         EXPECT_EQ (l.midiOut.getRight(), l.toolsStrip.getRight() - 8);
@@ -201,9 +221,10 @@ TEST (EditorLayout, TheSubtitleShowsOnlyWhereTheChoosersLeaveItRoom)
     SorvelAudioProcessor processor;
     SorvelAudioProcessorEditor editor (processor);
 
-    for (auto [width, shown] : { std::pair { 700, false }, { 850, false }, { 899, false }, { 900, true }, { 1600, true } })
+    for (auto [width, height, shown] : { std::tuple { 700, 900, false }, { 850, 900, false }, { 899, 900, false },
+                                         { 900, 900, true }, { 1600, 900, true }, { 1600, 899, false } })
     {
-        editor.setSize (width, 600);
+        editor.setSize (width, height);
         EXPECT_EQ (Access::subtitle (editor).isVisible(), shown) << width;
         if (shown)
         {
@@ -342,11 +363,41 @@ TEST (EditorLayout, NothingOverlapsAndEveryTextFitsAtAnySize)
 
         for (auto w : widths)
         {
-            for (int h = 500; h <= 1200; h += 100)
+            for (int h = 500; h <= 1200; h += 50)
             {
                 editor.setSize (w, h);
                 const auto where = juce::String (w) + " x " + juce::String (h);
                 const auto boxes = placedBoxes (editor);
+
+                // Every control shows, but for what a folded panel keeps in its menu (whose button then shows)
+                // and the menu buttons of unfolded panels.
+                const auto folded = computeEditorLayout (w, h, 1).folded;
+                for (int i = 0; i < numParts; ++i)
+                {
+                    for (auto* inMenu : std::initializer_list<juce::Component*> { &Access::sound (editor, i), &Access::volume (editor, i),
+                                                                                 &Access::lock (editor, i), &Access::import (editor, i) })
+                        EXPECT_EQ (inMenu->isVisible(), ! folded) << where;
+                    EXPECT_EQ (Access::panelMenuButton (editor, i).isVisible(), folded) << where;
+                }
+                for (auto* child : editor.getChildren())
+                {
+                    const auto isControl = dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr
+                                        || dynamic_cast<juce::Slider*> (child) != nullptr;
+                    bool foldable = false;
+                    for (int i = 0; i < numParts; ++i)
+                        for (auto* c : std::initializer_list<juce::Component*> { &Access::sound (editor, i), &Access::volume (editor, i), &Access::lock (editor, i),
+                                                                                &Access::import (editor, i), &Access::panelMenuButton (editor, i) })
+                            foldable = foldable || c == child;
+                    if (isControl && ! foldable)
+                        EXPECT_TRUE (child->isVisible()) << where << ": " << child->getName();
+                }
+
+                // Every control big enough to hit: as high as the panels' LOCK and IMPORT, and at least as wide.
+                for (auto* child : editor.getChildren())
+                    if (child->isVisible() && (dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr
+                                               || dynamic_cast<juce::Slider*> (child) != nullptr))
+                        EXPECT_TRUE (child->getHeight() >= 17 && child->getWidth() >= 17) << where << ": " << child->getName()
+                                                                                           << " " << child->getBounds().toString();
 
                 for (size_t a = 0; a < boxes.size(); ++a)
                 {
@@ -395,7 +446,7 @@ TEST (EditorLayout, NothingOverlapsAndEveryTextFitsAtAnySize)
     }
 }
 
-// The part's name is written below the grid, out of the chord names' row, so the first
+// The part's name is written left of the chord names' row, above the row names, so the first
 // chord's name shows at every size, in one roll and in five, squeezed where its bar is narrow.
 TEST (EditorLayout, TheFirstChordsNameShowsAtEverySize)
 {
@@ -469,12 +520,25 @@ TEST (EditorLayout, ToolControlsShowTheirTextsWholeFromTheMinimumSize)
     EXPECT_LE (font.getStringWidthFloat ("30. Generate Current") + 40.0f, (float) history.getWidth());
 }
 
+// Folded, the export strip is one row: the drag buttons, then DRAG ALL and SAVE.
 TEST (EditorLayout, DragAllAndSaveSitInTheExportStripRightOfItsCaption)
 {
     for (int w = 700; w <= 1600; w += 50)
         for (int h = 500; h <= 1200; h += 100)
         {
             const auto l = computeEditorLayout (w, h, numParts);
+            if (l.folded)
+            {
+                for (const auto& r : { l.dragAll, l.save })
+                {
+                    EXPECT_TRUE (l.exportStrip.contains (r)) << w << " x " << h << ": " << r.toString();
+                    EXPECT_EQ (r.getY(), l.dragButtons[0].getY());
+                    EXPECT_GT (r.getX(), l.dragButtons[numParts - 1].getRight());
+                }
+                EXPECT_LT (l.dragAll.getRight(), l.save.getX());
+                continue;
+            }
+
             const Rect strip (l.side, h - 66, w - l.side - 10, 66);
             const Rect caption (l.side + 8, h - 60, 110, 12);
 
@@ -487,4 +551,159 @@ TEST (EditorLayout, DragAllAndSaveSitInTheExportStripRightOfItsCaption)
             }
             EXPECT_LT (l.dragAll.getRight(), l.save.getX());
         }
+}
+
+namespace
+{
+    // The rows a roll shows notes in, from the top of its highest row to the bottom of its
+    // lowest, in the editor's coordinates, and how high each row is: as the roll maps pitches.
+    struct NoteRows
+    {
+        juce::Range<float> span;
+        float rowH = 0.0f;
+    };
+
+    NoteRows noteRows (const PianoRollComponent& roll)
+    {
+        const auto range = roll.getPitchRange();
+        const int count = roll.isLaneMode() ? roll.getRows().size() : range.high - range.low + 1;
+        const auto rowH = (roll.yOfPitch (range.low) - roll.yOfPitch (range.high)) / (float) (count - 1);
+        const auto top = (float) roll.getY() + roll.yOfPitch (range.high) - rowH * 0.5f;
+        return { { top, top + rowH * (float) count }, rowH };
+    }
+
+    // How much of the window's height has notes in at least one shown roll.
+    float noteHeight (SorvelAudioProcessorEditor& editor)
+    {
+        std::vector<juce::Range<float>> spans;
+        for (auto i : Access::shownRolls (editor))
+            spans.push_back (noteRows (Access::roll (editor, i)).span);
+        std::sort (spans.begin(), spans.end(), [] (auto a, auto b) { return a.getStart() < b.getStart(); });
+
+        float total = 0.0f, covered = -1.0e6f;
+        for (const auto& span : spans)
+        {
+            total += std::max (0.0f, span.getEnd() - std::max (covered, span.getStart()));
+            covered = std::max (covered, span.getEnd());
+        }
+        return total;
+    }
+}
+
+// At every size, with any number of rolls shown, the rolls' notes take at least two
+// fifths of the window's height and the drums' lanes are at least 9 pixels high.
+TEST (EditorLayout, TheRollsNotesTakeTwoFifthsOfTheHeightAtEverySize)
+{
+    SorvelAudioProcessor processor;
+    SorvelAudioProcessorEditor editor (processor);
+    click (Access::generateAll (editor));
+    const auto drums = partIndex (Part::Drums);
+
+    const std::vector<std::vector<int>> arrangements { { 0 }, { drums }, { 0, drums }, { 0, 1, drums }, { 0, 1, 2, drums }, { 0, 1, 2, 3, drums } };
+    float smallestShare = 1.0f, smallestLane = 1.0e6f;
+    juce::String whereShare, whereLane;
+
+    for (const auto& shown : arrangements)
+    {
+        click (Access::partSelect (editor, shown.front()));
+        for (size_t k = 1; k < shown.size(); ++k)
+            click (Access::partSelect (editor, shown[k]), juce::ModifierKeys::ctrlModifier);
+        ASSERT_EQ (Access::shownRolls (editor), shown);
+        ASSERT_TRUE (Access::roll (editor, drums).isLaneMode());
+
+        for (int w = 700; w <= 1600; w += 50)
+            for (int h = 500; h <= 1200; h += 50)
+            {
+                editor.setSize (w, h);
+                const auto where = juce::String (w) + " x " + juce::String (h) + ", " + juce::String ((int) shown.size()) + " rolls";
+
+                const auto share = noteHeight (editor) / (float) h;
+                if (share < smallestShare)
+                    std::tie (smallestShare, whereShare) = std::tuple (share, where);
+
+                if (shown.back() == drums)
+                {
+                    const auto lane = noteRows (Access::roll (editor, drums)).rowH;
+                    if (lane < smallestLane)
+                        std::tie (smallestLane, whereLane) = std::tuple (lane, where);
+                }
+            }
+    }
+
+    EXPECT_GE (smallestShare, 0.4f) << whereShare;
+    EXPECT_GE (smallestLane, 9.0f) << whereLane;
+    ::testing::Test::RecordProperty ("smallestNoteShare", (juce::String (smallestShare, 3) + " at " + whereShare).toStdString());
+    ::testing::Test::RecordProperty ("smallestDrumLane", (juce::String (smallestLane, 2) + " at " + whereLane).toStdString());
+}
+
+// A folded panel's menu reaches everything the panel no longer shows: the sound, the
+// volume, LOCK and IMPORT, each doing what the panel's own control does.
+TEST (EditorLayout, AFoldedPanelsMenuReachesItsSoundVolumeLockAndImport)
+{
+    SorvelAudioProcessor processor;
+    SorvelAudioProcessorEditor editor (processor);
+    editor.setSize (700, 500);
+
+    juce::PopupMenu shown;
+    std::function<void (int)> pick;
+    Access::setPanelMenu (editor, [&] (juce::PopupMenu menu, juce::Component&, std::function<void (int)> chosen)
+    {
+        shown = std::move (menu);
+        pick = std::move (chosen);
+    });
+    std::vector<Part> imported;
+    Access::setMidiFileChooser (editor, [&] (Part part, auto) { imported.push_back (part); });
+
+    const auto bass = partIndex (Part::Bass);
+    const auto kind = TrackKind::Bass;
+    auto& button = Access::panelMenuButton (editor, bass);
+    ASSERT_TRUE (button.isVisible());
+    EXPECT_TRUE (computeEditorLayout (700, 500, 1).panels[(size_t) bass].contains (button.getBounds()));
+    for (auto* hidden : std::initializer_list<juce::Component*> { &Access::lock (editor, bass), &Access::import (editor, bass) })
+        EXPECT_FALSE (hidden->isVisible());
+
+    // The menu's items by their texts; the volume by its slider.
+    const auto openMenu = [&]
+    {
+        click (button);
+        std::map<juce::String, const juce::PopupMenu::Item*> items;
+        for (juce::PopupMenu::MenuItemIterator it (shown, true); it.next();)
+            items[it.getItem().text] = &it.getItem();
+        return items;
+    };
+
+    auto items = openMenu();
+    ASSERT_TRUE (items.count ("LOCK") && items.count ("IMPORT..."));
+    EXPECT_FALSE (items["LOCK"]->isTicked);
+    pick (items["LOCK"]->itemID);
+    EXPECT_TRUE (processor.isPartLocked (kind));
+    items = openMenu();
+    EXPECT_TRUE (items["LOCK"]->isTicked);
+
+    pick (items["IMPORT..."]->itemID);
+    EXPECT_EQ (imported, std::vector<Part> { Part::Bass });
+
+    const auto sounds = processor.getSoundNames();
+    ASSERT_GE (sounds.size(), 2);
+    ASSERT_TRUE (items.count (sounds[1]));
+    pick (items[sounds[1]]->itemID);
+    EXPECT_EQ (processor.getTrackSound (kind), 1);
+    items = openMenu();
+    EXPECT_TRUE (items[sounds[1]]->isTicked);
+
+    juce::Slider* volume = nullptr;
+    for (juce::PopupMenu::MenuItemIterator it (shown, true); it.next();)
+        if (auto* custom = it.getItem().customComponent.get())
+            for (auto* child : custom->getChildren())
+                volume = volume != nullptr ? volume : dynamic_cast<juce::Slider*> (child);
+    ASSERT_NE (volume, nullptr);
+    volume->setValue (0.3, juce::sendNotificationSync);
+    EXPECT_NEAR (processor.getTrackVolume (kind), 0.3f, 1.0e-6f);
+    EXPECT_NEAR (Access::volume (editor, bass).getValue(), 0.3, 1.0e-9);
+
+    // Unfolded, the panel shows its controls again and the menu button goes.
+    editor.setSize (1100, 900);
+    EXPECT_FALSE (button.isVisible());
+    EXPECT_TRUE (Access::lock (editor, bass).getToggleState());
+    EXPECT_TRUE (Access::lock (editor, bass).isVisible());
 }

@@ -95,20 +95,20 @@ TEST_F (EditorPaintingTest, BuiltInPicturesDecodeAtTheirSizes)
     EXPECT_EQ (Access::side (*editor).getBounds(), juce::Rectangle<int> (288, 845));
 }
 
-TEST_F (EditorPaintingTest, FramesAndStripsLieWhereTheLayoutPutsThemAt850By600)
+TEST_F (EditorPaintingTest, FramesAndStripsLieWhereTheLayoutPutsThemAt850By900)
 {
-    const auto p = paintAt (850, 600);
+    const auto p = paintAt (850, 900);
     const auto bg = [&p] (int x, int y) { return p.background (x, y); };
     const juce::Colour stripFill { 0xff0b1020 };
     const juce::Colour barFill { 0xff0d1425 };
 
     struct Probe { const char* what; int x, y; juce::Colour expected; };
     const Probe probes[] = {
-        // Left strip (6, 8, 96, 584), above and below its picture.
+        // Left strip (6, 8, 96, 884), above and below its picture.
         { "strip left",         8,  30, stripFill },      { "left of strip",      4,  30, bg (4, 30) },
         { "strip right",      100,  30, stripFill },      { "right of strip",   105,  30, bg (105, 30) },
         { "strip top",         50,  10, stripFill },      { "above strip",       50,   5, bg (50, 5) },
-        { "strip bottom",      50, 589, stripFill },      { "below strip",       50, 595, bg (50, 595) },
+        { "strip bottom",      50, 889, stripFill },      { "below strip",       50, 895, bg (50, 895) },
         // Header frame (114, 8, 726, 92).
         { "header left",      116,  50, p.header (116, 50) }, { "left of header",   111,  50, bg (111, 50) },
         { "header right",     838,  50, p.header (838, 50) }, { "right of header",  843,  50, bg (843, 50) },
@@ -119,14 +119,14 @@ TEST_F (EditorPaintingTest, FramesAndStripsLieWhereTheLayoutPutsThemAt850By600)
         { "tools right",      838, 250, over (bg (838, 250), barFill, 0.88f) }, { "right of tools",   843, 250, bg (843, 250) },
         { "tools top",        800, 218, over (bg (800, 218), barFill, 0.88f) }, { "above tools",      800, 213, bg (800, 213) },
         { "tools bottom",     250, 296, over (bg (250, 296), barFill, 0.88f) }, { "below tools",      250, 300, bg (250, 300) },
-        // Piano-roll panel (114, 302, 726, 224).
+        // Piano-roll panel (114, 302, 726, 524).
         { "roll panel left",  116, 400, over (bg (116, 400), Theme::panel, 0.98f) }, { "left of roll panel",  111, 400, bg (111, 400) },
         { "roll panel top",   800, 304, over (bg (800, 304), Theme::panel, 0.98f) }, { "above roll panel",    800, 300, bg (800, 300) },
-        { "roll panel bottom",118, 520, over (bg (118, 520), Theme::panel, 0.98f) }, { "below roll panel",    118, 529, bg (118, 529) },
-        // Export strip (114, 534, 726, 66).
-        { "export left",      117, 545, over (bg (117, 545), barFill, 0.94f) }, { "left of export",   111, 545, bg (111, 545) },
-        { "export top",       400, 537, over (bg (400, 537), barFill, 0.94f) }, { "above export",     400, 531, bg (400, 531) },
-        { "export bottom",    400, 597, over (bg (400, 597), barFill, 0.94f) }, { "right of export",  843, 545, bg (843, 545) },
+        { "roll panel bottom",118, 820, over (bg (118, 820), Theme::panel, 0.98f) }, { "below roll panel",    118, 829, bg (118, 829) },
+        // Export strip (114, 834, 726, 66).
+        { "export left",      117, 845, over (bg (117, 845), barFill, 0.94f) }, { "left of export",   111, 845, bg (111, 845) },
+        { "export top",       400, 837, over (bg (400, 837), barFill, 0.94f) }, { "above export",     400, 831, bg (400, 831) },
+        { "export bottom",    400, 897, over (bg (400, 897), barFill, 0.94f) }, { "right of export",  843, 845, bg (843, 845) },
     };
 
     for (const auto& probe : probes)
@@ -144,7 +144,7 @@ TEST_F (EditorPaintingTest, PicturesAreScaledIntoTheirAreasAndSkippedWhenTheyDoN
 {
     const juce::Colour red { 0xffff0000 }, green { 0xff00ff00 };
     Access::setPictures (*editor, solid (620, 170, red), solid (288, 845, green));
-    auto p = paintAt (850, 600);
+    auto p = paintAt (850, 900);
 
     // The banner scaled down into (122, 14, 124, 34).
     EXPECT_COLOUR_NEAR (p.at (123, 15), red);
@@ -153,35 +153,41 @@ TEST_F (EditorPaintingTest, PicturesAreScaledIntoTheirAreasAndSkippedWhenTheyDoN
     EXPECT_NE (p.at (124, 12), red);
     EXPECT_NE (p.at (124, 49), red);
 
-    // The side picture, 132 x 387 centred in (4, 84, 132, 464) at opacity 0.82, clipped to the strip.
+    // The side picture, 132 x 387 centred in (4, 84, 132, 764) at opacity 0.82, clipped to the strip.
     const auto tinted = over (juce::Colour (0xff0b1020), green, 0.82f);
-    EXPECT_COLOUR_NEAR (p.at (8, 126), tinted);
-    EXPECT_COLOUR_NEAR (p.at (100, 505), tinted);
-    EXPECT_COLOUR_NEAR (p.at (50, 119), juce::Colour (0xff0b1020));
-    EXPECT_COLOUR_NEAR (p.at (50, 514), juce::Colour (0xff0b1020));
+    EXPECT_COLOUR_NEAR (p.at (8, 276), tinted);
+    EXPECT_COLOUR_NEAR (p.at (100, 655), tinted);
+    EXPECT_COLOUR_NEAR (p.at (50, 269), juce::Colour (0xff0b1020));
+    EXPECT_COLOUR_NEAR (p.at (50, 664), juce::Colour (0xff0b1020));
     EXPECT_COLOUR_NEAR (p.at (105, 300), p.background (105, 300));
 
     // A side picture that failed to decode leaves out the whole strip; a banner, only itself.
     Access::setPictures (*editor, {}, {});
-    p = paintAt (850, 600);
-    for (auto [x, y] : { std::pair { 8, 30 }, { 50, 300 }, { 50, 589 } })
+    p = paintAt (850, 900);
+    for (auto [x, y] : { std::pair { 8, 30 }, { 50, 300 }, { 50, 889 } })
         EXPECT_COLOUR_NEAR (p.at (x, y), p.background (x, y));
     EXPECT_COLOUR_NEAR (p.at (123, 15), p.header (123, 15));
     EXPECT_COLOUR_NEAR (p.at (116, 50), p.header (116, 50));
 }
 
+// Folded windows need 1000 pixels for it.
 TEST_F (EditorPaintingTest, LeftStripNeedsAWindowOf780Pixels)
 {
-    auto p = paintAt (779, 600);
+    auto p = paintAt (779, 900);
     EXPECT_COLOUR_NEAR (p.at (8, 30), p.background (8, 30));
     EXPECT_COLOUR_NEAR (p.at (8, 300), p.background (8, 300));
     EXPECT_COLOUR_NEAR (p.at (12, 50), p.header (12, 50));   // the content starts at x = 10
     EXPECT_COLOUR_NEAR (p.at (7, 50), p.background (7, 50));
 
-    p = paintAt (780, 600);
+    p = paintAt (780, 900);
     EXPECT_COLOUR_NEAR (p.at (8, 30), juce::Colour (0xff0b1020));
     EXPECT_COLOUR_NEAR (p.at (12, 50), juce::Colour (0xff0b1020));
     EXPECT_COLOUR_NEAR (p.at (116, 50), p.header (116, 50));
+
+    p = paintAt (999, 899);
+    EXPECT_COLOUR_NEAR (p.at (8, 300), p.background (8, 300));
+    p = paintAt (1000, 899);
+    EXPECT_COLOUR_NEAR (p.at (8, 30), juce::Colour (0xff0b1020));
 }
 
 TEST_F (EditorPaintingTest, HeaderCaptionsStartAboveTheirChoosers)
@@ -192,7 +198,7 @@ TEST_F (EditorPaintingTest, HeaderCaptionsStartAboveTheirChoosers)
     Access::status (*editor).setText ({}, juce::dontSendNotification);
     const auto captionInk = [this] (int width, int x)
     {
-        const auto p = paintAt (width, 600);
+        const auto p = paintAt (width, 900);
         return p.hasInk ({ x, 51, 6, 12 }, [&p] (int px, int py) { return p.header (px, py); });
     };
 
@@ -216,8 +222,8 @@ TEST_F (EditorPaintingTest, SelectedPanelHasAFullAccentOutlineAndATint)
 {
     const auto checkLooks = [this] (int selected)
     {
-        const auto p = paintAt (850, 600);
-        const auto layout = computeEditorLayout (850, 600, 1);
+        const auto p = paintAt (850, 900);
+        const auto layout = computeEditorLayout (850, 900, 1);
         const std::array<juce::Colour, numParts> accents { Theme::cyan, Theme::pink, Theme::green, Theme::amber, Theme::coral };
 
         for (size_t i = 0; i < (size_t) numParts; ++i)
@@ -253,15 +259,18 @@ TEST_F (EditorPaintingTest, SelectedPanelHasAFullAccentOutlineAndATint)
     checkLooks (4);
 }
 
-TEST_F (EditorPaintingTest, HintTextNeedsAPianoRollPanelTallerThan182Pixels)
+// Folded windows leave the piano-roll panel's title band, with its hint, to the rolls.
+TEST_F (EditorPaintingTest, ThePianoRollTitleAndHintShowInUnfoldedWindows)
 {
-    // The panel is H - 376 pixels high at these sizes: 182 at 558, 183 at 559.
-    for (auto [height, shown] : { std::pair { 558, false }, { 559, true }, { 600, true }, { 500, false } })
+    for (auto height : { 900, 1200 })
     {
         SCOPED_TRACE (height);
         const auto p = paintAt (850, height);
         const auto panel = [&p] (int x, int y) { return over (p.background (x, y), Theme::panel, 0.98f); };
-        EXPECT_EQ (p.hasInk ({ 206, 327, 300, 12 }, panel), shown);
-        EXPECT_TRUE (p.hasInk ({ 124, 310, 100, 20 }, panel));   // "PIANO ROLL" always
+        EXPECT_TRUE (p.hasInk ({ 206, 327, 300, 12 }, panel));
+        EXPECT_TRUE (p.hasInk ({ 124, 310, 100, 20 }, panel));   // "PIANO ROLL"
     }
+
+    for (const auto& text : computeEditorLayout (850, 899, 1).texts)
+        EXPECT_FALSE (text.text == "PIANO ROLL" || text.text.startsWith ("Double-click")) << text.text;
 }

@@ -1,5 +1,5 @@
 // Writes PNG pictures of the editor next to the test executable, for review:
-// the minimum, the initial size, a middle size and the maximum, one with
+// the minimum, the initial size, a middle size and the maximum, two with
 // every roll shown while the preview plays, an idea edited by hand with its
 // velocity lanes at the minimum and the maximum size, and the drums roll alone.
 
@@ -60,7 +60,7 @@ TEST (EditorSnapshot, WritesPicturesFromTheMinimumToTheMaximumSize)
         const auto layout = computeEditorLayout (size.w, size.h, 2);
         for (const auto& panel : layout.panels)
             for (const auto& point : { juce::Point<int> (panel.getX() + 8, panel.getCentreY()),
-                                       juce::Point<int> (panel.getRight() - 6, panel.getY() + 14) })
+                                       juce::Point<int> (panel.getX() + 6, panel.getY() + 3) })
                 EXPECT_EQ (image.getPixelAt (point.x, point.y), background.getPixelAt (point.x, point.y));
 
         const auto file = snapshotFile (size.name);
@@ -75,9 +75,12 @@ TEST (EditorSnapshot, WritesAPictureOfEveryRollWhileThePreviewPlays)
     click (EditorTestAccess::generateAll (editor));
     click (EditorTestAccess::playAll (editor));
     editor.timerCallback();
-    editor.setSize (1100, 800);
 
-    EXPECT_TRUE (writePng (editor.createComponentSnapshot (editor.getLocalBounds()), snapshotFile ("editor-1100x800-playing.png")));
+    for (const auto& [w, h, name] : { std::tuple { 1100, 800, "editor-1100x800-playing.png" }, std::tuple { 700, 500, "editor-700x500-playing.png" } })
+    {
+        editor.setSize (w, h);
+        EXPECT_TRUE (writePng (editor.createComponentSnapshot (editor.getLocalBounds()), snapshotFile (name))) << name;
+    }
     processor.stopPlayback();
 }
 

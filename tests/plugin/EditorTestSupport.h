@@ -126,6 +126,13 @@ struct EditorTestAccess
         e.chooseSaveFolder = std::move (chooser);
     }
 
+    // A folded panel's menu button, and a replacement of showing its menu, e.g. by a scripted choice.
+    static juce::Button& panelMenuButton (Editor& e, int i)      { return e.panelMenuButtons[(size_t) i]; }
+    static void setPanelMenu (Editor& e, std::function<void (juce::PopupMenu, juce::Component&, std::function<void (int)>)> show)
+    {
+        e.showPanelMenu = std::move (show);
+    }
+
     // The rolls shown, in part order, as indexes into allParts.
     static std::vector<int> shownRolls (Editor& e)
     {

@@ -19,7 +19,7 @@ namespace
 
         void SetUp() override
         {
-            roll.setSize (718, 194);
+            roll.setSize (718, 175);   // a grid of 666 by 154 pixels
             roll.onSelectionChanged = [this] { ++changes; };
         }
 
@@ -51,7 +51,7 @@ namespace
     };
 }
 
-TEST_F (PianoRollTest, NoteGeometryAt718By194)
+TEST_F (PianoRollTest, NoteGeometryAt718By175)
 {
     roll.setNotes ({ { 60, 0, 4, 100 } }, 8, false);
     const auto r = roll.noteBounds (0);

@@ -1,0 +1,109 @@
+// The menus of folded part panels. A folded panel shows its name, PLAY and a
+// menu button; the menu holds the rest of the panel: the preview sound, the
+// preview volume (a slider in the menu), LOCK and IMPORT. Each item acts through
+// the panel's own control, so the panel reads the same when it unfolds.
+
+#include "editor/PluginEditor.h"
+
+#include "processor/PluginProcessor.h"
+
+namespace
+{
+    // The panel's volume slider, mirrored in the menu: moving it moves the panel's.
+    class VolumeMenuItem final : public juce::PopupMenu::CustomComponent
+    {
+    public:
+        explicit VolumeMenuItem (juce::Slider& panelSlider)
+            : juce::PopupMenu::CustomComponent (false), target (panelSlider)
+        {
+            slider.setSliderStyle (juce::Slider::LinearHorizontal);
+            slider.setRange (target.getMinimum(), target.getMaximum(), target.getInterval());
+            slider.textFromValueFunction = target.textFromValueFunction;
+            slider.valueFromTextFunction = target.valueFromTextFunction;
+            slider.setTextValueSuffix (target.getTextValueSuffix());
+            slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 56, 20);
+            slider.setValue (target.getValue(), juce::dontSendNotification);
+            slider.onValueChange = [this] { target.setValue (slider.getValue(), juce::sendNotificationSync); };
+            addAndMakeVisible (slider);
+        }
+
+        void getIdealSize (int& idealWidth, int& idealHeight) override
+        {
+            idealWidth = 220;
+            idealHeight = 26;
+        }
+
+        void paint (juce::Graphics& g) override
+        {
+            g.setColour (findColour (juce::PopupMenu::textColourId));
+            g.setFont (13.0f);
+            g.drawText ("Volume", getLocalBounds().withWidth (captionW).withTrimmedLeft (8), juce::Justification::centredLeft);
+        }
+
+        void resized() override
+        {
+            slider.setBounds (getLocalBounds().withTrimmedLeft (captionW).reduced (0, 2));
+        }
+
+        juce::Slider slider;
+
+    private:
+        static constexpr int captionW = 64;
+        juce::Slider& target;
+    };
+}
+
+void SorvelAudioProcessorEditor::setUpPanelMenus()
+{
+    for (size_t i = 0; i < panelMenuButtons.size(); ++i)
+    {
+        const auto part = allParts[i];
+        auto& button = panelMenuButtons[i];
+        button.setTooltip (juce::String ("Sound, volume, LOCK and IMPORT of the ") + partInfo (part).name);
+        button.onClick = [this, part, &button]
+        {
+            showPanelMenu (panelMenu (part), button, [this, part] (int itemId) { panelMenuChosen (part, itemId); });
+        };
+        addChildComponent (button);
+    }
+}
+
+juce::PopupMenu SorvelAudioProcessorEditor::panelMenu (Part part)
+{
+    const auto i = (size_t) partIndex (part);
+    juce::PopupMenu menu;
+    menu.addSectionHeader (panelNameOf (part));
+
+    juce::PopupMenu sounds;
+    auto& soundBox = soundBoxes[i];
+    for (int item = 0; item < soundBox.getNumItems(); ++item)
+    {
+        const auto id = soundBox.getItemId (item);
+        sounds.addItem (panelMenuFirstSound + id - 1, soundBox.getItemText (item), true, id == soundBox.getSelectedId());
+    }
+    menu.addSubMenu ("Preview sound: " + soundBox.getText(), sounds);
+    menu.addCustomItem (0, std::make_unique<VolumeMenuItem> (volumeSliders[i]), nullptr, "Volume");
+    menu.addSeparator();
+    menu.addItem (panelMenuLock, "LOCK", true, lockButtons[i].getToggleState());
+    menu.addItem (panelMenuImport, "IMPORT...");
+    return menu;
+}
+
+void SorvelAudioProcessorEditor::panelMenuChosen (Part part, int itemId)
+{
+    const auto i = (size_t) partIndex (part);
+
+    if (itemId == panelMenuLock)
+    {
+        lockButtons[i].setToggleState (! lockButtons[i].getToggleState(), juce::dontSendNotification);
+        lockClicked (part);
+    }
+    else if (itemId == panelMenuImport)
+    {
+        importClicked (part);
+    }
+    else if (itemId >= panelMenuFirstSound)
+    {
+        soundBoxes[i].setSelectedId (itemId - panelMenuFirstSound + 1, juce::sendNotificationSync);
+    }
+}
