@@ -7,8 +7,8 @@
 // Within a part a pitch sounds once at a time, as on one MIDI channel: a note that starts
 // while the same pitch sounds ends the earlier one there, and notes of one pitch that
 // start together become one, as long as the longest and as loud as the first of them in
-// the order given. Everything that puts notes into a part keeps to it: the import, the
-// edits in the rolls, a restored project; the MIDI file writer keeps to it in ticks.
+// the order given. The import and every hand edit keep a part so; the MIDI file writer
+// writes any notes so, whatever a part holds.
 namespace noteOverlaps
 {
     // The notes with every overlap of one pitch settled as above, in the order given
