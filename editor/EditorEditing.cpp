@@ -38,6 +38,12 @@ bool SorvelAudioProcessorEditor::notesEdited (Part part, const std::vector<NoteE
 
 bool SorvelAudioProcessorEditor::chordsEdited (const std::vector<ChordEvent>& chords, bool continuesRun)
 {
+    if (chords.empty())
+    {
+        setStatus ("The chords cannot all be deleted: an idea keeps at least one chord for its other parts to follow");
+        return false;
+    }
+
     const auto taken = processorRef.editChords (chords, continuesRun);
     showEdit (Part::Chords, taken);
     return taken;

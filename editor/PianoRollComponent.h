@@ -159,7 +159,8 @@ public:
     juce::Rectangle<int> getLastRepaintArea() const noexcept     { return lastRepaintArea; }
 
     // The part as an edit leaves it; true when the owner took it. The selection then names
-    // the edited notes; a refused edit leaves it as it was.
+    // the edited notes; a refused edit leaves it as it was. Notes come in start order, notes
+    // of one pitch that met settled (rollEdits::settled); deleting every chord hands on no chords.
     std::function<bool (const std::vector<NoteEvent>& notes, bool continuesRun)> onNotesEdited;
     std::function<bool (const std::vector<ChordEvent>& chords, bool continuesRun)> onChordsEdited;
     // A note drawn or moved, to be heard once.

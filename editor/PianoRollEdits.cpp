@@ -1,5 +1,7 @@
 #include "editor/PianoRollEdits.h"
 
+#include "model/NoteOverlaps.h"
+
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -68,6 +70,21 @@ namespace rollEdits
             if (contains (selected, order[i]))
                 result.selection.push_back ((int) i);
         }
+        return result;
+    }
+
+    Notes settled (const std::vector<NoteEvent>& notes, const std::vector<int>& selected)
+    {
+        const auto ordered = inStartOrder (notes, selected);
+
+        std::vector<int> placeOfEach;
+        Notes result;
+        result.notes = noteOverlaps::withoutOverlapsOfOnePitch (ordered.notes, &placeOfEach);
+
+        for (const auto index : ordered.selection)
+            result.selection.push_back (placeOfEach[(size_t) index]);
+        std::sort (result.selection.begin(), result.selection.end());
+        result.selection.erase (std::unique (result.selection.begin(), result.selection.end()), result.selection.end());
         return result;
     }
 

@@ -29,6 +29,11 @@ namespace rollEdits
     };
     Notes inStartOrder (const std::vector<NoteEvent>& notes, const std::vector<int>& selected);
 
+    // The notes as the idea keeps them after an edit: in start order, and notes of one pitch
+    // that meet settled as noteOverlaps says (a note moved onto another of its pitch becomes
+    // one with it). The selection follows its notes; a note that took in a selected one is selected.
+    Notes settled (const std::vector<NoteEvent>& notes, const std::vector<int>& selected);
+
     //==============================================================================
     // Melody, Bass, Arp.
 

@@ -611,9 +611,8 @@ void PianoRollComponent::deleteSelection()
 
     if (chordMode)
     {
-        const auto edited = rollEdits::withoutChordNotes (chords, selection);
-        if (! edited.empty())
-            commitChords (edited, {});
+        // Deleting every chord is handed on too (as no chords), for the owner to refuse and say why.
+        commitChords (rollEdits::withoutChordNotes (chords, selection), {});
         return;
     }
 
@@ -628,10 +627,12 @@ void PianoRollComponent::selectAll()
 }
 
 //==============================================================================
-void PianoRollComponent::commitNotes (const rollEdits::Notes& edited, bool continuesRun)
+void PianoRollComponent::commitNotes (const rollEdits::Notes& wanted, bool continuesRun)
 {
     nudgeRun.active = false;
 
+    // In the form the idea keeps, so that the selection names the notes shown after.
+    const auto edited = rollEdits::settled (wanted.notes, wanted.selection);
     if (edited.notes == notes || onNotesEdited == nullptr)
         return;
 

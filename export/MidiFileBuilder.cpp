@@ -4,8 +4,11 @@
 #include "export/PrivateExportFolder.h"
 
 #include "analysis/ChordNaming.h"
+#include "model/NoteOverlaps.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -21,48 +24,139 @@ namespace
         return std::round (swungStep (step, swing) * midiExport::ticksPerStep);
     }
 
-    void addNote (juce::MidiMessageSequence& sequence, int channel, int pitch, int velocity,
-                  std::int32_t start, std::int32_t length, std::int32_t swing)
-    {
-        const auto onTick = tickAt (start, swing);
-        const auto offTick = tickAt ((std::int64_t) start + length, swing);
-
-        sequence.addEvent (juce::MidiMessage::noteOn (channel, pitch, (juce::uint8) velocity), onTick);
-        sequence.addEvent (juce::MidiMessage::noteOff (channel, pitch, (juce::uint8) 0), offTick);
-    }
-
     juce::MidiMessage textEvent (int metaType, const juce::String& text)
     {
         return juce::MidiMessage::textMetaEvent (metaType, text);
     }
 
-    // The notes of a part on one channel. Each event added at a tick that already
-    // has events goes after them, so a chord's marker, added just before its notes,
-    // follows the previous chord's note-offs and precedes its own note-ons.
-    void addPartNotes (juce::MidiMessageSequence& sequence, const MusicalState& state, const juce::String& partName,
-                       int channel, bool markChords)
+    // A note as the file can hold it: a MIDI pitch, from step 0 (an earlier start is cut
+    // there) to midiExport::latestStep at the latest, at least a step long; nothing else.
+    std::optional<NoteEvent> writable (const NoteEvent& note)
     {
-        if (const auto* notes = notesOfPart (state, partName))
-        {
-            const auto copy = *notes;
+        const auto start = std::max<std::int64_t> (note.start, 0);
+        const auto end = std::min<std::int64_t> ((std::int64_t) note.start + note.length, midiExport::latestStep);
+        if (note.pitch < 0 || note.pitch > 127 || end <= start)
+            return std::nullopt;
 
-            for (const auto& note : copy)
-                addNote (sequence, channel, note.pitch, juce::jlimit (1, 127, note.velocity), note.start, note.length, state.swing);
-        }
+        return NoteEvent { note.pitch, (std::int32_t) start, (std::int32_t) (end - start), juce::jlimit (1, 127, note.velocity) };
+    }
+
+    // The events of one part, in the order they were added: each chord's marker, then its notes.
+    struct PartEvents
+    {
+        std::vector<NoteEvent> notes;
+        std::vector<std::pair<std::size_t, juce::MidiMessage>> markers;   // before notes[first]
+    };
+
+    PartEvents eventsOfPart (const MusicalState& state, const juce::String& partName, bool markChords)
+    {
+        PartEvents events;
+
+        if (const auto* notes = notesOfPart (state, partName))
+            events.notes = *notes;
 
         if (partNamed (partName) == Part::Chords)
         {
             for (const auto& chord : state.chords)
             {
                 if (markChords)
-                    sequence.addEvent (textEvent (midiExport::markerMetaType, quillfold::chordName (chord)), tickAt (chord.start, state.swing));
+                    events.markers.emplace_back (events.notes.size(),
+                                                 textEvent (midiExport::markerMetaType, quillfold::chordName (chord))
+                                                     .withTimeStamp (tickAt (std::max (chord.start, 0), state.swing)));
 
                 for (const auto pitch : chord.pitches)
-                    addNote (sequence, channel,
-                             juce::jlimit (midiExport::lowestChordPitch, midiExport::highestChordPitch, pitch),
-                             midiExport::chordVelocity, chord.start, chord.length, state.swing);
+                    events.notes.push_back ({ juce::jlimit (midiExport::lowestChordPitch, midiExport::highestChordPitch, pitch),
+                                              chord.start, chord.length, midiExport::chordVelocity });
             }
         }
+
+        return events;
+    }
+
+    bool isNoteOf (const juce::MidiMessage& message, bool on, int pitch)
+    {
+        return (on ? message.isNoteOn() : message.isNoteOff()) && message.getNoteNumber() == pitch;
+    }
+
+    // Events in time order, those of one tick in the order they were added, except that a
+    // note-off goes before a note-on of its pitch on its tick: a note ending where the next
+    // one of its pitch starts.
+    std::vector<juce::MidiMessage> inFileOrder (std::vector<juce::MidiMessage> events)
+    {
+        std::stable_sort (events.begin(), events.end(), [] (const juce::MidiMessage& a, const juce::MidiMessage& b)
+        {
+            return a.getTimeStamp() < b.getTimeStamp();
+        });
+
+        for (std::size_t tickStart = 0, j = 0; j < events.size(); ++j)
+        {
+            if (events[j].getTimeStamp() != events[tickStart].getTimeStamp())
+                tickStart = j;
+
+            if (! events[j].isNoteOff())
+                continue;
+
+            const auto pitch = events[j].getNoteNumber();
+            const auto first = events.begin() + (std::ptrdiff_t) tickStart;
+            const auto here = events.begin() + (std::ptrdiff_t) j;
+            const auto on = std::find_if (first, here, [pitch] (const juce::MidiMessage& m) { return isNoteOf (m, true, pitch); });
+            std::rotate (on, here, here + 1);
+        }
+
+        return events;
+    }
+
+    // The notes of a part on one channel, as the file can hold them (writable) and sounding
+    // a pitch once at a time (noteOverlaps), so that every note-on has its note-off on a
+    // later tick and every note-off its note-on. Each event added at a tick that already
+    // has events goes after them, so a chord's marker, added just before its notes,
+    // follows the previous chord's note-offs and precedes its own note-ons.
+    void addPartNotes (juce::MidiMessageSequence& sequence, const MusicalState& state, const juce::String& partName,
+                       int channel, bool markChords)
+    {
+        const auto events = eventsOfPart (state, partName, markChords);
+
+        std::vector<NoteEvent> kept;
+        std::vector<int> keptIndex (events.notes.size(), -1);
+        for (std::size_t i = 0; i < events.notes.size(); ++i)
+        {
+            if (const auto note = writable (events.notes[i]))
+            {
+                keptIndex[i] = (int) kept.size();
+                kept.push_back (*note);
+            }
+        }
+
+        std::vector<int> placeOfEach;
+        const auto settled = noteOverlaps::withoutOverlapsOfOnePitch (kept, &placeOfEach);
+
+        std::vector<juce::MidiMessage> messages;
+        std::vector<bool> written (settled.size(), false);
+        auto marker = events.markers.begin();
+
+        for (std::size_t i = 0; i <= events.notes.size(); ++i)
+        {
+            for (; marker != events.markers.end() && marker->first == i; ++marker)
+                messages.push_back (marker->second);
+
+            if (i == events.notes.size() || keptIndex[i] < 0)
+                continue;
+
+            // A note merged into another is written where that note is.
+            const auto place = (std::size_t) placeOfEach[(std::size_t) keptIndex[i]];
+            if (written[place])
+                continue;
+
+            written[place] = true;
+            const auto& note = settled[place];
+            messages.push_back (juce::MidiMessage::noteOn (channel, note.pitch, (juce::uint8) note.velocity)
+                                    .withTimeStamp (tickAt (note.start, state.swing)));
+            messages.push_back (juce::MidiMessage::noteOff (channel, note.pitch, (juce::uint8) 0)
+                                    .withTimeStamp (tickAt ((std::int64_t) note.start + note.length, state.swing)));
+        }
+
+        for (const auto& message : inFileOrder (std::move (messages)))
+            sequence.addEvent (message);
 
         sequence.updateMatchedPairs();
     }

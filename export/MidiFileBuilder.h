@@ -18,6 +18,12 @@
 // the part table, each named after its part and on its own channel, with
 // the same notes as that part's own file. The Chords track marks each chord's
 // start with a marker event holding the chord's name ("F#m9").
+//
+// Whatever a part holds, every note-on is followed by its note-off on a later tick and
+// every note-off has its note-on: notes are written as noteOverlaps settles them (a note
+// that starts while its pitch sounds ends the earlier one there, notes of one pitch that
+// start together are one), notes shorter than a step and pitches outside 0..127 are left
+// out, and notes before step 0 or after midiExport::latestStep are cut there.
 
 namespace midiExport
 {
@@ -30,6 +36,10 @@ namespace midiExport
     inline constexpr int trackNameMetaType = 0x03;
     inline constexpr int markerMetaType = 0x06;
     inline constexpr int textMetaType = 0x01;
+
+    // The latest step a note reaches in a file: its ticks stay within what a delta time
+    // holds (2^28 - 1). Later notes are cut there.
+    inline constexpr std::int32_t latestStep = 2'000'000;
 }
 
 // The part as a MIDI event sequence in time order, note-ons paired with their

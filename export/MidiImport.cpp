@@ -5,10 +5,10 @@
 #include "export/KeyMetaEvents.h"
 #include "export/MidiFileBuilder.h"
 #include "export/MidiFileReader.h"
+#include "model/NoteOverlaps.h"
 #include "model/PartLength.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <map>
 
@@ -246,41 +246,6 @@ namespace
         });
         return notes;
     }
-
-    // A pitch sounds once at a time, as on one MIDI channel: a note that starts while the
-    // same pitch sounds ends the earlier one there, and notes of one pitch that start on
-    // the same step become one, as long as the longest and as loud as the first.
-    // `notes` are in start order.
-    std::vector<NoteEvent> withoutOverlapsOfOnePitch (const std::vector<NoteEvent>& notes)
-    {
-        std::vector<NoteEvent> result;
-        result.reserve (notes.size());
-        std::array<std::size_t, 128> lastOfPitch;
-        lastOfPitch.fill (SIZE_MAX);
-
-        for (const auto& note : notes)
-        {
-            auto& last = lastOfPitch[(std::size_t) (note.pitch & 127)];
-
-            if (last != SIZE_MAX)
-            {
-                auto& earlier = result[last];
-
-                if (earlier.start == note.start)
-                {
-                    earlier.length = std::max (earlier.length, note.length);
-                    continue;
-                }
-
-                earlier.length = std::min (earlier.length, note.start - earlier.start);
-            }
-
-            last = result.size();
-            result.push_back (note);
-        }
-
-        return result;
-    }
 }
 
 MidiImportResult importMidiPart (const void* data, std::size_t size, Part part, std::optional<std::int32_t> trackNumber)
@@ -335,7 +300,7 @@ ImportedPart partFromNotes (Part part, const std::vector<NoteEvent>& notes, std:
             imported.key = keyPitchOf (*namedKey);
             imported.mode = namedKey->mode;
         }
-        imported.notes = withoutOverlapsOfOnePitch (kept);
+        imported.notes = noteOverlaps::withoutOverlapsOfOnePitch (kept);
         return imported;
     }
 
@@ -346,7 +311,7 @@ ImportedPart partFromNotes (Part part, const std::vector<NoteEvent>& notes, std:
     if (part == Part::Chords)
         imported.chords = std::move (read.chords);
     else
-        imported.notes = withoutOverlapsOfOnePitch (kept);
+        imported.notes = noteOverlaps::withoutOverlapsOfOnePitch (kept);
 
     return imported;
 }

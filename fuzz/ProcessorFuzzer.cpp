@@ -531,6 +531,7 @@ namespace
                     fail ("the imported chords are not the state's");
                 expect (stateInvariants::checkChordsFillLength (state));
             }
+            expect (stateInvariants::checkPitchesSoundOnceAtATime (state, *part));
         }
 
         // Hands the processor host data: arbitrary bytes, its own saved idea damaged
@@ -824,7 +825,10 @@ namespace
             if (accepted && ! part.has_value())
                 fail ("editPart accepted a kind that is no part");
             if (accepted)
+            {
                 editedAs (juce::String ("Edit ") + partInfo (*part).name, continues);
+                expect (stateInvariants::checkPitchesSoundOnceAtATime (processor.getState(), *part));
+            }
         }
 
         // The chords as they stand with one chord moved in pitch, lengthened into the next,

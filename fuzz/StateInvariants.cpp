@@ -1,5 +1,6 @@
 #include "StateInvariants.h"
 
+#include "model/NoteOverlaps.h"
 #include "model/PartLength.h"
 
 namespace stateInvariants
@@ -76,6 +77,14 @@ namespace stateInvariants
                 return problem;
         }
 
+        return {};
+    }
+
+    juce::String checkPitchesSoundOnceAtATime (const MusicalState& state, Part part)
+    {
+        const auto* notes = noteListFor (state, part);
+        if (notes != nullptr && noteOverlaps::haveOverlapsOfOnePitch (*notes))
+            return juce::String (partInfo (part).name) + ": two notes of one pitch overlap";
         return {};
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/MusicalState.h"
+#include "model/Parts.h"
 
 // What every state the processor can hold promises, whatever the commands were.
 // Each check returns an empty string, or a description of the first broken promise.
@@ -10,6 +10,11 @@ namespace stateInvariants
     // 2..32 (the length they were generated for, which a later setBars does not change);
     // notes and chord pitches inside the MIDI range and that same span.
     juce::String check (const MusicalState& state);
+
+    // Right after an edit or an import of a part: no two notes of one pitch overlap in it
+    // (noteOverlaps). Generation does not promise it: a held bass root may still sound
+    // where a later bar strikes it again.
+    juce::String checkPitchesSoundOnceAtATime (const MusicalState& state, Part part);
 
     // Right after the chords were generated: they tile exactly 0 .. bars × 16.
     juce::String checkChordsFillLength (const MusicalState& state);

@@ -7,6 +7,7 @@
 #include "generation/DrumGenerator.h"
 #include "generation/IdeaGenerator.h"
 #include "generation/MelodyGenerator.h"
+#include "model/NoteOverlaps.h"
 #include "preview/PreviewPlayer.h"
 #include "session/HandEdits.h"
 #include "session/SavedIdeaRules.h"
@@ -237,7 +238,7 @@ bool IdeaSession::editNotes (Part part, const std::vector<NoteEvent>& notes, boo
         if (list == nullptr || ! handEdits::notesFit (notes, state.totalSteps()))
             return false;
 
-        *list = handEdits::inStartOrder (notes);
+        *list = noteOverlaps::withoutOverlapsOfOnePitch (handEdits::inStartOrder (notes));
         storeEdit (part, continuesLastEdit);
         return true;
     });

@@ -84,8 +84,9 @@ public:
     std::vector<ChordAlternative> chordAlternatives (int chordIndex) const;
     bool swapChord (int chordIndex, int alternativeIndex);
 
-    // Edits by hand. The part becomes `notes` in start order (editNotes: Melody, Bass or
-    // Arp), or the chords become `chords` with their voicings ascending and their roots
+    // Edits by hand. The part becomes `notes` in start order, notes of one pitch that
+    // meet settled as noteOverlaps says (editNotes: Melody, Bass, Arp or Drums), or the
+    // chords become `chords` with their voicings ascending and their roots
     // as handEdits::withRoots gives them; the part is locked and the state stored as
     // "Edit Melody", "Edit Chords" and so on. With continuesLastEdit, an edit that
     // follows the same part's edit directly (that entry is current and the newest)

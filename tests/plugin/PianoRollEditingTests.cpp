@@ -299,6 +299,68 @@ TEST_F (RollEditing, TheDrumsRollEditsTheDrumsLaneByLane)
     EXPECT_EQ (processor.getState().melody, eightNotes());   // the other parts as they were
 }
 
+// A note moved onto one of its pitch, by a drag or by the arrow keys, becomes one with
+// it (as loud as the one first in the part, as long as the longer), selected; a drum hit
+// dragged onto another lane's hit likewise. The project and the exported file hold the
+// one note, with no note of no length and no stray note-off.
+TEST_F (RollEditing, ANoteMovedOntoOneOfItsPitchBecomesOneWithIt)
+{
+    auto& roll = melodyRoll();
+
+    // The second note (62 at step 8) dragged onto the first (60 at step 0).
+    const auto second = roll.noteBounds (1).getCentre();
+    drag (roll, second, second + offset (roll, -8.0f, -2.0f));
+    auto melody = processor.getState().melody;
+    ASSERT_EQ (melody.size(), 7u);
+    EXPECT_EQ (melody[0], (NoteEvent { 60, 0, 2, 90 }));
+    EXPECT_EQ (roll.getNotes(), melody);
+    EXPECT_EQ (roll.getSelection(), (std::vector<int> { 0 }));
+
+    // The third note (64 at step 16) taken down to 60 with the arrows, then a bar back onto it.
+    clickAt (roll, roll.noteBounds (indexOf (roll, { 64, 16, 2, 90 })).getCentre());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE (press (roll, juce::KeyPress::downKey));
+    EXPECT_TRUE (press (roll, juce::KeyPress::leftKey, Mods::shiftModifier));
+    melody = processor.getState().melody;
+    ASSERT_EQ (melody.size(), 6u);
+    EXPECT_EQ (melody[0], (NoteEvent { 60, 0, 2, 90 }));
+    EXPECT_EQ (melody[1].start, 24);
+    EXPECT_EQ (roll.getNotes(), melody);
+    EXPECT_EQ (roll.getSelection(), (std::vector<int> { 0 }));
+    EXPECT_EQ (exported ("Melody"), melody);
+    EXPECT_EQ (reopened()->getState().melody, melody);
+
+    // A kick dragged two lanes up onto the snare of its step.
+    ASSERT_TRUE (processor.editPart (TrackKind::Drums, { { drumMap::kick, 0, 1, 110 }, { drumMap::snare, 0, 1, 100 },
+                                                          { drumMap::closedHat, 0, 1, 80 } }));
+    editor = std::make_unique<SorvelAudioProcessorEditor> (processor);
+    editor->setSize (1100, 800);
+    click (Access::partSelect (*editor, partIndex (Part::Drums)));
+    auto& drums = Access::roll (*editor, partIndex (Part::Drums));
+    const auto lane = drums.yOfPitch (drumMap::sideStick) - drums.yOfPitch (drumMap::kick);
+    const auto kick = drums.noteBounds (indexOf (drums, { drumMap::kick, 0, 1, 110 })).getCentre();
+    drag (drums, kick, kick + Point { 0.0f, 2.0f * lane });
+    EXPECT_EQ (processor.getState().drums, (std::vector<NoteEvent> { { drumMap::snare, 0, 1, 110 }, { drumMap::closedHat, 0, 1, 80 } }));
+    EXPECT_EQ (drums.getNotes(), processor.getState().drums);
+    EXPECT_EQ (exported ("Drums"), processor.getState().drums);
+}
+
+// Ctrl/Cmd+A then Delete in the Chords roll would leave no chord: the chords stay, and
+// the status line says why.
+TEST_F (RollEditing, DeletingEveryChordSaysWhyItCannotBe)
+{
+    auto& roll = chordRoll();
+    const auto state = processor.getState();
+    const auto before = entries();
+
+    EXPECT_TRUE (press (roll, 'a', Mods::commandModifier));
+    EXPECT_TRUE (press (roll, juce::KeyPress::deleteKey));
+    EXPECT_EQ (processor.getState(), state);
+    EXPECT_EQ (entries(), before);
+    EXPECT_EQ (status(), "The chords cannot all be deleted: an idea keeps at least one chord for its other parts to follow");
+    EXPECT_EQ (roll.getSelection().size(), roll.getNotes().size());
+}
+
 // The velocity lane: a press on a note's bar sets that note's velocity to the height
 // pressed, the other selected notes follow by as much, and the release is one entry.
 // Alt+drag on a note does the same in the roll.

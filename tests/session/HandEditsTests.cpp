@@ -1,7 +1,9 @@
 #include "session/HandEdits.h"
+#include "session/IdeaSession.h"
 #include "session/StateHistory.h"
 
 #include "analysis/ChordNaming.h"
+#include "model/DrumMap.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +99,32 @@ TEST (HandEdits, NotesKeepTheirOrderWithinAStep)
 {
     const auto ordered = handEdits::inStartOrder ({ { 70, 8, 1, 90 }, { 64, 0, 1, 90 }, { 60, 8, 1, 90 }, { 62, 0, 1, 90 } });
     EXPECT_EQ (ordered, (std::vector<NoteEvent> { { 64, 0, 1, 90 }, { 62, 0, 1, 90 }, { 70, 8, 1, 90 }, { 60, 8, 1, 90 } }));
+}
+
+// A note moved onto one of its pitch becomes one with it; moved into one, the earlier of
+// the two ends where the later starts. A drum hit dragged to another lane's hit alike.
+TEST (HandEdits, AnEditLeavesNoTwoNotesOfOnePitchSoundingAtOnce)
+{
+    struct Case { const char* what; Part part; std::vector<NoteEvent> edited, kept; };
+    const Case cases[] = {
+        { "a melody note moved onto another of its pitch", Part::Melody,
+          { { 60, 0, 4, 90 }, { 62, 4, 4, 90 }, { 60, 0, 2, 70 } },
+          { { 60, 0, 4, 90 }, { 62, 4, 4, 90 } } },
+        { "a bass note moved into a longer one", Part::Bass,
+          { { 40, 4, 2, 80 }, { 40, 0, 8, 100 } },
+          { { 40, 0, 4, 100 }, { 40, 4, 2, 80 } } },
+        { "a kick dragged up from the lane below onto the snare's step", Part::Drums,
+          { { drumMap::snare, 4, 1, 100 }, { drumMap::closedHat, 4, 1, 80 }, { drumMap::snare, 4, 1, 110 } },
+          { { drumMap::snare, 4, 1, 100 }, { drumMap::closedHat, 4, 1, 80 } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        IdeaSession session ({}, 7);
+        ASSERT_TRUE (session.editNotes (c.part, c.edited)) << c.what;
+        EXPECT_EQ (*noteListFor (session.getState(), c.part), c.kept) << c.what;
+        EXPECT_EQ (*noteListFor (session.getHistory()[session.getHistory().index()].state, c.part), c.kept) << c.what;
+    }
 }
 
 TEST (StateHistory, ReplacesTheNewestEntryOnlyWhenItIsCurrentAndCarriesTheLabel)
