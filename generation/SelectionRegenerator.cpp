@@ -12,7 +12,9 @@
 #include "generation/StyleProfile.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
+#include <set>
 
 namespace selection
 {
@@ -56,13 +58,6 @@ namespace selection
 
     namespace
     {
-        // A stretch of selected time, steps from .. to - 1.
-        struct Stretch
-        {
-            std::int32_t from;
-            std::int32_t to;
-        };
-
         // The union of the chosen notes' spans as disjoint stretches in ascending order;
         // stretches that touch are joined, so a new note may run on across them.
         std::vector<Stretch> selectedTime (const std::vector<NoteEvent>& notes, const std::vector<int>& chosen)
@@ -152,8 +147,14 @@ namespace selection
     ReplacedNotes replaceSelectedNotes (const std::vector<NoteEvent>& notes, const std::vector<int>& chosen,
                                         const std::vector<NoteEvent>& scratch, const PartRules& rules)
     {
+        return replaceNotesIn (notes, chosen, selectedTime (notes, validSelection (chosen, notes.size())), scratch, rules);
+    }
+
+    ReplacedNotes replaceNotesIn (const std::vector<NoteEvent>& notes, const std::vector<int>& chosen,
+                                  const std::vector<Stretch>& stretches, const std::vector<NoteEvent>& scratch,
+                                  const PartRules& rules)
+    {
         const auto valid = validSelection (chosen, notes.size());
-        const auto stretches = selectedTime (notes, valid);
 
         std::vector<NoteEvent> kept;
         kept.reserve (notes.size());
@@ -328,6 +329,98 @@ namespace
 
         return { chosen, 0 };
     }
+}
+
+namespace
+{
+    bool startsIn (const NoteEvent& note, std::int32_t from, std::int32_t to) noexcept
+    {
+        return note.start >= from && note.start < to;
+    }
+
+    // How alike a scratch run's rhythm is to the part's around the time it is to fill: the
+    // onset steps outside from .. to - 1 that both have, and those that either has.
+    struct Likeness
+    {
+        std::size_t shared = 0;
+        std::size_t either = 0;
+
+        // A greater share of the onsets in common (shared / either, compared without
+        // division); a share on a larger or smaller union counts alike, so that a sparse run
+        // is not preferred merely for having fewer onsets to miss.
+        bool isCloserThan (const Likeness& other) const noexcept
+        {
+            return shared * std::max<std::size_t> (1, other.either) > other.shared * std::max<std::size_t> (1, either);
+        }
+    };
+
+    Likeness likenessOf (const std::vector<NoteEvent>& part, const std::vector<NoteEvent>& scratch,
+                         std::int32_t from, std::int32_t to)
+    {
+        const auto onsetsOutside = [from, to] (const std::vector<NoteEvent>& notes)
+        {
+            std::set<std::int32_t> onsets;
+            for (const auto& note : notes)
+                if (! startsIn (note, from, to))
+                    onsets.insert (note.start);
+            return onsets;
+        };
+
+        const auto a = onsetsOutside (part), b = onsetsOutside (scratch);
+        std::vector<std::int32_t> shared, either;
+        std::set_intersection (a.begin(), a.end(), b.begin(), b.end(), std::back_inserter (shared));
+        std::set_union (a.begin(), a.end(), b.begin(), b.end(), std::back_inserter (either));
+        return { shared.size(), either.size() };
+    }
+}
+
+RegeneratedSelection regenerateSpan (MusicalState& state, juce::Random& random, Part part,
+                                     std::int32_t from, std::int32_t to)
+{
+    if (part == Part::Chords || from >= to)
+        return {};
+
+    auto& notes = *noteListFor (state, part);
+    std::vector<int> inSpan;
+    bool soundsInto = false;
+    for (std::size_t i = 0; i < notes.size(); ++i)
+    {
+        if (startsIn (notes[i], from, to))
+            inSpan.push_back (static_cast<int> (i));
+        else if (notes[i].start < from && notes[i].start + notes[i].length > from)
+            soundsInto = true;
+    }
+
+    if (inSpan.empty() && ! soundsInto)
+        return {};
+
+    if (state.chords.empty() && part != Part::Drums)
+        return { inSpan, 0 };
+
+    const std::vector<selection::Stretch> span { { from, to } };
+    const auto rules = selection::rulesFor (part);
+
+    selection::ReplacedNotes best;
+    Likeness bestLikeness;
+    for (int run = 0; run < selection::spanScratchRuns; ++run)
+    {
+        auto scratch = scratchOf (state);
+        runGenerator (scratch, random, part);
+
+        const auto& fresh = *noteListFor (scratch, part);
+        const auto likeness = likenessOf (notes, fresh, from, to);
+        if (run == 0 || likeness.isCloserThan (bestLikeness))
+        {
+            bestLikeness = likeness;
+            best = selection::replaceNotesIn (notes, inSpan, span, fresh, rules);
+        }
+    }
+
+    if (part == Part::Melody)
+        closeMelody (best, state);
+
+    notes = std::move (best.notes);
+    return { std::move (best.newIndexes), static_cast<int> (inSpan.size()) };
 }
 
 RegeneratedSelection regenerateSelection (MusicalState& state, juce::Random& random,

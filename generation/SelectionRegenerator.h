@@ -53,10 +53,32 @@ struct RegeneratedSelection
 RegeneratedSelection regenerateSelection (MusicalState& state, juce::Random& random,
                                           Part part, const std::vector<int>& selected);
 
+// Writes one note part (melody, bass line, arpeggio) anew over steps from .. to - 1, as a
+// chord swap does for its chord's span: the notes that start there are removed and the whole
+// span is filled with the notes a scratch run starts there, fitted as replaceSelectedNotes
+// fits them (the span is the selected time). The part keeps its density and rhythm across
+// the span: of selection::spanScratchRuns complete runs of the generator, all drawn in turn,
+// the one whose notes outside the span start where the part's own do most often (the most
+// onset steps in common for the onset steps either has; the earliest run on a tie) fills
+// it, also when it places nothing there. A part silent over the whole span (no note starts or sounds there), a part
+// with no chords to follow, and an empty span change nothing and make no draws.
+RegeneratedSelection regenerateSpan (MusicalState& state, juce::Random& random, Part part,
+                                     std::int32_t from, std::int32_t to);
+
 namespace selection
 {
     // How many generator runs a note part gets to place something inside the selected time.
     inline constexpr int maxScratchRuns = 8;
+
+    // How many generator runs regenerateSpan compares to find the one most like the part.
+    inline constexpr int spanScratchRuns = 8;
+
+    // A stretch of time to fill, steps from .. to - 1.
+    struct Stretch
+    {
+        std::int32_t from;
+        std::int32_t to;
+    };
 
     // How the notes of a part may sit together.
     struct PartRules
@@ -98,4 +120,10 @@ namespace selection
     // Kept notes keep pitch, start and velocity, and their length unless a new note cuts them.
     ReplacedNotes replaceSelectedNotes (const std::vector<NoteEvent>& notes, const std::vector<int>& chosen,
                                         const std::vector<NoteEvent>& scratch, const PartRules& rules);
+
+    // The same with the time to fill given: disjoint stretches in ascending order, which
+    // may reach beyond the chosen notes' spans.
+    ReplacedNotes replaceNotesIn (const std::vector<NoteEvent>& notes, const std::vector<int>& chosen,
+                                  const std::vector<Stretch>& time, const std::vector<NoteEvent>& scratch,
+                                  const PartRules& rules);
 }
