@@ -301,3 +301,31 @@ TEST (ChordAlternatives, ASwappedSpanKeepsThePartsDensity)
         EXPECT_NEAR (density.insideAgainstOutside (part), 1.0, 0.1) << partInfo (part).name;
     }
 }
+
+TEST (ChordAlternatives, ASpanANoteOnlySoundsIntoIsWrittenAnewAndASilentOneStaysSilent)
+{
+    // The bass holds its root from the first chord through the second; the melody rests and
+    // the arpeggio plays only over the first chord.
+    auto state = ideaOf (57, Mode::Minor, { { 57, minorSeventh }, { 57, minorSeventh } });
+    state.style = "Deep House";
+    state.bass = { { 45, 0, 32, 92 } };
+    state.arp = { { 69, 0, 2, 72 }, { 72, 4, 2, 78 } };
+
+    const auto alternatives = chordAlternatives (state, 1);
+    ASSERT_FALSE (alternatives.empty());
+    const auto before = state;
+    juce::Random random (5);
+    ASSERT_TRUE (swapChord (state, random, 1, alternatives.front()));
+
+    // The held note ends where the swapped chord starts, and the bass goes on over the new chord.
+    ASSERT_GE (state.bass.size(), 2u);
+    EXPECT_EQ (state.bass.front(), (NoteEvent { 45, 0, 16, 92 }));
+    for (std::size_t n = 1; n < state.bass.size(); ++n)
+    {
+        EXPECT_GE (state.bass[n].start, 16);
+        EXPECT_LE (state.bass[n].start + state.bass[n].length, 32);
+    }
+
+    EXPECT_TRUE (state.melody.empty());
+    EXPECT_EQ (state.arp, before.arp);
+}
