@@ -33,9 +33,9 @@
 //   chord's root is no degree of the current key), then one nextFloat for the ninth.
 // - Melody, Bass, Arp, Drums: maxScratchRuns complete runs of the part's generator in turn,
 //   each drawing exactly as that generator does. Of the runs that place a usable note inside
-//   the selected time and change the part, the one with the most onset steps outside it in common with the part,
-//   for the onset steps either has, fills it (the earliest on a tie); when none places a
-//   note, nothing changes.
+//   the selected time and change the part, the one with the most onset steps outside that
+//   time in common with the part, for the onset steps either has, fills it (the earliest on
+//   a tie); when no run is left, nothing changes.
 // An empty or wholly out-of-range selection and a pitched note part with no chords to
 // follow change nothing and make no draws.
 //
@@ -64,8 +64,9 @@ RegeneratedSelection regenerateSelection (MusicalState& state, juce::Random& ran
 // the span: of selection::spanScratchRuns complete runs of the generator, all drawn in turn,
 // the one whose notes outside the span start where the part's own do most often (the most
 // onset steps in common for the onset steps either has; the earliest run on a tie) fills
-// it, also when it places nothing there. A part silent over the whole span (no note starts or sounds there), a part
-// with no chords to follow, and an empty span change nothing and make no draws.
+// it, also when it places nothing there. A part silent over the whole span (no note starts
+// or sounds there), a part with no chords to follow, and an empty span change nothing and
+// make no draws.
 RegeneratedSelection regenerateSpan (MusicalState& state, juce::Random& random, Part part,
                                      std::int32_t from, std::int32_t to);
 
