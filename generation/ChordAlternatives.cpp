@@ -246,19 +246,10 @@ bool swapChord (MusicalState& state, juce::Random& random, int chordIndex, const
 
         auto& notes = *noteListFor (state, part);
         const auto before = notes;
-        std::vector<int> inSpan;
-        for (std::size_t i = 0; i < notes.size(); ++i)
-            if (notes[i].start >= spanStart && notes[i].start < spanEnd)
-                inSpan.push_back ((int) i);
+        regenerateSpan (state, random, part, spanStart, spanEnd);
 
-        if (inSpan.empty())
-            continue;
-
-        regenerateSelection (state, random, part, inSpan);
-
-        // The regeneration fills the time the replaced notes covered, which may run past
-        // the chord: only what starts inside the span is new, and it ends there; a note
-        // from before sounds up to the span.
+        // Only what starts inside the span is new, and it ends there (a melody's closing
+        // note may have been held past it); a note from before sounds up to the span.
         std::vector<NoteEvent> merged;
         for (auto note : before)
         {

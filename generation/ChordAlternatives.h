@@ -40,9 +40,11 @@ struct ChordAlternative
 // empty for an index out of range.
 std::vector<ChordAlternative> chordAlternatives (const MusicalState& state, int chordIndex);
 
-// Puts the candidate in the chord's place (start and length stay) and regenerates the
-// unlocked melody, bass line and arpeggio inside that chord's span only, over the new
-// chord, as regenerating a selection does; locked parts and everything outside the span
-// stay as they are. Draws from `random` only for that regeneration, melody, bass, arp in
-// turn. False, changing nothing, for an index out of range.
+// Puts the candidate in the chord's place (start and length stay) and writes the unlocked
+// melody, bass line and arpeggio anew over that chord's whole span, over the new chord, in
+// the density and rhythm of the part around it (regenerateSpan); a note from before that
+// sounds into the span ends where it starts, and a part silent over the span stays silent.
+// Locked parts and everything outside the span stay as they are. Draws from `random` only
+// for that regeneration, melody, bass, arp in turn. False, changing nothing, for an index
+// out of range.
 bool swapChord (MusicalState& state, juce::Random& random, int chordIndex, const ChordAlternative& candidate);

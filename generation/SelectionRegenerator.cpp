@@ -12,7 +12,10 @@
 #include "generation/StyleProfile.h"
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
+#include <optional>
+#include <set>
 
 namespace selection
 {
@@ -54,43 +57,50 @@ namespace selection
         return -1;
     }
 
-    namespace
+    std::vector<Stretch> selectedTime (const std::vector<NoteEvent>& notes, const std::vector<int>& chosen)
     {
-        // A stretch of selected time, steps from .. to - 1.
-        struct Stretch
+        const auto valid = validSelection (chosen, notes.size());
+
+        // The part's notes in order of their starts, to find the note after each selected one.
+        std::vector<std::size_t> order (notes.size());
+        for (std::size_t n = 0; n < order.size(); ++n)
+            order[n] = n;
+        std::stable_sort (order.begin(), order.end(),
+                          [&notes] (std::size_t a, std::size_t b) { return notes[a].start < notes[b].start; });
+
+        std::vector<bool> isChosen (notes.size(), false);
+        for (const auto index : valid)
+            isChosen[static_cast<std::size_t> (index)] = true;
+
+        std::vector<Stretch> spans;
+        spans.reserve (valid.size());
+
+        for (std::size_t k = 0; k < order.size(); ++k)
         {
-            std::int32_t from;
-            std::int32_t to;
-        };
+            if (! isChosen[order[k]])
+                continue;
 
-        // The union of the chosen notes' spans as disjoint stretches in ascending order;
-        // stretches that touch are joined, so a new note may run on across them.
-        std::vector<Stretch> selectedTime (const std::vector<NoteEvent>& notes, const std::vector<int>& chosen)
-        {
-            std::vector<Stretch> spans;
-            spans.reserve (chosen.size());
-
-            for (const auto index : chosen)
-            {
-                const auto& note = notes[static_cast<std::size_t> (index)];
-                spans.push_back ({ note.start, note.start + std::max (1, note.length) });
-            }
-
-            std::sort (spans.begin(), spans.end(),
-                       [] (const Stretch& a, const Stretch& b) { return a.from < b.from; });
-
-            std::vector<Stretch> joined;
-            for (const auto& span : spans)
-            {
-                if (! joined.empty() && span.from <= joined.back().to)
-                    joined.back().to = std::max (joined.back().to, span.to);
-                else
-                    joined.push_back (span);
-            }
-
-            return joined;
+            const auto& note = notes[order[k]];
+            auto to = note.start + std::max (1, note.length);
+            if (k + 1 < order.size() && isChosen[order[k + 1]])
+                to = std::max (to, notes[order[k + 1]].start);
+            spans.push_back ({ note.start, to });
         }
 
+        std::vector<Stretch> joined;
+        for (const auto& span : spans)
+        {
+            if (! joined.empty() && span.from <= joined.back().to)
+                joined.back().to = std::max (joined.back().to, span.to);
+            else
+                joined.push_back (span);
+        }
+
+        return joined;
+    }
+
+    namespace
+    {
         const Stretch* stretchHolding (const std::vector<Stretch>& stretches, std::int32_t step) noexcept
         {
             for (const auto& stretch : stretches)
@@ -152,8 +162,14 @@ namespace selection
     ReplacedNotes replaceSelectedNotes (const std::vector<NoteEvent>& notes, const std::vector<int>& chosen,
                                         const std::vector<NoteEvent>& scratch, const PartRules& rules)
     {
+        return replaceNotesIn (notes, chosen, selectedTime (notes, chosen), scratch, rules);
+    }
+
+    ReplacedNotes replaceNotesIn (const std::vector<NoteEvent>& notes, const std::vector<int>& chosen,
+                                  const std::vector<Stretch>& stretches, const std::vector<NoteEvent>& scratch,
+                                  const PartRules& rules)
+    {
         const auto valid = validSelection (chosen, notes.size());
-        const auto stretches = selectedTime (notes, valid);
 
         std::vector<NoteEvent> kept;
         kept.reserve (notes.size());
@@ -295,10 +311,97 @@ namespace
         return { chosen, static_cast<int> (chosen.size()) };
     }
 
+    bool startsIn (const NoteEvent& note, const std::vector<selection::Stretch>& time) noexcept
+    {
+        return std::any_of (time.begin(), time.end(), [&note] (const selection::Stretch& stretch)
+        {
+            return note.start >= stretch.from && note.start < stretch.to;
+        });
+    }
+
+    // How alike a scratch run's rhythm is to the part's around the time it is to fill: the
+    // onset steps outside that time that both have, and those that either has.
+    struct Likeness
+    {
+        std::size_t shared = 0;
+        std::size_t either = 0;
+
+        // A greater share of the onsets in common (shared / either, compared without
+        // division); a share on a larger or smaller union counts alike, so that a sparse run
+        // is not preferred merely for having fewer onsets to miss.
+        bool isCloserThan (const Likeness& other) const noexcept
+        {
+            return shared * std::max<std::size_t> (1, other.either) > other.shared * std::max<std::size_t> (1, either);
+        }
+    };
+
+    Likeness likenessOf (const std::vector<NoteEvent>& part, const std::vector<NoteEvent>& scratch,
+                         const std::vector<selection::Stretch>& time)
+    {
+        const auto onsetsOutside = [&time] (const std::vector<NoteEvent>& notes)
+        {
+            std::set<std::int32_t> onsets;
+            for (const auto& note : notes)
+                if (! startsIn (note, time))
+                    onsets.insert (note.start);
+            return onsets;
+        };
+
+        const auto a = onsetsOutside (part), b = onsetsOutside (scratch);
+        std::vector<std::int32_t> shared, either;
+        std::set_intersection (a.begin(), a.end(), b.begin(), b.end(), std::back_inserter (shared));
+        std::set_union (a.begin(), a.end(), b.begin(), b.end(), std::back_inserter (either));
+        return { shared.size(), either.size() };
+    }
+
+    // Runs the part's generator `runs` times and fills the time with the notes of the run whose
+    // rhythm outside it is most like the part's (the earliest on a tie), so that the new notes
+    // keep the part's density and rhythm. For a selection, a run that places nothing in the
+    // time, or gives back the very notes selected, does not compete, and when no run is left
+    // the part stays as it is.
+    // True when the part was changed; `result` then holds the new notes' indexes.
+    bool fillWithLikestRun (MusicalState& state, juce::Random& random, Part part, const std::vector<int>& chosen,
+                            const std::vector<selection::Stretch>& time, int runs, bool forSelection,
+                            std::vector<int>& newIndexes)
+    {
+        auto& notes = *noteListFor (state, part);
+        const auto rules = selection::rulesFor (part);
+
+        std::optional<selection::ReplacedNotes> best;
+        Likeness bestLikeness;
+        for (int run = 0; run < runs; ++run)
+        {
+            auto scratch = scratchOf (state);
+            runGenerator (scratch, random, part);
+
+            const auto& fresh = *noteListFor (scratch, part);
+            auto replaced = selection::replaceNotesIn (notes, chosen, time, fresh, rules);
+            if (forSelection && (replaced.newIndexes.empty() || replaced.notes == notes))
+                continue;
+
+            const auto likeness = likenessOf (notes, fresh, time);
+            if (! best.has_value() || likeness.isCloserThan (bestLikeness))
+            {
+                bestLikeness = likeness;
+                best = std::move (replaced);
+            }
+        }
+
+        if (! best.has_value())
+            return false;
+
+        if (part == Part::Melody)
+            closeMelody (*best, state);
+
+        notes = std::move (best->notes);
+        newIndexes = std::move (best->newIndexes);
+        return true;
+    }
+
     RegeneratedSelection regenerateNotes (MusicalState& state, juce::Random& random, Part part,
                                           const std::vector<int>& selected)
     {
-        auto& notes = *noteListFor (state, part);
+        const auto& notes = *noteListFor (state, part);
         const auto chosen = selection::validSelection (selected, notes.size());
         if (chosen.empty())
             return {};
@@ -308,26 +411,42 @@ namespace
         if (state.chords.empty() && part != Part::Drums)
             return { chosen, 0 };
 
-        const auto rules = selection::rulesFor (part);
+        const auto time = selection::selectedTime (notes, chosen);
+        std::vector<int> newIndexes;
+        if (! fillWithLikestRun (state, random, part, chosen, time, selection::maxScratchRuns, true, newIndexes))
+            return { chosen, 0 };
 
-        for (int run = 0; run < selection::maxScratchRuns; ++run)
-        {
-            auto scratch = scratchOf (state);
-            runGenerator (scratch, random, part);
-
-            auto replaced = selection::replaceSelectedNotes (notes, chosen, *noteListFor (scratch, part), rules);
-            if (replaced.newIndexes.empty())
-                continue;
-
-            if (part == Part::Melody)
-                closeMelody (replaced, state);
-
-            notes = std::move (replaced.notes);
-            return { std::move (replaced.newIndexes), static_cast<int> (chosen.size()) };
-        }
-
-        return { chosen, 0 };
+        return { std::move (newIndexes), static_cast<int> (chosen.size()) };
     }
+}
+
+RegeneratedSelection regenerateSpan (MusicalState& state, juce::Random& random, Part part,
+                                     std::int32_t from, std::int32_t to)
+{
+    if (part == Part::Chords || from >= to)
+        return {};
+
+    const auto& notes = *noteListFor (state, part);
+    const std::vector<selection::Stretch> span { { from, to } };
+    std::vector<int> inSpan;
+    bool soundsInto = false;
+    for (std::size_t i = 0; i < notes.size(); ++i)
+    {
+        if (startsIn (notes[i], span))
+            inSpan.push_back (static_cast<int> (i));
+        else if (notes[i].start < from && notes[i].start + notes[i].length > from)
+            soundsInto = true;
+    }
+
+    if (inSpan.empty() && ! soundsInto)
+        return {};
+
+    if (state.chords.empty() && part != Part::Drums)
+        return { inSpan, 0 };
+
+    std::vector<int> newIndexes;
+    fillWithLikestRun (state, random, part, inSpan, span, selection::spanScratchRuns, false, newIndexes);
+    return { std::move (newIndexes), static_cast<int> (inSpan.size()) };
 }
 
 RegeneratedSelection regenerateSelection (MusicalState& state, juce::Random& random,

@@ -17,7 +17,9 @@
 //
 // Melody, bass line, arpeggio, drums: the part's own generator runs over the current chords into a
 // scratch state (the real state's other parts are never touched), the selected notes are
-// removed, and the time they covered is filled with the scratch notes that start inside it.
+// removed, and the time they covered (selection::selectedTime) is filled with the scratch
+// notes that start inside it, from the run whose notes outside that time start where the
+// part's own do most often, so that the new notes keep the part's density and rhythm.
 // New notes end inside that time too; the notes outside keep pitch, start and velocity.
 // See selection::replaceSelectedNotes for how new and kept notes are fitted together.
 // When the melody then ends on a new note, that note follows the melody's ending rule: it
@@ -29,9 +31,11 @@
 // - Chords: for each selected chord in ascending index order, one nextInt (6) for the new
 //   degree (the six other degrees in ascending order; nextInt (7) over all seven when the
 //   chord's root is no degree of the current key), then one nextFloat for the ninth.
-// - Melody, Bass, Arp, Drums: one complete run of the part's generator, drawing exactly as that
-//   generator does. When a run places no usable note inside the selected time, the generator
-//   runs again, up to maxScratchRuns runs in all.
+// - Melody, Bass, Arp, Drums: maxScratchRuns complete runs of the part's generator in turn,
+//   each drawing exactly as that generator does. Of the runs that place a usable note inside
+//   the selected time and change the part, the one with the most onset steps outside that
+//   time in common with the part, for the onset steps either has, fills it (the earliest on
+//   a tie); when no run is left, nothing changes.
 // An empty or wholly out-of-range selection and a pitched note part with no chords to
 // follow change nothing and make no draws.
 //
@@ -53,10 +57,33 @@ struct RegeneratedSelection
 RegeneratedSelection regenerateSelection (MusicalState& state, juce::Random& random,
                                           Part part, const std::vector<int>& selected);
 
+// Writes one note part (melody, bass line, arpeggio) anew over steps from .. to - 1, as a
+// chord swap does for its chord's span: the notes that start there are removed and the whole
+// span is filled with the notes a scratch run starts there, fitted as replaceSelectedNotes
+// fits them (the span is the selected time). The part keeps its density and rhythm across
+// the span: of selection::spanScratchRuns complete runs of the generator, all drawn in turn,
+// the one whose notes outside the span start where the part's own do most often (the most
+// onset steps in common for the onset steps either has; the earliest run on a tie) fills
+// it, also when it places nothing there. A part silent over the whole span (no note starts
+// or sounds there), a part with no chords to follow, and an empty span change nothing and
+// make no draws.
+RegeneratedSelection regenerateSpan (MusicalState& state, juce::Random& random, Part part,
+                                     std::int32_t from, std::int32_t to);
+
 namespace selection
 {
-    // How many generator runs a note part gets to place something inside the selected time.
+    // How many generator runs a selection compares to find the one most like the part.
     inline constexpr int maxScratchRuns = 8;
+
+    // How many generator runs regenerateSpan compares to find the one most like the part.
+    inline constexpr int spanScratchRuns = 8;
+
+    // A stretch of time to fill, steps from .. to - 1.
+    struct Stretch
+    {
+        std::int32_t from;
+        std::int32_t to;
+    };
 
     // How the notes of a part may sit together.
     struct PartRules
@@ -85,9 +112,15 @@ namespace selection
         std::vector<int> newIndexes;    // where the new notes are in it, ascending
     };
 
-    // Removes the notes at chosen (read as validSelection reads it) and fills the time they covered, the
-    // union of their spans (a note of no length still covers its start step), with the scratch
-    // notes that start inside it:
+    // The time chosen notes (read as validSelection reads it) cover: the union of their spans
+    // (a note of no length still covers its start step), each reaching on to the start of the
+    // part's next note when that note is chosen too, so that the rests between selected notes
+    // are selected with them; disjoint stretches in ascending order, those that touch joined
+    // (a new note may run on across them).
+    std::vector<Stretch> selectedTime (const std::vector<NoteEvent>& notes, const std::vector<int>& chosen);
+
+    // Removes the notes at chosen (read as validSelection reads it) and fills their selectedTime
+    // with the scratch notes that start inside it:
     // - a new note ends where its stretch of selected time ends;
     // - a new note that starts together with a kept note is dropped: kept notes stay;
     // - without overlaps (melody, bass) a new note ends at the next kept note's start, and a
@@ -98,4 +131,10 @@ namespace selection
     // Kept notes keep pitch, start and velocity, and their length unless a new note cuts them.
     ReplacedNotes replaceSelectedNotes (const std::vector<NoteEvent>& notes, const std::vector<int>& chosen,
                                         const std::vector<NoteEvent>& scratch, const PartRules& rules);
+
+    // The same with the time to fill given: disjoint stretches in ascending order, which
+    // may reach beyond the chosen notes' spans.
+    ReplacedNotes replaceNotesIn (const std::vector<NoteEvent>& notes, const std::vector<int>& chosen,
+                                  const std::vector<Stretch>& time, const std::vector<NoteEvent>& scratch,
+                                  const PartRules& rules);
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <set>
 
@@ -228,4 +229,138 @@ TEST (ChordAlternatives, ASwapReplacesTheChordAndRegeneratesOnlyTheUnlockedParts
     EXPECT_FALSE (swapChord (untouched, swapRandom, 99, alternatives.back()));
     EXPECT_FALSE (swapChord (untouched, swapRandom, -1, alternatives.back()));
     EXPECT_EQ (untouched, before);
+}
+
+namespace
+{
+    // Notes of one part that start in from .. to - 1.
+    int notesStartingIn (const std::vector<NoteEvent>& notes, int from, int to)
+    {
+        return (int) std::count_if (notes.begin(), notes.end(),
+                                    [from, to] (const NoteEvent& n) { return n.start >= from && n.start < to; });
+    }
+
+    // Over many swaps (every style, all seven modes, 2 to 8 bars, every chord position, one
+    // alternative of each family), per part, the notes that start inside the swapped chord's
+    // span: after the swap, before it, and the part's notes per bar outside the span.
+    struct SwapDensity
+    {
+        struct Tally
+        {
+            double after = 0, before = 0;        // notes starting inside the spans
+            double outside = 0;                  // notes starting outside them
+            double insideSteps = 0, outsideSteps = 0;
+        };
+
+        std::map<Part, Tally> parts;
+        int swaps = 0;
+
+        // Notes per step inside the spans (after the swap, or before it) against outside them.
+        double insideAgainstOutside (Part part, bool afterTheSwap = true) const
+        {
+            const auto& t = parts.at (part);
+            return ((afterTheSwap ? t.after : t.before) / t.insideSteps) / (t.outside / t.outsideSteps);
+        }
+
+        double afterAgainstBefore (Part part) const
+        {
+            const auto& t = parts.at (part);
+            return t.after / t.before;
+        }
+    };
+
+    SwapDensity measureSwapDensity()
+    {
+        SwapDensity result;
+        const auto& styles = styleNames();
+
+        for (int i = 0; i < 320; ++i)
+        {
+            MusicalState state;
+            state.style = styles[(std::size_t) i % styles.size()];
+            setMode (state, modeFromIndex ((i / 4) % modeCount));
+            state.key = 48 + (i * 7) % 12;
+            state.bars = 2 + (i / 3) % 7;
+            juce::Random random (1000 + i);
+            generateAllParts (state, random);
+
+            const auto index = (i / 2) % (int) state.chords.size();
+            const auto alternatives = chordAlternatives (state, index);
+            static const std::array<const char*, 4> families { "In key", "Borrowed", "Dominant", "Colour" };
+            const auto family = families[(std::size_t) i % families.size()];
+            std::vector<ChordAlternative> ofFamily;
+            for (const auto& a : alternatives)
+                if (a.family == family)
+                    ofFamily.push_back (a);
+            if (ofFamily.empty())
+                continue;
+
+            const auto before = state;
+            juce::Random swapRandom (i);
+            if (! swapChord (state, swapRandom, index, ofFamily[(std::size_t) i % ofFamily.size()]))
+                continue;
+
+            ++result.swaps;
+            const auto& chord = state.chords[(std::size_t) index];
+            const auto from = chord.start, to = chord.start + chord.length, total = state.totalSteps();
+            for (const auto part : { Part::Melody, Part::Bass, Part::Arp })
+            {
+                auto& t = result.parts[part];
+                const auto& notes = *noteListFor (state, part);
+                t.after += notesStartingIn (notes, from, to);
+                t.before += notesStartingIn (*noteListFor (before, part), from, to);
+                t.outside += (double) notes.size() - notesStartingIn (notes, from, to);
+                t.insideSteps += to - from;
+                t.outsideSteps += total - (to - from);
+            }
+        }
+
+        return result;
+    }
+}
+
+TEST (ChordAlternatives, ASwappedSpanKeepsThePartsDensity)
+{
+    const auto density = measureSwapDensity();
+    ASSERT_GE (density.swaps, 250);
+
+    for (const auto part : { Part::Melody, Part::Bass, Part::Arp })
+    {
+        const auto& t = density.parts.at (part);
+        std::cout << partInfo (part).name << ": " << density.swaps << " swaps, inside the spans "
+                  << t.before << " notes before, " << t.after << " after (" << density.afterAgainstBefore (part)
+                  << "); per step inside against outside " << density.insideAgainstOutside (part)
+                  << " (before the swap " << density.insideAgainstOutside (part, false) << ")\n";
+
+        EXPECT_NEAR (density.afterAgainstBefore (part), 1.0, 0.1) << partInfo (part).name;
+        EXPECT_NEAR (density.insideAgainstOutside (part), 1.0, 0.1) << partInfo (part).name;
+    }
+}
+
+TEST (ChordAlternatives, ASpanANoteOnlySoundsIntoIsWrittenAnewAndASilentOneStaysSilent)
+{
+    // The bass holds its root from the first chord through the second; the melody rests and
+    // the arpeggio plays only over the first chord.
+    auto state = ideaOf (57, Mode::Minor, { { 57, minorSeventh }, { 57, minorSeventh } });
+    state.style = "Deep House";
+    state.bass = { { 45, 0, 32, 92 } };
+    state.arp = { { 69, 0, 2, 72 }, { 72, 4, 2, 78 } };
+
+    const auto alternatives = chordAlternatives (state, 1);
+    ASSERT_FALSE (alternatives.empty());
+    const auto before = state;
+    juce::Random random (5);
+    ASSERT_TRUE (swapChord (state, random, 1, alternatives.front()));
+
+    // The held note ends where the swapped chord starts, and the bass goes on over the new chord.
+    ASSERT_GE (state.bass.size(), 2u);
+    EXPECT_EQ (state.bass.front(), (NoteEvent { 45, 0, 16, 92 }));
+    for (std::size_t n = 1; n < state.bass.size(); ++n)
+    {
+        EXPECT_GE (state.bass[n].start, 16);
+        EXPECT_LE (state.bass[n].start + state.bass[n].length, 32);
+    }
+
+    EXPECT_TRUE (state.melody.empty());
+    EXPECT_EQ (state.arp, before.arp);
 }

@@ -1,4 +1,5 @@
 #include "generation/ChordGenerator.h"
+#include "generation/IdeaGenerator.h"
 #include "generation/SelectionRegenerator.h"
 #include "generation/StyleCatalogue.h"
 #include "PartInvariants.h"
@@ -6,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
+#include <map>
 
 // Regenerating a selection: the kept notes stay put, the new ones fill the selected time and
 // follow the part's rules, the chords change degree in place, and a seed reproduces it all.
@@ -129,12 +132,24 @@ namespace
                 continue;
 
             const auto& note = now[n];
+
+            // A selected note covers its span, and the rest up to the next note when that one
+            // is selected too (the part's notes are in order of their starts).
+            const auto endOf = [&old, &chosen] (int index)
+            {
+                const auto& gone = old[(size_t) index];
+                auto end = gone.start + std::max (1, gone.length);
+                if (std::binary_search (chosen.begin(), chosen.end(), index + 1))
+                    end = std::max (end, old[(size_t) index + 1].start);
+                return end;
+            };
+
             std::int32_t stretchEnd = -1;
             for (const auto index : chosen)
             {
                 const auto& gone = old[(size_t) index];
-                if (gone.start <= note.start && note.start < gone.start + std::max (1, gone.length))
-                    stretchEnd = std::max (stretchEnd, gone.start + std::max (1, gone.length));
+                if (gone.start <= note.start && note.start < endOf (index))
+                    stretchEnd = std::max (stretchEnd, endOf (index));
             }
             // Touching selected notes form one stretch: follow it to its end.
             for (bool grew = true; grew && stretchEnd >= 0;)
@@ -143,7 +158,7 @@ namespace
                 for (const auto index : chosen)
                 {
                     const auto& gone = old[(size_t) index];
-                    const auto goneEnd = gone.start + std::max (1, gone.length);
+                    const auto goneEnd = endOf (index);
                     if (gone.start <= stretchEnd && goneEnd > stretchEnd)
                     {
                         stretchEnd = goneEnd;
@@ -525,6 +540,11 @@ TEST (ReplaceSelectedNotes, FitsNewNotesBetweenTheKeptOnes)
           { { 61, 0, 4, 72 }, { 65, 2, 2, 78 } },
           { { 61, 0, 4, 72 }, { 64, 2, 2, 78 } }, { 0 } },
 
+        { "the rest between two selected notes is selected with them, not the rest after them", arpRules,
+          { { 60, 0, 1, 72 }, { 64, 4, 1, 78 }, { 67, 12, 1, 84 } }, { 0, 1 },
+          { { 61, 0, 1, 72 }, { 62, 2, 1, 72 }, { 65, 4, 1, 78 }, { 66, 6, 1, 78 } },
+          { { 61, 0, 1, 72 }, { 62, 2, 1, 72 }, { 65, 4, 1, 78 }, { 67, 12, 1, 84 } }, { 0, 1, 2 } },
+
         { "a selected note of no length still covers its step", arpRules,
           { { 60, 0, 0, 72 } }, { 0 },
           { { 62, 0, 4, 78 } },
@@ -536,5 +556,48 @@ TEST (ReplaceSelectedNotes, FitsNewNotesBetweenTheKeptOnes)
         const auto result = selection::replaceSelectedNotes (c.notes, c.chosen, c.scratch, c.rules);
         EXPECT_EQ (result.notes, c.expected) << c.name;
         EXPECT_EQ (result.newIndexes, c.newIndexes) << c.name;
+    }
+}
+
+TEST (RegenerateSelection, ABarsNotesComeBackAsDenseAsTheyWere)
+{
+    // Over every style, all seven modes, 2 to 8 bars and every chord position, the notes that
+    // start inside one chord's span are selected and regenerated; the new notes number as many
+    // as the selected ones, within 10 % for each part.
+    std::map<Part, std::pair<double, double>> selectedAndNew;
+    for (int i = 0; i < 320; ++i)
+    {
+        MusicalState state;
+        state.style = styleNames()[(std::size_t) i % styleNames().size()];
+        setMode (state, modeFromIndex ((i / 4) % modeCount));
+        state.key = 48 + (i * 7) % 12;
+        state.bars = 2 + (i / 3) % 7;
+        juce::Random random (1000 + i);
+        generateAllParts (state, random);
+        const auto& chord = state.chords[(std::size_t) ((i / 2) % (int) state.chords.size())];
+
+        for (const auto part : { Part::Melody, Part::Bass, Part::Arp })
+        {
+            std::vector<int> selected;
+            const auto& notes = notesOf (state, part);
+            for (std::size_t n = 0; n < notes.size(); ++n)
+                if (notes[n].start >= chord.start && notes[n].start < chord.start + chord.length)
+                    selected.push_back ((int) n);
+            if (selected.empty())
+                continue;
+
+            auto regenerated = state;
+            juce::Random pressRandom (i);
+            const auto result = regenerateSelection (regenerated, pressRandom, part, selected);
+            selectedAndNew[part].first += (double) selected.size();
+            selectedAndNew[part].second += (double) (result.count == 0 ? selected.size() : result.indexes.size());
+        }
+    }
+
+    for (const auto& [part, counts] : selectedAndNew)
+    {
+        std::cout << nameOf (part) << ": " << counts.first << " notes selected, " << counts.second << " new ("
+                  << counts.second / counts.first << ")\n";
+        EXPECT_NEAR (counts.second / counts.first, 1.0, 0.1) << nameOf (part);
     }
 }
