@@ -55,7 +55,7 @@ namespace
             for (const auto& chord : state.chords)
             {
                 if (markChords)
-                    sequence.addEvent (textEvent (midiExport::markerMetaType, quillfold::chordName (chord)), tickAt (chord.start, state.swing));
+                    sequence.addEvent (textEvent (midiExport::markerMetaType, quillfold::chordName (chord, state.key, modeOf (state))), tickAt (chord.start, state.swing));
 
                 for (const auto pitch : chord.pitches)
                     addNote (sequence, channel,
