@@ -145,15 +145,14 @@ namespace quillfold
             return writeOne (combined, writeCombinedMidiFile (state, combined));
         }
 
-        // Why chord `number` (from 1) of the idea cannot be named: "there is no chord 11: the
-        // idea has 10 chords"; empty when it has that chord.
+        // Why chord `number` (from 1) cannot be named: "the idea has 10 chords"; empty when
+        // the idea has that chord.
         juce::String missingChord (int number, const MusicalState& state)
         {
             const auto count = (int) state.chords.size();
             if (number >= 1 && number <= count)
                 return {};
-            return "there is no chord " + juce::String (number) + ": the idea has " + juce::String (count)
-                 + (count == 1 ? " chord" : " chords");
+            return "the idea has " + juce::String (count) + (count == 1 ? " chord" : " chords");
         }
 
         // The alternatives of chord `number` as the summary lists them, one a line.

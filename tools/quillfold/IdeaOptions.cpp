@@ -328,10 +328,9 @@ namespace quillfold
 
     juce::String ideaOptionsUsage()
     {
-        return "  --key KEY       pitch class " + pitchClassNames().joinIntoString (", ") + " or Db, Eb, Gb, Ab,\n"
-               "                  Bb (as MIDI notes 48..59)\n"
-               "                  or a MIDI note number " + juce::String (lowestKey) + ".." + juce::String (highestKey)
-                   + " (default F#, " + juce::String (MusicalState::defaultKey) + ")\n"
+        return "  --key KEY       pitch class " + pitchClassNames().joinIntoString (", ") + " (as MIDI notes 48..59;\n"
+               "                  flats too: Db, Eb, Gb, Ab, Bb) or a MIDI note number " + juce::String (lowestKey) + ".."
+                   + juce::String (highestKey) + " (default F#, " + juce::String (MusicalState::defaultKey) + ")\n"
                "  --mode MODE     minor, major, dorian, phrygian, lydian, mixolydian or harmonic-minor\n"
                "                  (default minor)\n"
                "  --bars N        length in bars, " + juce::String (fewestBars) + ".." + juce::String (mostBars)
