@@ -4,8 +4,10 @@
 
 namespace quillfold
 {
-    juce::String chordName (const ChordEvent& chord)
+    juce::String chordName (const ChordEvent& chord, std::int32_t key, Mode mode)
     {
+        const auto root = pitchClassName (chord.root, key, mode);
+
         bool present[12] = {};
         for (const auto pitch : chord.pitches)
             present[pitchClassOf (pitch - chord.root)] = true;
@@ -29,13 +31,13 @@ namespace quillfold
             quality = (majorSeventh ? "maj7" : (minorSeventh ? "7" : "")) + juce::String (present[5] ? "sus4" : "sus2");
             if (present[5] && ninth)
                 quality += "(add9)";
-            return pitchClassName (chord.root) + quality;
+            return root + quality;
         }
 
         if (sixth)
         {
             quality = juce::String (minorThird ? "m6" : "6") + (ninth ? "/9" : "") + (eleventh ? "(add11)" : "");
-            return pitchClassName (chord.root) + quality;
+            return root + quality;
         }
 
         if (majorSeventh || minorSeventh)
@@ -66,6 +68,15 @@ namespace quillfold
         if (flatNinth)
             quality += "(b9)";
 
-        return pitchClassName (chord.root) + quality;
+        return root + quality;
+    }
+
+    bool sameChordName (const juce::String& a, const juce::String& b)
+    {
+        const auto rootA = pitchClassAtStart (a, false), rootB = pitchClassAtStart (b, false);
+        if (! rootA.has_value() || ! rootB.has_value())
+            return a == b;
+
+        return rootA->pitchClass == rootB->pitchClass && a.substring (rootA->length) == b.substring (rootB->length);
     }
 }

@@ -1,5 +1,7 @@
 #include "analysis/ChordRecognition.h"
 
+#include "model/MusicText.h"
+
 #include <algorithm>
 #include <array>
 
@@ -159,18 +161,10 @@ std::int32_t rootOfChordName (const juce::String& name)
     if (text.isEmpty())
         return -1;
 
-    // A chord name starts with its root's capital letter.
-    static constexpr std::array<std::int32_t, 7> letterClasses { 9, 11, 0, 2, 4, 5, 7 };   // A..G
-    const auto letter = text[0];
-    if (letter < 'A' || letter > 'G')
+    // A chord name starts with its root's capital letter, spelt either way ("Bb", "A#").
+    const auto root = quillfold::pitchClassAtStart (text, false);
+    if (! root.has_value())
         return -1;
 
-    auto pitchClass = letterClasses[static_cast<std::size_t> (letter - 'A')];
-    int suffixStart = 1;
-    if (text[1] == '#')
-        ++pitchClass, ++suffixStart;
-    else if (text[1] == 'b')
-        --pitchClass, ++suffixStart;
-
-    return isChordSuffix (text.substring (suffixStart)) ? pitchClassOf (pitchClass) : -1;
+    return isChordSuffix (text.substring (root->length)) ? root->pitchClass : -1;
 }

@@ -40,7 +40,7 @@ void SorvelAudioProcessorEditor::showChordAlternatives (int chordIndex)
     }
 
     const auto& chord = state.chords[(size_t) chordIndex];
-    auto list = std::make_unique<ChordAlternativesList> (placeOf (chord) + ": instead of " + quillfold::chordName (chord),
+    auto list = std::make_unique<ChordAlternativesList> (placeOf (chord) + ": instead of " + quillfold::chordName (chord, state.key, modeOf (state)),
                                                          std::move (alternatives));
 
     const juce::Component::SafePointer<SorvelAudioProcessorEditor> safeThis (this);
@@ -66,7 +66,7 @@ void SorvelAudioProcessorEditor::showChordAlternatives (int chordIndex)
     if (alternativesList->isShowing())
         alternativesList->grabKeyboardFocus();
 
-    setStatus ("Other chords for " + quillfold::chordName (chord) + ": hover to hear one, click to swap it in");
+    setStatus ("Other chords for " + quillfold::chordName (chord, state.key, modeOf (state)) + ": hover to hear one, click to swap it in");
 }
 
 // The chord's column in the Chords roll, in the window's coordinates.
@@ -120,5 +120,5 @@ void SorvelAudioProcessorEditor::chordAlternativeChosen (int chordIndex, int alt
     updateRegenerateSelectionButton();
 
     const auto& old = before.chords[(size_t) chordIndex];
-    setStatus (placeOf (old) + ": " + quillfold::chordName (old) + " swapped for " + alternatives[(size_t) alternativeIndex].name);
+    setStatus (placeOf (old) + ": " + quillfold::chordName (old, before.key, modeOf (before)) + " swapped for " + alternatives[(size_t) alternativeIndex].name);
 }

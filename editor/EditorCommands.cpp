@@ -268,7 +268,7 @@ void SorvelAudioProcessorEditor::dragAllOut()
         return;
 
     const auto file = folder.getChildFile (combinedPartsFileName);
-    if (! writeCombinedMidiFile (processorRef.getState(), file))
+    if (! writeCombinedMidiFile (processorRef.getStateAsWritten(), file))
         return;
 
     startExternalFileDrag (juce::StringArray (file.getFullPathName()));
@@ -310,7 +310,7 @@ void SorvelAudioProcessorEditor::saveInto (const juce::File& parent)
 {
     processorRef.setExportFolder (parent.getFullPathName());
 
-    const auto outcome = ideaFolderSave::save (processorRef.getState(), parent, juce::Time::getCurrentTime());
+    const auto outcome = ideaFolderSave::save (processorRef.getStateAsWritten(), parent, juce::Time::getCurrentTime());
 
     if (outcome.saved)
         setStatus ("Saved " + juce::String (ideaFolderSave::numFiles) + " MIDI files in " + outcome.folder.getFullPathName());
@@ -417,8 +417,10 @@ void SorvelAudioProcessorEditor::refreshFromProcessor()
             pianoRolls[i].setNotes (*noteListFor (state, part), state.bars, false);
     }
 
-    // Every roll names the chords, so each part reads against the harmony; the Chords roll most clearly.
-    const auto labels = PianoRollComponent::chordLabelsFor (state.chords);
+    // Every roll names the chords, so each part reads against the harmony; the Chords roll most
+    // clearly. They are spelt in the key they were written in, as the saved files name them.
+    const auto written = processorRef.getStateAsWritten();
+    const auto labels = PianoRollComponent::chordLabelsFor (written.chords, written.key, modeOf (written));
     for (size_t i = 0; i < pianoRolls.size(); ++i)
         pianoRolls[i].setChordLabels (labels, allParts[i] == Part::Chords);
 

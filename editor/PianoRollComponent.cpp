@@ -65,12 +65,12 @@ const char* const PianoRollComponent::keyHelp =
     "Ctrl+click, Shift+click or a rectangle: select several notes for REGENERATE SELECTION\n"
     "Chords: right-click a chord (or Return on a selected one) for other chords in its place";
 
-std::vector<PianoRollComponent::ChordLabel> PianoRollComponent::chordLabelsFor (const std::vector<ChordEvent>& chords)
+std::vector<PianoRollComponent::ChordLabel> PianoRollComponent::chordLabelsFor (const std::vector<ChordEvent>& chords, std::int32_t key, Mode mode)
 {
     std::vector<ChordLabel> labels;
 
     for (const auto& chord : chords)
-        labels.push_back ({ chord.start, chord.length, quillfold::chordName (chord) });
+        labels.push_back ({ chord.start, chord.length, quillfold::chordName (chord, key, mode) });
 
     return labels;
 }

@@ -55,7 +55,7 @@ public:
     };
 
     // Each chord's lead-sheet name ("F#m9", "Amaj9", "E9", as the tool prints them) over its steps.
-    static std::vector<ChordLabel> chordLabelsFor (const std::vector<ChordEvent>& chords);
+    static std::vector<ChordLabel> chordLabelsFor (const std::vector<ChordEvent>& chords, std::int32_t key, Mode mode);
 
     // The lowest and highest pitch the grid shows.
     struct PitchRange

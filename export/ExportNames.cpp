@@ -7,8 +7,8 @@ namespace exportNames
     juce::String ideaName (const MusicalState& state)
     {
         const auto mode = modeOf (state);
-        const auto keyAndMode = isPlainMode (mode) ? quillfold::pitchClassName (state.key) + (state.isMinor ? "m" : "")
-                                                   : quillfold::pitchClassName (state.key) + " " + modeName (mode);
+        const auto key = quillfold::pitchClassName (state.key, state.key, mode);
+        const auto keyAndMode = isPlainMode (mode) ? key + (state.isMinor ? "m" : "") : key + " " + modeName (mode);
         return keyAndMode + " " + state.style + " " + juce::String (state.bars) + " bars";
     }
 

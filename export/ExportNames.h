@@ -6,7 +6,8 @@
 // own names, files and channels are in the model's part table.
 namespace exportNames
 {
-    // The idea's name from its settings: "F#m Liquid DnB 8 bars", "C Deep House 2 bars".
+    // The idea's name from its settings: "F#m Liquid DnB 8 bars", "C Deep House 2 bars",
+    // "Bb Dorian Deep House 4 bars" (the key spelt as its signature is).
     juce::String ideaName (const MusicalState& state);
 
     // The name of a folder holding the idea's files, saved at the given local time:

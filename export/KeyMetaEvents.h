@@ -9,7 +9,8 @@
 // The key of an idea as the combined file carries it: a standard key-signature meta
 // event (the sharps or flats of the mode's scale, and whether its third is minor) for
 // every reader, and a text event naming the key and the mode exactly ("Key: F# Dorian")
-// for our own import, since a key signature cannot tell Dorian from Minor.
+// for our own import, since a key signature cannot tell Dorian from Minor. The text spells
+// the key as its signature does ("Key: Bb Major", "Key: F# Dorian") and is read in either spelling.
 namespace keyMetaEvents
 {
     struct FileKey
@@ -19,7 +20,7 @@ namespace keyMetaEvents
     };
 
     // The number of sharps (positive) or flats (negative) of the scale of `mode` on `key`,
-    // -6..6 (F# major's six sharps, not Gb's six flats).
+    // -5..6 (F# major's six sharps, not Gb's six flats).
     int sharpsOrFlats (std::int32_t key, Mode mode) noexcept;
 
     juce::MidiMessage keySignature (std::int32_t key, Mode mode);

@@ -61,7 +61,8 @@ namespace
             {
                 if (markChords)
                     events.markers.emplace_back (events.notes.size(),
-                                                 textEvent (midiExport::markerMetaType, quillfold::chordName (chord))
+                                                 textEvent (midiExport::markerMetaType,
+                                                            quillfold::chordName (chord, state.key, modeOf (state)))
                                                      .withTimeStamp (tickAt (std::max (chord.start, 0), state.swing)));
 
                 for (const auto pitch : chord.pitches)

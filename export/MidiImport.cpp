@@ -43,7 +43,9 @@ namespace
     // oversized files.
     bool loadMidiFile (const juce::File& file, juce::MemoryBlock& bytes, juce::String& error)
     {
-        if (! file.existsAsFile())
+        if (file.isDirectory())
+            error = file.getFileName() + " is a folder, not a MIDI file.";
+        else if (! file.existsAsFile())
             error = "The file " + file.getFileName() + " cannot be found.";
         else if (file.getSize() > midiImport::largestFileBytes)
             error = "The file is too large for a MIDI file (over 4 MB).";

@@ -207,7 +207,7 @@ std::vector<ChordAlternative> chordAlternatives (const MusicalState& state, int 
         alternative.family = candidate.family;
         alternative.root = state.key + pitchClassOf (candidate.rootClass - state.key);
         alternative.pitches = voiceNear (candidate.rootClass, candidate.intervals, before, after);
-        alternative.name = quillfold::chordName ({ alternative.root, alternative.pitches, chord.start, chord.length });
+        alternative.name = quillfold::chordName ({ alternative.root, alternative.pitches, chord.start, chord.length }, state.key, modeOf (state));
         alternative.commonTones = (std::int32_t) std::count_if (classes.begin(), classes.end(),
                                                                 [&neighbours] (std::int32_t pc) { return neighbours.count (pc) != 0; });
         alternative.movement = voiceMovement (*reference, alternative.pitches);

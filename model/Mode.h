@@ -101,6 +101,39 @@ inline constexpr std::int32_t nearestScalePitch (std::int32_t pitch, std::int32_
     return pitch;
 }
 
+// How far above the tonic of the major scale with the same notes each mode's tonic lies
+// (harmonic minor counts as its natural minor, whose signature it is written with).
+inline constexpr std::int32_t semitonesAboveParentMajor (Mode mode) noexcept
+{
+    switch (mode)
+    {
+        case Mode::Major:         return 0;
+        case Mode::Dorian:        return 2;
+        case Mode::Phrygian:      return 4;
+        case Mode::Lydian:        return 5;
+        case Mode::Mixolydian:    return 7;
+        case Mode::Minor:
+        case Mode::HarmonicMinor:
+        default:                  return 9;
+    }
+}
+
+// The number of sharps (positive) or flats (negative) in the key signature of the mode's
+// scale on the key, -5..6: F# major's six sharps, not Gb's six flats.
+inline constexpr int keySignatureAccidentals (std::int32_t key, Mode mode) noexcept
+{
+    const auto parentMajor = pitchClassOf (key - semitonesAboveParentMajor (mode));
+    const auto fifthsAboveC = (parentMajor * 7) % 12;   // G 1, D 2, ... F# 6, Db 7 (= 5 flats), ... F 11 (= 1 flat)
+    return fifthsAboveC > 6 ? fifthsAboveC - 12 : fifthsAboveC;
+}
+
+// Whether names in the key are spelt with flats: those keys whose signature has flats
+// (F major, D minor, C Mixolydian ...).
+inline constexpr bool spellsWithFlats (std::int32_t key, Mode mode) noexcept
+{
+    return keySignatureAccidentals (key, mode) < 0;
+}
+
 // "Minor", "Major", "Dorian", "Phrygian", "Lydian", "Mixolydian", "Harmonic Minor": the
 // names the editor's SCALE chooser shows, in the order of the enumeration.
 inline const juce::StringArray& modeNames()

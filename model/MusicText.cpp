@@ -1,5 +1,7 @@
 #include "model/MusicText.h"
 
+#include <array>
+
 namespace quillfold
 {
     const juce::StringArray& pitchClassNames()
@@ -11,6 +13,68 @@ namespace quillfold
     juce::String pitchClassName (std::int32_t pitch)
     {
         return pitchClassNames()[pitchClassOf (pitch)];
+    }
+
+    namespace
+    {
+        // The pitch classes of the letters A..G.
+        constexpr std::array<std::int32_t, 7> letterClasses { 9, 11, 0, 2, 4, 5, 7 };
+        const juce::String letters ("ABCDEFG");
+
+        const juce::StringArray& flatPitchClassNames()
+        {
+            static const juce::StringArray names { "C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B" };
+            return names;
+        }
+    }
+
+    juce::String pitchClassName (std::int32_t pitch, std::int32_t key, Mode mode)
+    {
+        if (! spellsWithFlats (key, mode))
+            return pitchClassName (pitch);
+
+        // The scale's degrees take consecutive letters from the tonic's.
+        const auto pitchClass = pitchClassOf (pitch);
+        const auto tonicLetter = letters.indexOfChar (flatPitchClassNames()[pitchClassOf (key)][0]);
+        const auto& scale = scaleOf (mode);
+
+        for (int degree = 0; degree < 7; ++degree)
+        {
+            if (pitchClassOf (key + scale[(std::size_t) degree]) != pitchClass)
+                continue;
+
+            const auto letter = (tonicLetter + degree) % 7;
+            const auto alteration = pitchClassOf (pitchClass - letterClasses[(std::size_t) letter]);
+            const auto name = juce::String::charToString (letters[letter]);
+            if (alteration == 0)  return name;
+            if (alteration == 1)  return name + "#";
+            if (alteration == 11) return name + "b";
+        }
+
+        return flatPitchClassNames()[pitchClass];
+    }
+
+    std::optional<PitchClassAtStart> pitchClassAtStart (const juce::String& text, bool ignoringCase)
+    {
+        const auto first = ignoringCase ? juce::CharacterFunctions::toUpperCase (text[0]) : text[0];
+        const auto letter = letters.indexOfChar (first);
+        if (first == 0 || letter < 0)
+            return std::nullopt;
+
+        auto pitchClass = letterClasses[(std::size_t) letter];
+        if (text[1] == '#')
+            return PitchClassAtStart { pitchClassOf (pitchClass + 1), 2 };
+        if (text[1] == 'b' || (ignoringCase && text[1] == 'B'))
+            return PitchClassAtStart { pitchClassOf (pitchClass - 1), 2 };
+        return PitchClassAtStart { pitchClass, 1 };
+    }
+
+    std::optional<std::int32_t> pitchClassNamed (const juce::String& text)
+    {
+        const auto named = pitchClassAtStart (text, true);
+        if (! named.has_value() || named->length != text.length())
+            return std::nullopt;
+        return named->pitchClass;
     }
 
     juce::String barPosition (std::int32_t step)

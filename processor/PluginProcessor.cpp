@@ -237,6 +237,7 @@ bool SorvelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 }
 
 MusicalState SorvelAudioProcessor::getState() const { return session.getState(); }
+MusicalState SorvelAudioProcessor::getStateAsWritten() const { return session.getStateAsWritten(); }
 
 //==============================================================================
 // The setters change only their field; the next generation uses it.
@@ -526,7 +527,7 @@ void SorvelAudioProcessor::timerCallback()
 
     const auto state = session.getState();
     captureOutcome = "Captured your chords: " + juce::String (imported.bars) + " bars in "
-                   + quillfold::pitchClassName (state.key) + " " + modeName (modeOf (state)).toLowerCase()
+                   + quillfold::pitchClassName (state.key, state.key, modeOf (state)) + " " + modeName (modeOf (state)).toLowerCase()
                    + ", locked - GENERATE ALL builds the other parts around them.";
     sendSynchronousChangeMessage();
 }

@@ -84,6 +84,10 @@ public:
     // A deep copy of the current state.
     MusicalState getState() const;
 
+    // The state with the settings its parts were written in (IdeaSession::getStateAsWritten):
+    // what SAVE and DRAG ALL name and mark the files after. Message thread.
+    MusicalState getStateAsWritten() const;
+
     // Settings, clamped (key 24..108, bars 2..32); they take effect at the next generation.
     void setKey (int key);
     void setMinor (bool isMinor);

@@ -23,6 +23,29 @@ IdeaSession::IdeaSession (MusicalState initialState, juce::int64 seed, PreviewPl
 {
 }
 
+MusicalState IdeaSession::getStateAsWritten() const
+{
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
+
+    auto written = state;
+    if (history.index() < 0)
+        return written;
+
+    const auto& entry = history[history.index()].state;
+    const bool sameParts = entry.chords == state.chords && entry.melody == state.melody && entry.bass == state.bass
+                        && entry.arp == state.arp && entry.drums == state.drums;
+    if (sameParts)
+    {
+        written.key = entry.key;
+        written.isMinor = entry.isMinor;
+        written.mode = entry.mode;
+        written.bars = entry.bars;
+        written.style = entry.style;
+    }
+
+    return written;
+}
+
 void IdeaSession::setKey (int key)
 {
     QUILLFOLD_ASSERT_OWNER_THREAD (owner);

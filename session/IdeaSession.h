@@ -28,6 +28,12 @@ public:
 
     const MusicalState& getState() const noexcept { return state; }
 
+    // The state as its parts were written: the key, mode, length and style of the history
+    // entry that holds these very parts, since a change of those settings takes effect only
+    // at the next generation (8 bars of parts stay 8 bars after LENGTH 4). The state as it
+    // is when no entry holds them. What a saved or exported idea is named after.
+    MusicalState getStateAsWritten() const;
+
     // Settings are clamped (key 24..108, bars 2..32; a style's name is cut to 256 characters,
     // as are history labels) and take effect at the next generation.
     void setKey (int key);

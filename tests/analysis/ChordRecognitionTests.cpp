@@ -1,5 +1,6 @@
 #include "analysis/ChordNaming.h"
 #include "analysis/ChordRecognition.h"
+#include "model/MusicText.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,29 @@ TEST (ChordRecognition, RootsOfChordNames)
         EXPECT_EQ (rootOfChordName (c.name), c.root) << c.name;
 }
 
+// A name typed or read gives its pitch class in either spelling; a chord name matches
+// the same chord spelt the other way, and nothing else.
+TEST (ChordNaming, NamesAreReadInEitherSpelling)
+{
+    const struct { const char* text; int pitchClass; } named[] = {
+        { "C", 0 }, { "C#", 1 }, { "Db", 1 }, { "Bb", 10 }, { "A#", 10 }, { "bb", 10 }, { "f#", 6 },
+        { "Cb", 11 }, { "E#", 5 }, { "Gb", 6 }, { "b", 11 },
+    };
+    for (const auto& n : named)
+        EXPECT_EQ (quillfold::pitchClassNamed (n.text), std::optional<std::int32_t> (n.pitchClass)) << n.text;
+    for (const auto* text : { "", "H", "Bbb", "C##", "F#m", "#", "10" })
+        EXPECT_FALSE (quillfold::pitchClassNamed (text).has_value()) << text;
+
+    EXPECT_TRUE (quillfold::sameChordName ("A#maj9", "Bbmaj9"));
+    EXPECT_TRUE (quillfold::sameChordName ("Gbmaj7", "F#maj7"));
+    EXPECT_TRUE (quillfold::sameChordName ("C", "C"));
+    EXPECT_TRUE (quillfold::sameChordName ("Db7sus4", "C#7sus4"));
+    EXPECT_FALSE (quillfold::sameChordName ("Bbmaj9", "Bbmaj7"));
+    EXPECT_FALSE (quillfold::sameChordName ("Bb", "B"));
+    EXPECT_FALSE (quillfold::sameChordName ("Bbm", "bbm"));
+    EXPECT_FALSE (quillfold::sameChordName ("Ebm", "D#"));
+}
+
 TEST (ChordNaming, SuspendedSixthAndEleventhChordsAreNamed)
 {
     struct Case { int root; std::vector<int> intervals; const char* name; };
@@ -66,6 +90,6 @@ TEST (ChordNaming, SuspendedSixthAndEleventhChordsAreNamed)
         chord.root = c.root;
         for (const auto interval : c.intervals)
             chord.pitches.push_back (c.root + interval);
-        EXPECT_EQ (quillfold::chordName (chord), juce::String (c.name));
+        EXPECT_EQ (quillfold::chordName (chord, 54, Mode::Minor), juce::String (c.name));
     }
 }

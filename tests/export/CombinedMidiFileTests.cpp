@@ -160,7 +160,7 @@ TEST (CombinedMidiFile, PartTracksCarryTheSingleFilesNotesOnTheirChannels)
             if (event->message.isMetaEvent() && event->message.getMetaEventType() == midiExport::markerMetaType)
                 markers.emplace_back (juce::roundToInt (event->message.getTimeStamp()), event->message.getTextFromTextMetaEvent());
         for (const auto& chord : state.chords)
-            expectedMarkers.emplace_back (chord.start * 120, quillfold::chordName (chord));
+            expectedMarkers.emplace_back (chord.start * 120, quillfold::chordName (chord, state.key, modeOf (state)));
         EXPECT_EQ (markers, expectedMarkers) << bars;
     }
 }
@@ -201,6 +201,42 @@ TEST (ExportNames, IdeaAndFolderNames)
     // A style from outside the catalogue cannot name a folder elsewhere.
     state.style = "../up\\and/away\n";
     EXPECT_EQ (exportNames::ideaFolderName (state, when), "C ..-up-and-away- 32 bars 2026-12-16 18-33");
+
+    // The key is spelt as its signature is: flats where it has flats, sharps elsewhere.
+    state.style = "Deep House";
+    state.bars = 4;
+    const struct { int key; Mode mode; const char* name; } keys[] = {
+        { 58, Mode::Minor, "Bbm" }, { 51, Mode::Minor, "D#m" }, { 63, Mode::Major, "Eb" }, { 66, Mode::Major, "F#" },
+        { 63, Mode::Dorian, "Eb Dorian" }, { 61, Mode::Lydian, "Db Lydian" }, { 68, Mode::Mixolydian, "Ab Mixolydian" },
+        { 54, Mode::Dorian, "F# Dorian" },
+    };
+    for (const auto& k : keys)
+    {
+        state.key = k.key;
+        setMode (state, k.mode);
+        EXPECT_EQ (exportNames::ideaName (state), juce::String (k.name) + " Deep House 4 bars");
+    }
+}
+
+TEST (CombinedMidiFile, KeyTextIsSpeltInTheKeyAndReadInEitherSpelling)
+{
+    EXPECT_EQ (keyMetaEvents::keyText (58, Mode::Major).getTextFromTextMetaEvent(), "Key: Bb Major");
+    EXPECT_EQ (keyMetaEvents::keyText (51, Mode::Minor).getTextFromTextMetaEvent(), "Key: D# Minor");
+    EXPECT_EQ (keyMetaEvents::keyText (54, Mode::Dorian).getTextFromTextMetaEvent(), "Key: F# Dorian");
+
+    const struct { const char* text; int pitchClass; Mode mode; } read[] = {
+        { "Key: Bb Major", 10, Mode::Major }, { "Key: A# Major", 10, Mode::Major },
+        { "Key: Db Harmonic Minor", 1, Mode::HarmonicMinor }, { "Key: F# Dorian", 6, Mode::Dorian },
+    };
+    for (const auto& r : read)
+    {
+        const auto key = keyMetaEvents::readKeyText (juce::String (r.text));
+        ASSERT_TRUE (key.has_value()) << r.text;
+        EXPECT_EQ (key->pitchClass, r.pitchClass) << r.text;
+        EXPECT_EQ (key->mode, r.mode) << r.text;
+    }
+    for (const auto* text : { "Key: H Major", "Key: Bb", "Key: Bbb Major", "Key: bb major" })
+        EXPECT_FALSE (keyMetaEvents::readKeyText (juce::String (text)).has_value()) << text;
 }
 
 // Every mode on every tonic: the key signature has the sharps or flats of the mode's scale

@@ -97,6 +97,16 @@ TEST (Modes, ChordNamesFollowTheMode)
         { Mode::Lydian,        53, { "Fmaj7", "G7", "Am7", "Bm7b5", "Cmaj7", "Dm7", "Em7" } },
         { Mode::Mixolydian,    55, { "G7", "Am7", "Bm7b5", "Cmaj7", "Dm7", "Em7", "Fmaj7" } },
         { Mode::HarmonicMinor, 57, { "Am(maj7)", "Bm7b5", "Cmaj7#5", "Dm7", "E7", "Fmaj7", "G#dim" } },
+        // Keys whose signature has flats name their chords with flats; the notes of the
+        // scale keep their own letters (D harmonic minor's C#).
+        { Mode::Major,         53, { "Fmaj7", "Gm7", "Am7", "Bbmaj7", "C7", "Dm7", "Em7b5" } },
+        { Mode::Phrygian,      50, { "Dm7", "Ebmaj7", "F7", "Gm7", "Am7b5", "Bbmaj7", "Cm7" } },
+        { Mode::Mixolydian,    60, { "C7", "Dm7", "Em7b5", "Fmaj7", "Gm7", "Am7", "Bbmaj7" } },
+        { Mode::Minor,         58, { "Bbm7", "Cm7b5", "Dbmaj7", "Ebm7", "Fm7", "Gbmaj7", "Ab7" } },
+        { Mode::HarmonicMinor, 50, { "Dm(maj7)", "Em7b5", "Fmaj7#5", "Gm7", "A7", "Bbmaj7", "C#dim" } },
+        // Keys with sharps keep them, up to D# minor's six.
+        { Mode::Minor,         54, { "F#m7", "G#m7b5", "Amaj7", "Bm7", "C#m7", "Dmaj7", "E7" } },
+        { Mode::Minor,         51, { "D#m7", "Fm7b5", "F#maj7", "G#m7", "A#m7", "Bmaj7", "C#7" } },
     };
 
     for (const auto& c : cases)
@@ -105,7 +115,7 @@ TEST (Modes, ChordNamesFollowTheMode)
         {
             const auto tones = chords::chordTones (c.key, c.mode, degree, 1);
             const ChordEvent chord { tones[0], { tones.begin(), tones.end() }, 0, 16 };
-            EXPECT_EQ (quillfold::chordName (chord), c.names[(size_t) degree]) << modeName (c.mode) << " degree " << degree;
+            EXPECT_EQ (quillfold::chordName (chord, c.key, c.mode), c.names[(size_t) degree]) << modeName (c.mode) << " degree " << degree;
         }
     }
 
@@ -113,7 +123,7 @@ TEST (Modes, ChordNamesFollowTheMode)
     const auto phrygianTonic = chords::chordTones (52, Mode::Phrygian, 0, 1);
     ChordEvent withNinth { 52, { phrygianTonic.begin(), phrygianTonic.end() }, 0, 16 };
     withNinth.pitches.push_back (chords::ninthAbove (52, Mode::Phrygian, 0, phrygianTonic[3]));
-    EXPECT_EQ (quillfold::chordName (withNinth), "Em7(b9)");
+    EXPECT_EQ (quillfold::chordName (withNinth, 52, Mode::Phrygian), "Em7(b9)");
 }
 
 TEST (Modes, EveryNoteOfEveryPartLiesInTheModesScale)

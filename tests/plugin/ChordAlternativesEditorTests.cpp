@@ -112,7 +112,7 @@ TEST_F (ChordAlternativesEditor, ARightClickOnAChordListsItsAlternativesUnderThe
     EXPECT_EQ (list()->getAlternatives(), processor.getChordAlternatives (2));
     EXPECT_EQ (roll.getSelection(), rollEdits::notesOfChords (chords, { 2 }));
     EXPECT_TRUE (editor->getLocalBounds().contains (Access::chordAlternativesBox (*editor)->getBounds()));
-    EXPECT_TRUE (Access::status (*editor).getText().contains (quillfold::chordName (chords[2])));
+    EXPECT_TRUE (Access::status (*editor).getText().contains (quillfold::chordName (chords[2], processor.getState().key, modeOf (processor.getState()))));
 
     // Every family under its label, in the families' order; every line inside the list,
     // below its family's label or in a later column.
@@ -193,7 +193,7 @@ TEST_F (ChordAlternativesEditor, AChosenLineIsSwappedInAsOneHistoryEntry)
     const auto bar = juce::String (old.start / MusicalState::stepsPerBar + 1);
     const auto place = old.start % MusicalState::stepsPerBar == 0 ? "Bar " + bar
                                                                    : "Bar " + bar + ", beat " + juce::String ((old.start % MusicalState::stepsPerBar) / 4 + 1);
-    EXPECT_EQ (Access::status (*editor).getText(), place + ": " + quillfold::chordName (old) + " swapped for " + chosen.name);
+    EXPECT_EQ (Access::status (*editor).getText(), place + ": " + quillfold::chordName (old, before.key, modeOf (before)) + " swapped for " + chosen.name);
 
     click (Access::previous (*editor));
     EXPECT_EQ (processor.getState().chords, before.chords);

@@ -269,7 +269,7 @@ TEST_F (EditorTest, EveryRollNamesTheIdeasChords)
         ASSERT_EQ (labels.size(), state.chords.size()) << i;
         for (size_t c = 0; c < labels.size(); ++c)
         {
-            EXPECT_EQ (labels[c].name, quillfold::chordName (state.chords[c]));
+            EXPECT_EQ (labels[c].name, quillfold::chordName (state.chords[c], state.key, modeOf (state)));
             EXPECT_EQ (labels[c].start, state.chords[c].start);
             EXPECT_EQ (labels[c].length, state.chords[c].length);
         }

@@ -63,6 +63,32 @@ namespace
     };
 }
 
+// Settings changed after the parts were made take effect at the next generation: until then
+// the folder and the combined file are named after the parts as they were made.
+TEST_F (EditorSaveTest, NamesDescribeThePartsSavedNotSettingsChangedSince)
+{
+    processor.setKey (54);
+    processor.setBars (8);
+    click (Access::generateAll (*editor));
+    const auto made = processor.getState();
+
+    processor.setBars (4);
+    processor.setKey (53);
+    processor.setStyle ("Deep House");
+    saveInto (temp);
+
+    const auto saved = foldersIn (temp);
+    ASSERT_EQ (saved.size(), 1);
+    EXPECT_TRUE (saved[0].getFileName().startsWith (exportNames::ideaName (made) + " 20")) << saved[0].getFileName();
+    EXPECT_TRUE (saved[0].getFileName().contains (" 8 bars ")) << saved[0].getFileName();
+
+    juce::MemoryOutputStream combined;
+    ASSERT_TRUE (writeCombinedMidiFile (made, combined));
+    juce::MemoryBlock written;
+    ASSERT_TRUE (saved[0].getChildFile ("Zentrope_all.mid").loadFileAsData (written));
+    EXPECT_EQ (written, combined.getMemoryBlock());
+}
+
 TEST_F (EditorSaveTest, SavesTheSixFilesIntoANewFolderAndRemembersWhere)
 {
     const auto parent = temp.getChildFile (juce::CharPointer_UTF8 ("Ideen f\xc3\xbcr den Club \xe2\x80\x94 \xc3\xa9t\xc3\xa9"));

@@ -46,7 +46,7 @@ namespace
     {
         std::vector<juce::String> names;
         for (const auto& chord : chords)
-            names.push_back (quillfold::chordName (chord));
+            names.push_back (quillfold::chordName (chord, 60, Mode::Major));
         return names;
     }
 
@@ -504,13 +504,13 @@ TEST_F (RollEditing, TheChordsRollEditsWholeChordsThatKeepTilingTheIdea)
     doubleClick (roll, cell (roll, 84, 64));
     chords = processor.getState().chords;
     EXPECT_EQ (chords[4].pitches, (std::vector<int> { 53, 57, 60, 64 }));
-    EXPECT_EQ (quillfold::chordName (chords[4]), "Fmaj7");
+    EXPECT_EQ (quillfold::chordName (chords[4], 60, Mode::Major), "Fmaj7");
     EXPECT_EQ (chords.size(), 7u);
 
     // Up and down arrows transpose the selected chord; left and right move it in time.
     EXPECT_TRUE (press (roll, juce::KeyPress::downKey, Mods::shiftModifier));
     EXPECT_EQ (processor.getState().chords[4].pitches, (std::vector<int> { 41, 45, 48, 52 }));
-    EXPECT_EQ (quillfold::chordName (processor.getState().chords[4]), "Fmaj7");
+    EXPECT_EQ (quillfold::chordName (processor.getState().chords[4], 60, Mode::Major), "Fmaj7");
     EXPECT_TRUE (press (roll, juce::KeyPress::leftKey));
     EXPECT_EQ (processor.getState().chords[4].start, 79);
 
@@ -632,7 +632,7 @@ TEST_F (RollEditing, OneNoteOfAChordChangesItsVoicing)
     press (roll, juce::KeyPress::upKey);
     auto chords = processor.getState().chords;
     EXPECT_EQ (chords[1].pitches, (std::vector<int> { 53, 57, 62 }));
-    EXPECT_EQ (quillfold::chordName (chords[1]), "Dm");
+    EXPECT_EQ (quillfold::chordName (chords[1], 60, Mode::Major), "Dm");
     EXPECT_EQ (chords[0], processor.getState().chords[0]);
     EXPECT_EQ (entries(), before + 1);
     EXPECT_EQ (roll.getSelection(), (std::vector<int> { 5 }));

@@ -241,7 +241,7 @@ TEST (PianoRollChordNames, NameAFixedIdeaAsTheToolDoes)
     };
 
     using Label = PianoRollComponent::ChordLabel;
-    EXPECT_EQ (PianoRollComponent::chordLabelsFor (idea),
+    EXPECT_EQ (PianoRollComponent::chordLabelsFor (idea, 54, Mode::Minor),
                (std::vector<Label> { { 0, 32, "F#m9" }, { 32, 32, "Amaj9" }, { 64, 64, "E9" } }));
 }
 

@@ -74,7 +74,7 @@ namespace
     {
         std::vector<juce::String> names;
         for (const auto& chord : state.chords)
-            names.push_back (quillfold::chordName (chord));
+            names.push_back (quillfold::chordName (chord, state.key, modeOf (state)));
         return names;
     }
 }

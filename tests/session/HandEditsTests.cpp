@@ -21,7 +21,7 @@ namespace
     {
         std::vector<juce::String> result;
         for (const auto& chord : chords)
-            result.push_back (quillfold::chordName (chord));
+            result.push_back (quillfold::chordName (chord, 60, Mode::Major));
         return result;
     }
 }

@@ -46,6 +46,40 @@ TEST (IdeaSession, SettersClampAndChangeNoPart)
     EXPECT_EQ (session.getHistory().size(), 1);
 }
 
+// Settings changed since the parts were written do not describe them: the state as written
+// keeps the key, mode, length and style the parts were made in until the next generation,
+// and after an undo is the entry's own.
+TEST (IdeaSession, TheStateAsWrittenKeepsTheSettingsThePartsWereMadeIn)
+{
+    IdeaSession session ({}, seed);
+    session.generateAll();
+    const auto made = session.getState();
+    EXPECT_EQ (session.getStateAsWritten(), made);
+
+    session.setBars (4);
+    session.setKey (65);
+    session.setMode (Mode::Dorian);
+    session.setStyle ("Deep House");
+    auto expected = session.getState();
+    expected.key = made.key;
+    expected.isMinor = made.isMinor;
+    expected.mode = made.mode;
+    expected.bars = made.bars;
+    expected.style = made.style;
+    EXPECT_EQ (session.getStateAsWritten(), expected);
+
+    session.generateAll();
+    EXPECT_EQ (session.getStateAsWritten(), session.getState());
+    EXPECT_EQ (session.getStateAsWritten().bars, 4);
+
+    ASSERT_TRUE (session.previousState());
+    EXPECT_EQ (session.getStateAsWritten(), made);
+
+    // Parts no entry holds are described by the settings as they are.
+    IdeaSession fresh ({}, seed);
+    EXPECT_EQ (fresh.getStateAsWritten(), fresh.getState());
+}
+
 TEST (IdeaSession, GenerateAllRunsChordsBassArpMelodyFromOneRandomSourceAndTheDrumsFromItsSeed)
 {
     IdeaSession session ({}, seed);

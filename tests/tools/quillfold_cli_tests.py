@@ -270,7 +270,7 @@ class BadInput(unittest.TestCase):
     def test_key_out_of_range_or_malformed(self):
         self.assert_refused("generate", "--key", "23", expect="23", code_expected=2)
         self.assert_refused("generate", "--key", "109", expect="109", code_expected=2)
-        for key in ("H", "Gb", "54.0", "", "+", "F#m", "0x36"):
+        for key in ("H", "Gbb", "54.0", "", "+", "F#m", "0x36"):
             self.assert_refused("generate", "--key", key, code_expected=2)
 
     def test_bars_out_of_range_or_malformed(self):
@@ -329,6 +329,13 @@ class BadInput(unittest.TestCase):
             self.assertEqual((code, err), (0, ""))
             for option in ("--key", "--mode", "--bars", "--style", "--seed", "--json", "--out"):
                 self.assertIn(option, out)
+        # No sentence of the help is left unfinished: a line of an option's text ending in
+        # ":" introduces what follows it, never the next option.
+        code, out, err = run("generate", "--help")
+        lines = out.splitlines()
+        for line, following in zip(lines, lines[1:]):
+            if line.startswith(" ") and line.endswith(":"):
+                self.assertFalse(following.lstrip().startswith("-"), (line, following))
         # The usage lines, before the first blank line, name every mode and every idea option.
         for command in ("generate", "render"):
             code, out, err = run(command, "--help")
@@ -446,12 +453,19 @@ class CombinedFile(unittest.TestCase):
             self.assertEqual((midi.type, midi.ticks_per_beat, len(midi.tracks)), (1, 480, 6))
 
             # The first track holds the idea's name and its key, and nothing else: no tempo,
-            # no time signature.
-            tonic = ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"][state["key"] % 12]
-            name = tonic + ("m" if state["isMinor"] else "") + " " + state["style"] + " " + str(state["bars"]) + " bars"
+            # no time signature. The key is spelt with flats where its signature has them, and
+            # with sharps elsewhere.
+            above_parent_major = {"major": 0, "dorian": 2, "phrygian": 4, "lydian": 5, "mixolydian": 7,
+                                  "minor": 9, "harmonic-minor": 9}[state["mode"]]
+            fifths = (state["key"] - above_parent_major) % 12 * 7 % 12
+            flats = fifths > 6
+            tonic = (["C", "Db", "D", "Eb", "E", "F", "Gb", "G", "Ab", "A", "Bb", "B"] if flats else
+                     ["C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"])[state["key"] % 12]
+            mode_name = " ".join(word.capitalize() for word in state["mode"].split("-"))
+            key_name = tonic + ("m" if state["mode"] == "minor" else "") if state["mode"] in ("minor", "major") else tonic + " " + mode_name
+            name = key_name + " " + state["style"] + " " + str(state["bars"]) + " bars"
             self.assertEqual([m.type for m in midi.tracks[0]], ["track_name", "key_signature", "text", "end_of_track"])
             self.assertEqual(midi.tracks[0].name, name)
-            mode_name = " ".join(word.capitalize() for word in state["mode"].split("-"))
             self.assertEqual(midi.tracks[0][2].text, "Key: " + tonic + " " + mode_name)
             for track in midi.tracks:
                 self.assertFalse([m for m in track if m.type in ("set_tempo", "time_signature")])
@@ -482,6 +496,7 @@ class CombinedFile(unittest.TestCase):
         self.assertEqual(len(state["chords"]), 10)
         self.check_combined("--seed", "7", "--style", "R&B", "--key", "60", "--mode", "major", "--bars", "5")
         self.check_combined("--seed", "8", "--style", "Ambient", "--bars", "32")
+        self.check_combined("--seed", "9", "--key", "Bb", "--mode", "dorian", "--bars", "4")
 
     def test_an_empty_part_keeps_its_named_track(self):
         # This Ambient idea has no arpeggio.
@@ -583,6 +598,60 @@ class PartsFromFiles(unittest.TestCase):
             self.assertIn("error", err)
         code, out, err = run("generate", *args, "--json", "--alternatives", "x")
         self.assertEqual(code, 2)
+
+    def test_flat_keys_name_their_chords_with_flats_and_either_spelling_is_typed(self):
+        # F major's fourth, D Phrygian's second and Bb minor's third are spelt with flats in
+        # the summary and the alternatives; typing the key either way gives the same idea.
+        for key, mode, name in (("F", "major", "Bb"), ("D", "phrygian", "Eb"), ("Bb", "minor", "Db")):
+            args = ("--key", key, "--mode", mode, "--seed", "3")
+            code, out, err = run("generate", *args)
+            self.assertEqual(code, 0, err)
+            chords = out.split("chords (")[1].split("melody ")[0]
+            self.assertNotIn("#", chords, (key, mode))
+            state = json.loads(generate_json(*args, "--alternatives", "1")[0])
+            names = [a["name"] for a in state["alternatives"] if a["family"] == "In key"]
+            self.assertTrue(any(n.startswith(name) for n in names), names)
+            self.assertFalse(any("#" in n for n in names), names)
+        self.assertEqual(generate_json("--key", "Bb", "--seed", "3")[0], generate_json("--key", "a#", "--seed", "3")[0])
+        self.assertIn("Bb minor", run("generate", "--key", "bb", "--seed", "3")[1])
+        # Sharp keys keep their names.
+        self.assertIn("F# minor", run("generate", "--key", "Gb", "--seed", "3")[1])
+
+        # A swap takes the name as --alternatives spells it or spelt the other way.
+        args = ("--key", "F", "--mode", "major", "--seed", "3")
+        alternatives = json.loads(generate_json(*args, "--alternatives", "2")[0])["alternatives"]
+        flat = next(a for a in alternatives if "b" in a["name"][1:2])
+        sharp = {"Bb": "A#", "Eb": "D#", "Ab": "G#", "Db": "C#", "Gb": "F#"}[flat["name"][:2]] + flat["name"][2:]
+        by_flat = json.loads(generate_json(*args, "--swap", "2=" + flat["name"])[0])
+        self.assertEqual(by_flat["chords"][1]["pitches"], flat["pitches"])
+        self.assertEqual(generate_json(*args, "--swap", "2=" + sharp)[0], generate_json(*args, "--swap", "2=" + flat["name"])[0])
+
+    def test_a_chord_the_idea_lacks_is_refused_alike_and_alternatives_print_as_text(self):
+        args = ("--seed", "5", "--style", "Deep House", "--bars", "8")
+        count = len(json.loads(generate_json(*args)[0])["chords"])
+        for option in (("--alternatives", str(count + 1)), ("--json", "--alternatives", str(count + 1)),
+                       ("--swap", str(count + 1) + "=C")):
+            code, out, err = run("generate", *args, *option)
+            self.assertEqual(code, 2, option)
+            self.assertEqual(out, "", option)
+            self.assertIn("the idea has %d chords" % count, err, option)
+
+        # Without --json the list follows the summary, one alternative a line.
+        state = json.loads(generate_json(*args, "--alternatives", str(count))[0])
+        code, out, err = run("generate", *args, "--alternatives", str(count))
+        self.assertEqual(code, 0, err)
+        listed = out.split("alternatives for chord %d" % count)[1].splitlines()[1:]
+        self.assertEqual([line.split()[0] for line in listed], [a["name"] for a in state["alternatives"]])
+
+    def test_tracks_of_a_folder_says_it_is_a_folder(self):
+        with tempfile.TemporaryDirectory() as temp:
+            folder = os.path.join(temp, "song.mid")
+            os.mkdir(folder)
+            for args in (("tracks", folder), ("generate", "--chords", folder)):
+                code, out, err = run(*args)
+                self.assertEqual(code, 1, args)
+                self.assertIn("is a folder", err, args)
+                self.assertNotIn("cannot be found", err, args)
 
     def test_bad_part_files_are_refused(self):
         with tempfile.TemporaryDirectory() as temp:

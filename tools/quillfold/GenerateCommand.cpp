@@ -145,11 +145,34 @@ namespace quillfold
             return writeOne (combined, writeCombinedMidiFile (state, combined));
         }
 
+        // Why chord `number` (from 1) cannot be named: "the idea has 10 chords"; empty when
+        // the idea has that chord.
+        juce::String missingChord (int number, const MusicalState& state)
+        {
+            const auto count = (int) state.chords.size();
+            if (number >= 1 && number <= count)
+                return {};
+            return "the idea has " + juce::String (count) + (count == 1 ? " chord" : " chords");
+        }
+
+        // The alternatives of chord `number` as the summary lists them, one a line.
+        juce::String alternativesText (const MusicalState& state, int number, const std::vector<ChordAlternative>& alternatives)
+        {
+            const auto& chord = state.chords[(std::size_t) (number - 1)];
+            juce::String text;
+            text << "alternatives for chord " << number << " (" << chordName (chord, state.key, modeOf (state)) << ", bar "
+                 << barPosition (chord.start) << "):\n";
+            for (const auto& a : alternatives)
+                text << "  " << a.name.paddedRight (' ', 12) << a.family.paddedRight (' ', 10) << a.commonTones
+                     << (a.commonTones == 1 ? " common tone" : " common tones") << ", movement " << a.movement << "\n";
+            return text;
+        }
+
         juce::String summary (const MusicalState& state, const IdeaSettings& settings, juce::int64 seed, bool seedWasChosen,
                               const juce::StringArray& written)
         {
             juce::String text;
-            text << "Zentrope Quillfold idea: " << keyName (state.key) << " " << modeName (modeOf (state)).toLowerCase() << ", "
+            text << "Zentrope Quillfold idea: " << keyName (state.key, modeOf (state)) << " " << modeName (modeOf (state)).toLowerCase() << ", "
                  << state.bars << " bars, " << state.style << "\n";
             text << "seed " << juce::String (seed) << (seedWasChosen ? " (chosen at random)" : "") << "\n";
             text << "reproduce with: quillfold generate " << settingsArguments (state) << partFileArguments (settings)
@@ -157,7 +180,7 @@ namespace quillfold
 
             text << "chords (" << (int) state.chords.size() << "):\n";
             for (const auto& chord : state.chords)
-                text << "  bar " << barPosition (chord.start).paddedRight (' ', 7) << chordName (chord).paddedRight (' ', 12)
+                text << "  bar " << barPosition (chord.start).paddedRight (' ', 7) << chordName (chord, state.key, modeOf (state)).paddedRight (' ', 12)
                      << lengthText (chord.length) << "\n";
 
             text << "melody " << (int) state.melody.size() << " notes, bass " << (int) state.bass.size() << " notes, arpeggio "
@@ -179,7 +202,7 @@ namespace quillfold
         return "usage: quillfold generate [--key KEY] [--mode " + modeChoices() + "]\n"
                "                          [--bars N] [--style NAME] [--density D] [--swing N] [--voicing V] [--seed N]\n"
                "                          [--chords|--melody|--bass|--arp|--drums FILE.mid [--track N]]\n"
-               "                          [--swap N=NAME] [--json [--alternatives N]] [--out DIR]\n"
+               "                          [--swap N=NAME] [--alternatives N] [--json] [--out DIR]\n"
                "\n"
                "Generates one idea (chords, bass line, arpeggio, melody and drums) as the plug-in's Generate All\n"
                "does, from one random source seeded with the seed (the drums from one derived from it).\n"
@@ -194,11 +217,13 @@ namespace quillfold
                "                  drum: 36 kick, 38 snare, 42 closed hat ...); with --chords it\n"
                "                  ends in \"importedKey\": the key and mode the file set and whether the\n"
                "                  file named them (\"from\":\"file\") or they were estimated (\"estimate\")\n"
-               "  --alternatives N  with --json, add \"alternatives\": the chords that could replace chord N\n"
-               "                  (from 1), each with name, family, root, pitches, commonTones, movement\n"
+               "  --alternatives N  list the chords that could replace chord N (from 1) after the summary;\n"
+               "                  with --json, add \"alternatives\": each with name, family, root, pitches,\n"
+               "                  commonTones, movement\n"
                "  --swap N=NAME   replace chord N (from 1) with its alternative NAME (as --alternatives\n"
-               "                  names it, such as Bbmaj7), regenerating the melody, bass and arpeggio\n"
-               "                  inside that chord only; may be given more than once\n"
+               "                  names it, such as Bbmaj7; the root may be spelt with a sharp or a flat),\n"
+               "                  regenerating the melody, bass and arpeggio inside that chord only; may be\n"
+               "                  given more than once\n"
                "  --out DIR       write Zentrope_chords.mid, Zentrope_melody.mid, Zentrope_bass.mid,\n"
                "                  Zentrope_arp.mid, Zentrope_drums.mid (on channel 10) and Zentrope_all.mid\n"
                "                  (all five parts as named tracks, the pitched ones on channels 1 to 4 with\n"
@@ -240,20 +265,34 @@ namespace quillfold
         juce::Random swapRandom (seed);
         for (const auto& [number, name] : options->swaps)
         {
+            if (const auto missing = missingChord (number, state); missing.isNotEmpty())
+            {
+                reportError ("--swap " + juce::String (number) + "=" + name + ": " + missing);
+                return exitUsage;
+            }
+
             const auto alternatives = chordAlternatives (state, number - 1);
             const auto chosen = std::find_if (alternatives.begin(), alternatives.end(),
-                                              [&name = name] (const ChordAlternative& a) { return a.name == name; });
+                                              [&name = name] (const ChordAlternative& a) { return sameChordName (a.name, name); });
             if (chosen == alternatives.end())
             {
                 juce::StringArray names;
                 for (const auto& a : alternatives)
                     names.add (a.name);
                 reportError ("chord " + juce::String (number) + " has no alternative " + quoted (name)
-                             + (names.isEmpty() ? juce::String (" (the idea has " + juce::String ((int) state.chords.size()) + " chords)")
-                                                : ": choose one of " + names.joinIntoString (", ")));
+                             + (names.isEmpty() ? juce::String() : ": choose one of " + names.joinIntoString (", ")));
                 return exitUsage;
             }
             swapChord (state, swapRandom, number - 1, *chosen);
+        }
+
+        if (options->alternativesOf.has_value())
+        {
+            if (const auto missing = missingChord (*options->alternativesOf, state); missing.isNotEmpty())
+            {
+                reportError ("--alternatives " + juce::String (*options->alternativesOf) + ": " + missing);
+                return exitUsage;
+            }
         }
 
         juce::StringArray written;
@@ -277,7 +316,10 @@ namespace quillfold
         }
         else
         {
-            printOut (summary (state, options->idea, seed, seedWasChosen, written));
+            auto text = summary (state, options->idea, seed, seedWasChosen, written);
+            if (options->alternativesOf.has_value())
+                text << alternativesText (state, *options->alternativesOf, chordAlternatives (state, *options->alternativesOf - 1));
+            printOut (text);
         }
 
         return exitSuccess;

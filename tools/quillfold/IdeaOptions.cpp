@@ -23,15 +23,14 @@ namespace quillfold
 
     std::optional<std::int32_t> parseKey (const juce::String& text, juce::String& error)
     {
-        for (int i = 0; i < pitchClassNames().size(); ++i)
-            if (text.equalsIgnoreCase (pitchClassNames()[i]))
-                return pitchClassBase + i;
+        if (const auto pitchClass = pitchClassNamed (text))
+            return pitchClassBase + *pitchClass;
 
         const auto number = parseWholeNumber (text);
         if (! number.has_value())
         {
             error = "--key " + quoted (text) + " is neither a pitch class (" + pitchClassNames().joinIntoString (", ")
-                  + ") nor a MIDI note number from " + juce::String (lowestKey) + " to " + juce::String (highestKey);
+                  + ", or with flats Db, Eb, Gb, Ab, Bb) nor a MIDI note number from " + juce::String (lowestKey) + " to " + juce::String (highestKey);
             return std::nullopt;
         }
 
@@ -329,9 +328,9 @@ namespace quillfold
 
     juce::String ideaOptionsUsage()
     {
-        return "  --key KEY       pitch class " + pitchClassNames().joinIntoString (", ") + " (as MIDI notes 48..59)\n"
-               "                  or a MIDI note number " + juce::String (lowestKey) + ".." + juce::String (highestKey)
-                   + " (default F#, " + juce::String (MusicalState::defaultKey) + ")\n"
+        return "  --key KEY       pitch class " + pitchClassNames().joinIntoString (", ") + " (as MIDI notes 48..59;\n"
+               "                  flats too: Db, Eb, Gb, Ab, Bb) or a MIDI note number " + juce::String (lowestKey) + ".."
+                   + juce::String (highestKey) + " (default F#, " + juce::String (MusicalState::defaultKey) + ")\n"
                "  --mode MODE     minor, major, dorian, phrygian, lydian, mixolydian or harmonic-minor\n"
                "                  (default minor)\n"
                "  --bars N        length in bars, " + juce::String (fewestBars) + ".." + juce::String (mostBars)
@@ -350,7 +349,8 @@ namespace quillfold
                "  --chords FILE   take the chords from a MIDI file (also its key, mode and length) and\n"
                "                  generate the other parts around them; likewise --melody, --bass, --arp\n"
                "                  and --drums (the drums: notes on channel 10, or a track named Drums).\n"
-               "                  Of a file of several tracks the one that suits the part is read:\n"
+               "                  Of a file of several tracks the one that suits the part is read, as\n"
+               "                  quillfold tracks FILE shows.\n"
                "  --track N       after --chords, --melody, --bass, --arp or --drums FILE: read that\n"
                "                  file's track N instead (from 1, as quillfold tracks FILE lists them)\n";
     }
@@ -451,11 +451,12 @@ namespace quillfold
         return text;
     }
 
-    juce::String keyName (std::int32_t key)
+    juce::String keyName (std::int32_t key, Mode mode)
     {
+        const auto name = pitchClassName (key, key, mode);
         if (key >= pitchClassBase && key < pitchClassBase + 12)
-            return pitchClassName (key);
+            return name;
 
-        return pitchClassName (key) + " (" + juce::String (key) + ")";
+        return name + " (" + juce::String (key) + ")";
     }
 }

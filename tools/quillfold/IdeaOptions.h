@@ -126,6 +126,7 @@ namespace quillfold
     // " --chords "a.mid" --track 3" and so on for the settings' files; empty without files.
     juce::String partFileArguments (const IdeaSettings& settings);
 
-    // "F#" for 54; other octaves carry the MIDI note: "F# (66)".
-    juce::String keyName (std::int32_t key);
+    // "F#" for 54, "Bb" for 58 in a key spelt with flats; other octaves carry the MIDI
+    // note: "F# (66)".
+    juce::String keyName (std::int32_t key, Mode mode);
 }

@@ -229,7 +229,7 @@ namespace quillfold
         }
 
         juce::String text;
-        text << "rendered " << partsName (options->parts) << " of " << keyName (state.key)
+        text << "rendered " << partsName (options->parts) << " of " << keyName (state.key, modeOf (state))
              << " " << modeName (modeOf (state)).toLowerCase() << ", " << state.bars << " bars, " << state.style
              << " (seed " << juce::String (seed) << (seedWasChosen ? ", chosen at random" : "") << "): "
              << juce::String (audio.getNumSamples() / renderSampleRate, 2) << " s at " << juce::String (options->tempo) << " BPM, "
