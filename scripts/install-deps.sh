@@ -24,6 +24,8 @@ packages=(
     # dummy-driver JACK server, and the LV2 definition bundles lilv reads; lilv's
     # library for the test's own scripted LV2 host
     lilv-utils jalv jackd2 lv2-dev liblilv-dev
+    # songs of hundreds of bars whose parts enter late, for the import tests of the tool
+    planetblupi-music-midi
 )
 
 ensure_packages "${packages[@]}"
