@@ -23,7 +23,8 @@ juce::String describeBars (std::int32_t firstBar, std::int32_t lastBar)
     return "bars " + juce::String (firstBar) + juce::String (juce::CharPointer_UTF8 ("\xe2\x80\x93")) + juce::String (lastBar);
 }
 
-TrackBars::TrackBars (const std::vector<NoteEvent>& notesOnSteps)
+TrackBars::TrackBars (const std::vector<NoteEvent>& notesOnSteps, bool fromTheFirstBar)
+    : loop (fromTheFirstBar)
 {
     std::map<std::int32_t, std::int32_t> reachOfBar;
     for (const auto& note : notesOnSteps)
@@ -53,7 +54,7 @@ std::int32_t TrackBars::lastBar() const noexcept
 ImportWindow TrackBars::windowFrom (std::optional<std::int32_t> chosenFirstBar) const
 {
     ImportWindow window;
-    window.firstBar = std::max<std::int32_t> (1, chosenFirstBar.value_or (firstBar()));
+    window.firstBar = std::max<std::int32_t> (1, chosenFirstBar.value_or (loop ? 1 : firstBar()));
 
     std::int64_t reach = -1;
     for (const auto& start : starts)
@@ -82,7 +83,7 @@ std::vector<ImportWindow> TrackBars::successiveWindows (std::size_t most) const
     auto next = starts.begin();
     while (next != starts.end() && windows.size() < most)
     {
-        const auto window = windowFrom (next->bar);
+        const auto window = windowFrom (windows.empty() ? std::nullopt : std::optional<std::int32_t> (next->bar));
         windows.push_back (window);
         next = std::find_if (next, starts.end(), [&window] (const BarStart& start) { return start.bar > window.lastBar(); });
     }

@@ -11,7 +11,10 @@
 // an import reads a window of the track. It starts at the first bar in which the track's
 // notes (those the part reads) start, or at the bar the user chooses, and runs for as long
 // as the notes starting in its first 32 bars sound, rounded up to whole bars, 2 to 32.
-// A window in which none of the track's notes start holds nothing to import.
+// A window in which none of the track's notes start holds nothing to import. A file whose
+// notes all start in its first 32 bars is a loop, not a song: its tracks are read from
+// bar 1, so that a part entering after a bar of rest keeps its place (and the loop its
+// length) beside the file's other parts, as the plug-in's own files have them.
 //
 // Bars are counted as the file's own: 1 for its first, 16 steps (sixteenths) each. The
 // same rule serves the import, the track menu and the command-line tool.
@@ -40,18 +43,19 @@ class TrackBars
 {
 public:
     TrackBars() = default;
-    explicit TrackBars (const std::vector<NoteEvent>& notesOnSteps);
+    // `fromTheFirstBar`: the track belongs to a loop, read from bar 1 unless the user says.
+    explicit TrackBars (const std::vector<NoteEvent>& notesOnSteps, bool fromTheFirstBar = false);
 
     bool isEmpty() const noexcept { return starts.empty(); }
     std::int32_t firstBar() const noexcept;   // the first bar a note starts in; 0 when empty
     std::int32_t lastBar() const noexcept;    // the last bar a note sounds in; 0 when empty
 
     // The window an import reads from `firstBar` (1 for the file's first bar), or without
-    // one from the first bar the track plays in.
+    // one from the first bar the track plays in (bar 1 in a loop).
     ImportWindow windowFrom (std::optional<std::int32_t> firstBar = std::nullopt) const;
 
-    // The windows that read the whole track one after the other: the first from the bar the
-    // track starts in, each next one from the first bar after the last in which notes start.
+    // The windows that read the whole track one after the other: the first the one read
+    // without a bar named, each next one from the first bar after the last in which notes start.
     // At most `most` of them.
     std::vector<ImportWindow> successiveWindows (std::size_t most = 64) const;
 
@@ -67,6 +71,7 @@ private:
         std::int32_t reach;   // the step (from the file's start) the latest note starting in the bar ends at
     };
     std::vector<BarStart> starts;   // in bar order
+    bool loop = false;
 };
 
 // "bars 36–43", or "bar 36" for one.

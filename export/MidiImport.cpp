@@ -211,7 +211,7 @@ MidiImportResult importMidiPart (const void* data, std::size_t size, Part part, 
     if (onSteps.getNotes().empty())
         return failure (juce::String ("The MIDI file holds no notes for the ") + partInfo (part).name + ".");
 
-    const TrackBars bars (onSteps.getNotes());
+    const TrackBars bars (onSteps.getNotes(), isLoopFile (*file));
     const auto window = bars.windowFrom (firstBar);
     if (! window.holdsNotes())
         return failure (emptyWindowError (*number, window, bars));

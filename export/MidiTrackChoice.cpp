@@ -152,6 +152,7 @@ std::vector<MidiTrackSummary> summariseMidiTracks (const midiFileReader::Content
 {
     const auto ticksPerStep = std::max<std::int64_t> (1, contents.ticksPerQuarterNote / 4);
 
+    const auto loop = isLoopFile (contents);
     std::vector<MidiTrackSummary> summaries;
     for (std::size_t i = 0; i < contents.tracks.size(); ++i)
     {
@@ -163,8 +164,8 @@ std::vector<MidiTrackSummary> summariseMidiTracks (const midiFileReader::Content
         // The notes a pitched part reads, and the drums', are the same unless the track
         // holds both.
         if (! summary->onlyDrums)
-            summary->bars = TrackBars (TrackNotesOnSteps (contents, track, Part::Chords).getNotes());
-        summary->drumBars = summary->drumNoteCount > 0 ? TrackBars (TrackNotesOnSteps (contents, track, Part::Drums).getNotes())
+            summary->bars = TrackBars (TrackNotesOnSteps (contents, track, Part::Chords).getNotes(), loop);
+        summary->drumBars = summary->drumNoteCount > 0 ? TrackBars (TrackNotesOnSteps (contents, track, Part::Drums).getNotes(), loop)
                                                        : summary->bars;
         summaries.push_back (std::move (*summary));
     }

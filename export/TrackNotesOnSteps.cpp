@@ -63,3 +63,15 @@ std::int32_t TrackNotesOnSteps::stepOf (std::int64_t tick) const noexcept
 {
     return onGrid (stepsOf (tick));
 }
+
+bool isLoopFile (const midiFileReader::Contents& file)
+{
+    // Half a step before bar 33: a note a little early for it starts there.
+    const auto ticksPerStep = file.ticksPerQuarterNote / 4.0;
+    const auto latestStart = (MusicalState::mostBars * MusicalState::stepsPerBar - 0.5) * ticksPerStep;
+    return std::all_of (file.tracks.begin(), file.tracks.end(), [latestStart] (const midiFileReader::Track& track)
+    {
+        return std::all_of (track.notes.begin(), track.notes.end(),
+                            [latestStart] (const midiFileReader::Note& note) { return (double) note.startTick < latestStart; });
+    });
+}

@@ -52,3 +52,7 @@ private:
     double stepsOf (std::int64_t tick) const noexcept;
     std::int32_t onGrid (double position) const noexcept;
 };
+
+// The file's notes, of every track, all start in its first 32 bars (on the nearest step): a
+// loop, whose tracks an import reads from bar 1 (ImportWindow.h).
+bool isLoopFile (const midiFileReader::Contents& file);

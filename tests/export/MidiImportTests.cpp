@@ -748,6 +748,21 @@ TEST (MidiImport, ATrackIsReadFromTheFirstBarItPlaysIn)
     ASSERT_EQ (melody.imported->notes.size(), 32u * 4u);
     EXPECT_EQ (melody.imported->notes.front(), (NoteEvent { 72 + 140 % 3 * 2, 0, 2, 100 }));
     EXPECT_EQ (melody.imported->notes.back().start, 31 * 16 + 12);
+
+    // A loop (every note in the first 32 bars) is read from bar 1: a bass entering after a
+    // bar of rest keeps its place and the loop its four bars.
+    FileTrack loopPad { "Pad", {}, {} };
+    for (int bar = 0; bar < 4; ++bar)
+        addChord (loopPad, { 57, 60, 64 }, bar * 16, 16);
+    FileTrack loopBass { "Bass", {}, {} };
+    loopBass.channel = 2;
+    for (int bar = 1; bar < 4; ++bar)
+        addChord (loopBass, { 33 }, bar * 16, 8);
+    const auto loop = midiBytes ({ loopPad, loopBass }, 480);
+    const auto bass = importMidiPart (loop.getData(), loop.getSize(), Part::Bass);
+    ASSERT_TRUE (bass.imported.has_value()) << bass.error;
+    EXPECT_EQ (bass.window, (ImportWindow { 1, 4, false }));
+    EXPECT_EQ (bass.imported->notes.front(), (NoteEvent { 33, 16, 8, 100 }));
 }
 
 // The user may name the bar to read from; the window runs for as long as the notes that
