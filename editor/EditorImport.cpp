@@ -3,8 +3,13 @@
 #include "editor/Theme.h"
 #include "processor/PluginProcessor.h"
 
+#include <limits>
+
 namespace
 {
+    // The import menu's item IDs: a track's number, plus this times the bar to read from.
+    constexpr int importMenuBarUnit = 65536;
+
     bool isMidiFileName (const juce::String& path)
     {
         return path.endsWithIgnoreCase (".mid") || path.endsWithIgnoreCase (".midi");
@@ -69,8 +74,10 @@ void SorvelAudioProcessorEditor::importClicked (Part part)
 
 void SorvelAudioProcessorEditor::importFile (Part part, const juce::File& file)
 {
+    // A menu when there is a choice: of several tracks, or of the bars of one that plays
+    // longer than one import reads.
     const auto tracks = processorRef.listImportTracks (file);
-    if (tracks.size() < 2)
+    if (tracks.size() < 2 && (tracks.empty() || tracks.front().barsFor (part).successiveWindows (2).size() < 2))
     {
         importTrack (part, file, std::nullopt);
         return;
@@ -79,8 +86,12 @@ void SorvelAudioProcessorEditor::importFile (Part part, const juce::File& file)
     showImportTrackMenu (importTrackMenu (part, tracks),
                          [safeThis = juce::Component::SafePointer<SorvelAudioProcessorEditor> (this), part, file] (int itemId)
                          {
-                             if (safeThis != nullptr && itemId > 0)
-                                 safeThis->importTrack (part, file, itemId);
+                             if (safeThis == nullptr || itemId <= 0)
+                                 return;
+
+                             const auto firstBar = itemId / importMenuBarUnit;
+                             safeThis->importTrack (part, file, itemId % importMenuBarUnit,
+                                                    firstBar > 0 ? std::optional<int> (firstBar) : std::nullopt);
                          });
 }
 
@@ -89,17 +100,36 @@ juce::PopupMenu SorvelAudioProcessorEditor::importTrackMenu (Part part, const st
     juce::PopupMenu menu;
     menu.addSectionHeader (juce::String ("Import the ") + partInfo (part).name + " from");
 
-    // A track of drums alone is shown to every part, but only the drums can read it.
+    // A track of drums alone is shown to every part, but only the drums can read it. A track
+    // that plays longer than one import reads opens the bars it can be read from; the track
+    // itself reads the first of them.
     const auto suggested = defaultMidiTrack (tracks, part);
     for (const auto& track : tracks)
-        menu.addItem (track.number, describeMidiTrack (track), part == Part::Drums || ! track.onlyDrums,
-                      suggested == track.number);
+    {
+        const auto canRead = part == Part::Drums || ! track.onlyDrums;
+        const auto ticked = suggested == track.number;
+        const auto windows = canRead ? track.barsFor (part).successiveWindows() : std::vector<ImportWindow>();
+
+        if (windows.size() < 2)
+        {
+            menu.addItem (track.number, describeMidiTrack (track), canRead, ticked);
+            continue;
+        }
+
+        juce::PopupMenu bars;
+        bars.addSectionHeader ("Read bars");
+        for (const auto& window : windows)
+            if (window.firstBar < std::numeric_limits<int>::max() / importMenuBarUnit)
+                bars.addItem (track.number + window.firstBar * importMenuBarUnit,
+                              describeBars (window.firstBar, window.lastBar()).replaceSection (0, 1, "B"));
+        menu.addSubMenu (describeMidiTrack (track), bars, true, juce::Image(), ticked, track.number);
+    }
     return menu;
 }
 
-void SorvelAudioProcessorEditor::importTrack (Part part, const juce::File& file, std::optional<int> track)
+void SorvelAudioProcessorEditor::importTrack (Part part, const juce::File& file, std::optional<int> track, std::optional<int> firstBar)
 {
-    const auto result = processorRef.importPart (trackKindOf (part), file, track);
+    const auto result = processorRef.importPart (trackKindOf (part), file, track, firstBar);
     if (! result.imported.has_value())
     {
         setStatus (result.error);
@@ -109,11 +139,13 @@ void SorvelAudioProcessorEditor::importTrack (Part part, const juce::File& file,
     pianoRolls[(size_t) partIndex (part)].clearSelection();
     refreshFromProcessor();
 
-    auto text = juce::String ("Imported ") + partInfo (part).name + " from " + file.getFileName();
-    if (track.has_value())
-        text += ", track " + juce::String (*track);
+    // "Imported Melody from bars 36–67 of track 2 of song.mid, the track plays on after bar 67"
+    const auto& window = result.window;
+    auto text = juce::String ("Imported ") + partInfo (part).name + " from "
+              + describeBars (window.firstBar, window.lastBar()) + " of "
+              + (track.has_value() ? "track " + juce::String (*track) + " of " : juce::String()) + file.getFileName();
     if (result.imported->wasCut)
-        text += ", cut at 32 bars";
+        text += ", the track plays on after bar " + juce::String (window.lastBar());
     setStatus (text);
 }
 

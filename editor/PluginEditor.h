@@ -104,9 +104,12 @@ private:
     void setUpLockAndImport();
     void lockClicked (Part part);
     void importClicked (Part part);
-    void importFile (Part part, const juce::File& file);      // asks for the track when the file has several
-    juce::PopupMenu importTrackMenu (Part part, const std::vector<MidiTrackSummary>& tracks) const;   // item ID: track number
-    void importTrack (Part part, const juce::File& file, std::optional<int> track);
+    void importFile (Part part, const juce::File& file);      // asks for the track and bars when there is a choice
+    // Item IDs: a track's number reads it from where it starts to play; a track's number plus
+    // 65536 times a bar reads it from that bar (its submenu offers the bars, when it plays
+    // longer than one import reads).
+    juce::PopupMenu importTrackMenu (Part part, const std::vector<MidiTrackSummary>& tracks) const;
+    void importTrack (Part part, const juce::File& file, std::optional<int> track, std::optional<int> firstBar = {});
     void updateLockButtons();
     juce::String generatedAllStatus() const;   // names the parts GENERATE ALL kept
 

@@ -1,10 +1,10 @@
 #include "export/MidiImport.h"
 
 #include "analysis/ChordReading.h"
-#include "analysis/SwingReading.h"
 #include "export/KeyMetaEvents.h"
 #include "export/MidiFileBuilder.h"
 #include "export/MidiFileReader.h"
+#include "export/TrackNotesOnSteps.h"
 #include "model/NoteOverlaps.h"
 #include "model/PartLength.h"
 
@@ -56,21 +56,6 @@ namespace
         return false;
     }
 
-    // Times in steps as the file gives them, before swing is undone and they are rounded.
-    struct ReadNote
-    {
-        std::int32_t pitch;
-        double start, end;   // end < 0: the note never ends
-        std::int32_t velocity;
-    };
-
-    struct ReadTracks
-    {
-        std::vector<ReadNote> notes;
-        std::vector<std::pair<double, std::int32_t>> namedRoots;   // where a chord-name marker stands, the root it names
-        double lastPosition = 0.0;                                  // the latest note's start or end
-    };
-
     juce::String trackName (const midiFileReader::Track& track)
     {
         return juce::String::fromUTF8 (track.name.data(), (int) track.name.size()).trim();
@@ -80,29 +65,6 @@ namespace
     {
         return juce::String::fromUTF8 (text.text.data(), (int) text.text.size());
     }
-
-    // Which notes of a track a part reads: the drums its notes on channel 10, or all of them
-    // when it has none there; the other parts its notes off channel 10.
-    class NotesThePartReads
-    {
-    public:
-        NotesThePartReads (const midiFileReader::Track& track, Part partReading)
-            : part (partReading),
-              trackHasDrums (std::any_of (track.notes.begin(), track.notes.end(), midiTrackChoice::isDrumNote))
-        {
-        }
-
-        bool operator() (const midiFileReader::Note& note) const noexcept
-        {
-            if (part != Part::Drums)
-                return ! midiTrackChoice::isDrumNote (note);
-            return ! trackHasDrums || midiTrackChoice::isDrumNote (note);
-        }
-
-    private:
-        Part part;
-        bool trackHasDrums;
-    };
 
     bool hasNotesFor (const midiFileReader::Track& track, Part part)
     {
@@ -168,31 +130,13 @@ namespace
         return std::nullopt;
     }
 
-    // The notes of the track the part reads (NotesThePartReads), and the chord markers of the
-    // track and of the tracks without notes, timed in steps. The reader has paired each
-    // note-on with the next note-off of its pitch and channel (MidiFileReader.h).
-    ReadTracks readTrack (const midiFileReader::Contents& file, std::int32_t trackNumber, Part part)
+    // The chord-name markers of the track read and of the tracks without notes (a song's
+    // conductor track): where each stands, on the read track's grid, and the root it names.
+    std::vector<std::pair<std::int32_t, std::int32_t>> namedRootsFor (const midiFileReader::Contents& file,
+                                                                       const midiFileReader::Track& track,
+                                                                       const TrackNotesOnSteps& grid)
     {
-        // Far-off times are held to a range that cannot overflow; they are cut later.
-        const auto ticksPerStep = file.ticksPerQuarterNote / 4.0;
-        const auto toSteps = [ticksPerStep] (std::int64_t ticks) { return std::clamp ((double) ticks / ticksPerStep, 0.0, 1.0e7); };
-
-        ReadTracks read;
-        const auto& track = file.tracks[(std::size_t) (trackNumber - 1)];
-        const NotesThePartReads reads (track, part);
-
-        read.notes.reserve (track.notes.size());
-        for (const auto& note : track.notes)
-        {
-            if (! reads (note))
-                continue;
-
-            const auto start = toSteps (note.startTick);
-            const auto end = note.endTick < 0 ? -1.0 : toSteps (note.endTick);
-            read.notes.push_back ({ note.pitch, start, end, std::max<std::int32_t> (note.velocity, 1) });
-            read.lastPosition = std::max (read.lastPosition, std::max (start, end));
-        }
-
+        std::vector<std::pair<std::int32_t, std::int32_t>> roots;
         for (const auto& markerTrack : file.tracks)
         {
             if (&markerTrack != &track && ! markerTrack.notes.empty())
@@ -202,55 +146,23 @@ namespace
             {
                 const auto root = rootOfChordName (textOf (marker));
                 if (root >= 0)
-                    read.namedRoots.emplace_back (toSteps (marker.tick), root);
+                    roots.emplace_back (grid.stepOf (marker.tick), root);
             }
         }
-
-        return read;
+        return roots;
     }
 
-    // The notes on the step grid in start order, the file's swing undone: each time goes to
-    // the nearest step, every note lasts at least a step, and a note that never ends lasts
-    // one. `lastStep` becomes the latest note end's step.
-    std::vector<NoteEvent> onSteps (const ReadTracks& read, std::map<std::int32_t, std::int32_t>& namedRoots,
-                                    std::int32_t& lastStep)
+    // "Track 3 of the MIDI file has no notes in bars 300–331: it plays in bars 36–241."
+    juce::String emptyWindowError (std::int32_t trackNumber, const ImportWindow& window, const TrackBars& bars)
     {
-        std::vector<double> onsets, ends;
-        onsets.reserve (read.notes.size());
-        ends.reserve (read.notes.size());
-        for (const auto& note : read.notes)
-        {
-            onsets.push_back (note.start);
-            if (note.end >= 0.0)
-                ends.push_back (note.end);
-        }
-
-        const auto swing = readSwing (onsets, ends);
-        const auto toStep = [swing] (double position) { return (std::int32_t) std::round (unswung (position, swing)); };
-
-        std::vector<NoteEvent> notes;
-        notes.reserve (read.notes.size());
-        lastStep = toStep (read.lastPosition);
-        for (const auto& note : read.notes)
-        {
-            const auto start = toStep (note.start);
-            const auto end = note.end < 0.0 ? start + 1 : std::max (toStep (note.end), start + 1);
-            notes.push_back ({ note.pitch, start, end - start, note.velocity });
-            lastStep = std::max (lastStep, end);
-        }
-
-        for (const auto& [position, root] : read.namedRoots)
-            namedRoots[toStep (position)] = root;
-
-        std::stable_sort (notes.begin(), notes.end(), [] (const NoteEvent& a, const NoteEvent& b)
-        {
-            return a.start != b.start ? a.start < b.start : a.pitch < b.pitch;
-        });
-        return notes;
+        return "Track " + juce::String (trackNumber) + " of the MIDI file has no notes in "
+             + describeBars (window.firstBar, window.firstBar + MusicalState::mostBars - 1)
+             + ": it plays in " + bars.describe() + ".";
     }
 }
 
-MidiImportResult importMidiPart (const void* data, std::size_t size, Part part, std::optional<std::int32_t> trackNumber)
+MidiImportResult importMidiPart (const void* data, std::size_t size, Part part, std::optional<std::int32_t> trackNumber,
+                                 std::optional<std::int32_t> firstBar)
 {
     juce::String error;
     const auto file = readMidiFile (data, size, error);
@@ -261,19 +173,40 @@ MidiImportResult importMidiPart (const void* data, std::size_t size, Part part, 
     if (! number.has_value())
         return failure (error);
 
-    const auto read = readTrack (*file, *number, part);
-    if (read.notes.empty())
+    const auto& track = file->tracks[(std::size_t) (*number - 1)];
+    const TrackNotesOnSteps onSteps (*file, track, part);
+    if (onSteps.getNotes().empty())
         return failure (juce::String ("The MIDI file holds no notes for the ") + partInfo (part).name + ".");
 
+    const TrackBars bars (onSteps.getNotes(), isLoopFile (*file));
+    const auto window = bars.windowFrom (firstBar);
+    if (! window.holdsNotes())
+        return failure (emptyWindowError (*number, window, bars));
+
+    // The window's notes and markers, timed from its first bar.
+    std::vector<NoteEvent> notes;
+    for (auto note : onSteps.getNotes())
+    {
+        if (note.start < window.firstStep() || note.start >= window.endStep())
+            continue;
+        note.start -= window.firstStep();
+        notes.push_back (note);
+    }
+
     std::map<std::int32_t, std::int32_t> namedRoots;
-    std::int32_t lastStep = 0;
-    const auto notes = onSteps (read, namedRoots, lastStep);
+    for (const auto& [step, root] : namedRootsFor (*file, track, onSteps))
+        if (step >= window.firstStep() && step < window.endStep())
+            namedRoots[step - window.firstStep()] = root;
 
     const auto namedKey = keyNamedIn (*file);
-    return { partFromNotes (part, notes, lastStep, namedRoots,
-                            namedKey.has_value() ? std::optional<EstimatedKey> ({ namedKey->pitchClass, namedKey->mode })
-                                                 : std::nullopt),
-             {}, *number };
+    auto imported = partFromNotes (part, notes, window.bars * stepsPerBar, namedRoots,
+                                   namedKey.has_value() ? std::optional<EstimatedKey> ({ namedKey->pitchClass, namedKey->mode })
+                                                        : std::nullopt);
+    imported.wasCut = window.cut;
+
+    MidiImportResult result { std::move (imported), {}, *number };
+    result.window = window;
+    return result;
 }
 
 ImportedPart partFromNotes (Part part, const std::vector<NoteEvent>& notes, std::int32_t lengthSteps,
@@ -318,14 +251,15 @@ ImportedPart partFromNotes (Part part, const std::vector<NoteEvent>& notes, std:
     return imported;
 }
 
-MidiImportResult importMidiPart (const juce::File& file, Part part, std::optional<std::int32_t> trackNumber)
+MidiImportResult importMidiPart (const juce::File& file, Part part, std::optional<std::int32_t> trackNumber,
+                                 std::optional<std::int32_t> firstBar)
 {
     juce::MemoryBlock bytes;
     juce::String error;
     if (! loadMidiFile (file, bytes, error))
         return failure (error);
 
-    return importMidiPart (bytes.getData(), bytes.getSize(), part, trackNumber);
+    return importMidiPart (bytes.getData(), bytes.getSize(), part, trackNumber, firstBar);
 }
 
 std::vector<MidiTrackSummary> listMidiTracks (const void* data, std::size_t size, juce::String* error)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/KeyEstimation.h"
+#include "export/ImportWindow.h"
 #include "export/MidiTrackChoice.h"
 #include "model/Parts.h"
 
@@ -18,8 +19,10 @@
 // another channel), the other parts never do. Drum notes off the General MIDI drum map are
 // kept as they are, since a producer's kit may use other instruments of the map.
 // Note times are quantised to the nearest sixteenth (step), every note lasts at least one
-// step, and the length becomes the latest end of the notes read, rounded up to whole bars,
-// 2 to 32; anything beyond 32 bars is cut. Chord-name markers give chords their roots, from
+// step. A window of the track's bars is read (ImportWindow.h): by default from the first bar
+// the track plays in, else from the bar the user names, for as long as its notes sound
+// there, rounded up to whole bars, 2 to 32; notes before and after it are left out, and a
+// window without notes is refused. Chord-name markers give chords their roots, from
 // the track read and from tracks without notes (a song's conductor track); a text naming
 // the key ("Key: F# Dorian", as the combined file holds) in any track gives the key.
 //
@@ -40,7 +43,7 @@ struct ImportedPart
 {
     Part part = Part::Chords;
     std::int32_t bars = MusicalState::fewestBars;
-    bool wasCut = false;                // the file ran past 32 bars
+    bool wasCut = false;                // the track plays on after the bars read
 
     // The key and mode the file names (our own combined file does) or else the notes
     // suggest (drums suggest none); the key is a pitch in 48..59.
@@ -59,14 +62,19 @@ struct MidiImportResult
     std::optional<ImportedPart> imported;
     juce::String error;           // a sentence for the status line when nothing was imported
     std::int32_t trackNumber = 0; // the file's track the part was read from (1 for its first), 0 for none
+    ImportWindow window;          // the file's bars the part was read from
 };
 
 // Reads the part from the file's bytes: from the track numbered `trackNumber` (1 for the
 // file's first track, as MidiTrackSummary numbers them) or, without one, from the track
 // chosen for the part. A track number the file does not have, or a track without notes
-// the part reads (a track of drums alone, for a pitched part), gives an error.
+// the part reads (a track of drums alone, for a pitched part), gives an error. `firstBar`
+// (1 for the file's first bar) starts the window read there instead of at the first bar
+// the track plays in; a window in which none of the track's notes start gives an error
+// that says where the track plays.
 MidiImportResult importMidiPart (const void* data, std::size_t size, Part part,
-                                 std::optional<std::int32_t> trackNumber = std::nullopt);
+                                 std::optional<std::int32_t> trackNumber = std::nullopt,
+                                 std::optional<std::int32_t> firstBar = std::nullopt);
 
 // The file's tracks a part can be read from (those with notes, drums too), in file order;
 // none when the file cannot be read (`error`, where given, then says why).
@@ -82,7 +90,8 @@ ImportedPart partFromNotes (Part part, const std::vector<NoteEvent>& notes, std:
                             const std::optional<EstimatedKey>& namedKey);
 
 // Reads the part from a file on disk (refusing folders, unreadable and oversized files).
-MidiImportResult importMidiPart (const juce::File& file, Part part, std::optional<std::int32_t> trackNumber = std::nullopt);
+MidiImportResult importMidiPart (const juce::File& file, Part part, std::optional<std::int32_t> trackNumber = std::nullopt,
+                                 std::optional<std::int32_t> firstBar = std::nullopt);
 
 // The state with the imported part in place. A chords import sets the key, the mode and
 // the length; any other part (the drums too) keeps the key and mode and sets the length.

@@ -1,5 +1,7 @@
 #include "export/MidiTrackChoice.h"
 
+#include "export/TrackNotesOnSteps.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@ namespace
         summary.onlyDrums = summary.drumNoteCount > 0 && (std::size_t) summary.drumNoteCount == track.notes.size();
 
         std::array<std::int32_t, 17> notesOnChannel {};
+        std::int32_t belowC3 = 0, aboveMiddleC = 0;
         double pitchSum = 0.0, soundingTicks = 0.0, aloneTicks = 0.0, noteTicks = 0.0;
         std::priority_queue<std::int64_t, std::vector<std::int64_t>, std::greater<>> sounding;
         std::int64_t now = 0;
@@ -49,6 +52,8 @@ namespace
             summary.lowestPitch = std::min<std::int32_t> (summary.lowestPitch, note.pitch);
             summary.highestPitch = std::max<std::int32_t> (summary.highestPitch, note.pitch);
             pitchSum += note.pitch;
+            belowC3 += note.pitch < 48 ? 1 : 0;
+            aboveMiddleC += note.pitch > 60 ? 1 : 0;
 
             while (! sounding.empty() && sounding.top() <= note.startTick)
             {
@@ -71,6 +76,8 @@ namespace
 
         summary.channel = (std::int32_t) (std::max_element (notesOnChannel.begin() + 1, notesOnChannel.end()) - notesOnChannel.begin());
         summary.averagePitch = pitchSum / summary.noteCount;
+        summary.shareBelowC3 = (double) belowC3 / summary.noteCount;
+        summary.shareAboveMiddleC = (double) aboveMiddleC / summary.noteCount;
         summary.monophonicShare = soundingTicks > 0.0 ? aloneTicks / soundingTicks : 1.0;
         summary.averageAtOnce = soundingTicks > 0.0 ? noteTicks / soundingTicks : 1.0;
         return summary;
@@ -85,6 +92,24 @@ namespace
             if (isBetter (*track, *best))
                 best = track;
         return *best;
+    }
+
+    // The tracks that pass the test, or all of them when none does.
+    template <typename Test>
+    std::vector<const MidiTrackSummary*> preferring (const std::vector<const MidiTrackSummary*>& tracks, Test passes)
+    {
+        std::vector<const MidiTrackSummary*> passing;
+        std::copy_if (tracks.begin(), tracks.end(), std::back_inserter (passing), [&passes] (const auto* track) { return passes (*track); });
+        return passing.empty() ? tracks : passing;
+    }
+
+    // The lowercase words of a track's name: "Lead Vox 2" -> lead, vox.
+    juce::StringArray wordsOf (const juce::String& name)
+    {
+        juce::StringArray words;
+        words.addTokens (name.toLowerCase().retainCharacters ("abcdefghijklmnopqrstuvwxyz "), " ", {});
+        words.removeEmptyStrings();
+        return words;
     }
 
     std::optional<std::int32_t> drumsTrack (const std::vector<MidiTrackSummary>& tracks)
@@ -106,16 +131,44 @@ namespace midiTrackChoice
     {
         return trackName.trim().equalsIgnoreCase (partInfo (Part::Drums).name);
     }
+
+    bool isNamedLead (const juce::String& trackName)
+    {
+        for (const auto& word : wordsOf (trackName))
+            for (const auto* lead : { "melod", "lead", "solo", "vocal", "voice", "vox", "flute", "sax", "trumpet", "whistle", "singer" })
+                if (word.startsWith (lead))
+                    return true;
+        return false;
+    }
+
+    bool isNamedBass (const juce::String& trackName)
+    {
+        const auto words = wordsOf (trackName);
+        return words.contains ("bass") || words.contains ("bassline") || words.contains ("sub");
+    }
 }
 
 std::vector<MidiTrackSummary> summariseMidiTracks (const midiFileReader::Contents& contents)
 {
     const auto ticksPerStep = std::max<std::int64_t> (1, contents.ticksPerQuarterNote / 4);
 
+    const auto loop = isLoopFile (contents);
     std::vector<MidiTrackSummary> summaries;
     for (std::size_t i = 0; i < contents.tracks.size(); ++i)
-        if (auto summary = summarise (contents.tracks[i], (std::int32_t) i + 1, ticksPerStep))
-            summaries.push_back (std::move (*summary));
+    {
+        const auto& track = contents.tracks[i];
+        auto summary = summarise (track, (std::int32_t) i + 1, ticksPerStep);
+        if (! summary.has_value())
+            continue;
+
+        // The notes a pitched part reads, and the drums', are the same unless the track
+        // holds both.
+        if (! summary->onlyDrums)
+            summary->bars = TrackBars (TrackNotesOnSteps (contents, track, Part::Chords).getNotes(), loop);
+        summary->drumBars = summary->drumNoteCount > 0 ? TrackBars (TrackNotesOnSteps (contents, track, Part::Drums).getNotes(), loop)
+                                                       : summary->bars;
+        summaries.push_back (std::move (*summary));
+    }
     return summaries;
 }
 
@@ -133,7 +186,7 @@ std::optional<std::int32_t> defaultMidiTrack (const std::vector<MidiTrackSummary
 
     // A pitched part reads no track of drums alone, and one named Drums only when no other
     // track has notes for it.
-    std::vector<const MidiTrackSummary*> all, oneAtATime;
+    std::vector<const MidiTrackSummary*> all;
     for (const auto& track : tracks)
         if (! track.onlyDrums && ! midiTrackChoice::isNamedDrums (track.name))
             all.push_back (&track);
@@ -144,19 +197,29 @@ std::optional<std::int32_t> defaultMidiTrack (const std::vector<MidiTrackSummary
     if (all.empty())
         return std::nullopt;
 
-    for (const auto* track : all)
-        if (track->playsOneNoteAtATime())
-            oneAtATime.push_back (track);
-    const auto& lines = oneAtATime.empty() ? all : oneAtATime;
+    // A melody is no line mostly below C3 while a higher one plays, a bass line none mostly
+    // above middle C while a lower one does; a track named as one is preferred.
+    const auto linesOf = [] (const std::vector<const MidiTrackSummary*>& pool)
+    {
+        return preferring (pool, [] (const MidiTrackSummary& track) { return track.playsOneNoteAtATime(); });
+    };
 
     switch (part)
     {
         case Part::Melody:
-            return bestOf (lines, [] (const auto& a, const auto& b) { return a.averagePitch > b.averagePitch; }).number;
+        {
+            const auto high = preferring (all, [] (const auto& track) { return track.shareBelowC3 <= 0.5; });
+            const auto leads = preferring (high, [] (const auto& track) { return midiTrackChoice::isNamedLead (track.name); });
+            return bestOf (linesOf (leads), [] (const auto& a, const auto& b) { return a.averagePitch > b.averagePitch; }).number;
+        }
         case Part::Bass:
-            return bestOf (lines, [] (const auto& a, const auto& b) { return a.averagePitch < b.averagePitch; }).number;
+        {
+            const auto low = preferring (all, [] (const auto& track) { return track.shareAboveMiddleC <= 0.5; });
+            const auto basses = preferring (low, [] (const auto& track) { return midiTrackChoice::isNamedBass (track.name); });
+            return bestOf (linesOf (basses), [] (const auto& a, const auto& b) { return a.averagePitch < b.averagePitch; }).number;
+        }
         case Part::Arp:
-            return bestOf (lines, [] (const auto& a, const auto& b) { return a.noteCount > b.noteCount; }).number;
+            return bestOf (linesOf (all), [] (const auto& a, const auto& b) { return a.noteCount > b.noteCount; }).number;
         case Part::Chords:
         case Part::Drums:
             break;
@@ -171,11 +234,13 @@ std::optional<std::int32_t> defaultMidiTrack (const std::vector<MidiTrackSummary
 juce::String describeMidiTrack (const MidiTrackSummary& track)
 {
     const auto noteName = [] (std::int32_t pitch) { return juce::MidiMessage::getMidiNoteName (pitch, true, true, 4); };
+    const auto& bars = track.onlyDrums ? track.drumBars : track.bars;
 
     return juce::String (track.number) + ". " + (track.name.isNotEmpty() ? track.name : juce::String ("(no name)"))
          + " - ch " + juce::String (track.channel)
          + " - " + juce::String (track.noteCount) + (track.noteCount == 1 ? " note" : " notes")
          + " - " + noteName (track.lowestPitch) + ".." + noteName (track.highestPitch)
+         + " - " + describeBars (bars.firstBar(), bars.lastBar())
          + (track.drumNoteCount > 0 && ! track.onlyDrums
                 ? " - " + juce::String (track.drumNoteCount) + (track.drumNoteCount == 1 ? " drum note" : " drum notes")
                 : juce::String());

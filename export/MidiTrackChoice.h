@@ -1,5 +1,6 @@
 #pragma once
 
+#include "export/ImportWindow.h"
 #include "export/MidiFileReader.h"
 #include "model/DrumMap.h"
 #include "model/Parts.h"
@@ -17,8 +18,12 @@
 // project's own combined file has one per part); else a single candidate; else, of
 // several, the one that suits the part:
 //   Melody  the highest-sounding track (by its average pitch) that plays mostly one note
-//           at a time,
-//   Bass    the lowest-sounding such track,
+//           at a time; of the tracks named as a lead ("Melody", "Lead", "Solo", "Vocals",
+//           "Flute", "Sax" and so on) when there are such; never a track whose notes lie
+//           mostly below C3 (48) while one that does not has notes,
+//   Bass    the lowest-sounding such track; of the tracks named as a bass ("Bass Guitar",
+//           "Sub") when there are such; never a track whose notes lie mostly above middle
+//           C (60) while one that does not has notes,
 //   Arp     the such track with the most notes (an arpeggio plays one note at a time, and
 //           more of them than a melody or a bass line usually does),
 //   Chords  the track with the most notes sounding together on average while it sounds
@@ -43,6 +48,13 @@ struct MidiTrackSummary
     double monophonicShare = 0.0;      // of the time any of its notes sounds, the share one sounds alone
     std::int32_t mostAtOnce = 0;       // the most notes that sound together
     double averageAtOnce = 0.0;        // how many sound together on average while any sounds
+    double shareBelowC3 = 0.0;         // of its notes, the share below C3 (48)
+    double shareAboveMiddleC = 0.0;    // of its notes, the share above middle C (60)
+
+    // Where its notes play, as an import reads them: those a pitched part reads (none for a
+    // track of drums alone), and those the drums read.
+    TrackBars bars, drumBars;
+    const TrackBars& barsFor (Part part) const noexcept { return part == Part::Drums ? drumBars : bars; }
 
     // Mostly one note at a time: a melody or bass line whose notes overlap a little where
     // they are played legato still counts.
@@ -57,6 +69,13 @@ namespace midiTrackChoice
 
     // The track's name calls it drums: "Drums", in any case.
     bool isNamedDrums (const juce::String& trackName);
+
+    // The track's name calls it a lead voice: one of its words begins "melod", "lead",
+    // "solo", "vocal", "voice", "vox", "flute", "sax", "trumpet", "whistle" or "singer", in any case.
+    bool isNamedLead (const juce::String& trackName);
+
+    // The track's name calls it a bass: one of its words is "bass", "bassline" or "sub".
+    bool isNamedBass (const juce::String& trackName);
 }
 
 // The tracks of the file that hold notes, drums too, in file order. A note that never ends
@@ -67,7 +86,8 @@ std::vector<MidiTrackSummary> summariseMidiTracks (const midiFileReader::Content
 // nothing when there are no tracks.
 std::optional<std::int32_t> defaultMidiTrack (const std::vector<MidiTrackSummary>& tracks, Part part);
 
-// One line naming the track for a menu or a listing: "3. Strings - ch 2 - 412 notes - C3..G5"
-// (middle C is C4, as the piano rolls name it), and the drums beside other notes:
-// "1. Song - ch 1 - 96 notes - C2..G5 - 64 drum notes".
+// One line naming the track for a menu or a listing, with the first and last bars it plays in:
+// "3. Strings - ch 2 - 412 notes - C3..G5 - bars 1–96" (middle C is C4, as the piano rolls
+// name it), and the drums beside other notes: "1. Song - ch 1 - 96 notes - C2..G5 - bars
+// 5–36 - 64 drum notes".
 juce::String describeMidiTrack (const MidiTrackSummary& track);

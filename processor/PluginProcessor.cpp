@@ -283,26 +283,28 @@ void SorvelAudioProcessor::generateCurrent (TrackKind kind)          { session.g
 void SorvelAudioProcessor::setPartLocked (TrackKind part, bool shouldLock) { session.setPartLocked (part, shouldLock); publishIdea(); }
 bool SorvelAudioProcessor::isPartLocked (TrackKind part) const            { return session.isPartLocked (part); }
 
-MidiImportResult SorvelAudioProcessor::importPart (TrackKind part, const juce::File& file, std::optional<int> track)
+MidiImportResult SorvelAudioProcessor::importPart (TrackKind part, const juce::File& file, std::optional<int> track,
+                                                   std::optional<int> firstBar)
 {
     const auto chosen = partOf (part);
     if (! chosen.has_value())
         return { std::nullopt, "Choose one part to import into." };
 
-    auto result = importMidiPart (file, *chosen, track);
+    auto result = importMidiPart (file, *chosen, track, firstBar);
     if (result.imported.has_value())
         lastImportFolder = keptImportFolder (file.getParentDirectory());   // saved with the import, below
 
     return adoptImport (std::move (result));
 }
 
-MidiImportResult SorvelAudioProcessor::importPart (TrackKind part, const void* data, std::size_t size, std::optional<int> track)
+MidiImportResult SorvelAudioProcessor::importPart (TrackKind part, const void* data, std::size_t size, std::optional<int> track,
+                                                   std::optional<int> firstBar)
 {
     const auto chosen = partOf (part);
     if (! chosen.has_value())
         return { std::nullopt, "Choose one part to import into." };
 
-    return adoptImport (importMidiPart (data, size, *chosen, track));
+    return adoptImport (importMidiPart (data, size, *chosen, track, firstBar));
 }
 
 std::vector<MidiTrackSummary> SorvelAudioProcessor::listImportTracks (const juce::File& file) const

@@ -137,9 +137,13 @@ public:
     // On failure nothing changes and the result's error says why. A successful import
     // from a file remembers the file's folder (getLastImportFolder).
     // `track` names the file's track to read (1 for its first, as listImportTracks numbers
-    // them); without one the import chooses the track that suits the part.
-    MidiImportResult importPart (TrackKind part, const juce::File& file, std::optional<int> track = {});
-    MidiImportResult importPart (TrackKind part, const void* data, std::size_t size, std::optional<int> track = {});
+    // them); without one the import chooses the track that suits the part. `firstBar` (1
+    // for the file's first) starts the bars read there instead of where the track starts
+    // to play (ImportWindow.h); bars without its notes are refused.
+    MidiImportResult importPart (TrackKind part, const juce::File& file, std::optional<int> track = {},
+                                 std::optional<int> firstBar = {});
+    MidiImportResult importPart (TrackKind part, const void* data, std::size_t size, std::optional<int> track = {},
+                                 std::optional<int> firstBar = {});
 
     // The tracks of a MIDI file a part can be imported from, for the user to choose one;
     // none when the file cannot be read.

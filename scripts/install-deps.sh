@@ -28,6 +28,8 @@ packages=(
     # examples, converted by its abc2midi, and abcm2ps's), MMA's example songs and the
     # openMSX music set, all read where the packages install them
     abcmidi abcm2ps mma openttd-openmsx
+    # songs of hundreds of bars whose parts enter late, for the import tests of the tool
+    planetblupi-music-midi
 )
 
 ensure_packages "${packages[@]}"

@@ -228,7 +228,7 @@ TEST (MidiImport, ASongsTracksAreSummedUpWithTheDrumsApart)
     EXPECT_EQ (drums.number, 2);
     EXPECT_TRUE (drums.onlyDrums);
     EXPECT_EQ (drums.drumNoteCount, 64);
-    EXPECT_EQ (describeMidiTrack (drums), "2. Drums - ch 10 - 64 notes - A5..A5");
+    EXPECT_EQ (describeMidiTrack (drums), juce::String (juce::CharPointer_UTF8 ("2. Drums - ch 10 - 64 notes - A5..A5 - bars 1\xe2\x80\x93" "4")));
 
     const auto& pad = tracks[1];
     EXPECT_EQ (pad.number, 3);
@@ -242,7 +242,7 @@ TEST (MidiImport, ASongsTracksAreSummedUpWithTheDrumsApart)
     EXPECT_EQ (pad.mostAtOnce, 4);
     EXPECT_DOUBLE_EQ (pad.averageAtOnce, 4.0);
     EXPECT_FALSE (pad.playsOneNoteAtATime());
-    EXPECT_EQ (describeMidiTrack (pad), "3. Strings - ch 2 - 16 notes - C3..A4 - 4 drum notes");
+    EXPECT_EQ (describeMidiTrack (pad), juce::String (juce::CharPointer_UTF8 ("3. Strings - ch 2 - 16 notes - C3..A4 - bars 1\xe2\x80\x93" "4 - 4 drum notes")));
 
     EXPECT_EQ (tracks[2].number, 4);
     EXPECT_DOUBLE_EQ (tracks[2].monophonicShare, 1.0);
@@ -709,5 +709,170 @@ TEST (MidiImport, SwungFilesComeBackOnTheStepsTheyWereWrittenFrom)
                 }
             }
         }
+    }
+}
+
+// A song's track is read from the first bar it plays in, for as long as its notes sound
+// there, up to 32 bars: a part that enters late is not read as bars of silence.
+TEST (MidiImport, ATrackIsReadFromTheFirstBarItPlaysIn)
+{
+    FileTrack conductor { "Song", {}, {} };
+    conductor.endOfTrackTick = 100 * 16 * 120.0;
+
+    // Am chords in bars 53..60; a flute on every beat from bar 36 to bar 80.
+    FileTrack pad { "Pad", {}, {} };
+    for (int bar = 52; bar < 60; ++bar)
+        addChord (pad, { 57, 60, 64 }, bar * 16, 16);
+
+    FileTrack flute { "Flute", {}, {} };
+    flute.channel = 2;
+    for (int beat = 35 * 4; beat < 80 * 4; ++beat)
+        addChord (flute, { 72 + beat % 3 * 2 }, beat * 4, 2);
+
+    const auto song = midiBytes ({ conductor, pad, flute }, 480);
+
+    const auto chords = importMidiPart (song.getData(), song.getSize(), Part::Chords);
+    ASSERT_TRUE (chords.imported.has_value()) << chords.error;
+    EXPECT_EQ (chords.trackNumber, 2);
+    EXPECT_EQ (chords.window, (ImportWindow { 53, 8, false }));
+    EXPECT_EQ (chords.imported->bars, 8);
+    EXPECT_FALSE (chords.imported->wasCut);
+    expectChordsTile (chords.imported->chords, 8 * 16);
+    EXPECT_EQ (chords.imported->chords.front().root % 12, 9);
+
+    const auto melody = importMidiPart (song.getData(), song.getSize(), Part::Melody);
+    ASSERT_TRUE (melody.imported.has_value()) << melody.error;
+    EXPECT_EQ (melody.trackNumber, 3);
+    EXPECT_EQ (melody.window, (ImportWindow { 36, 32, true }));
+    EXPECT_TRUE (melody.imported->wasCut);
+    ASSERT_EQ (melody.imported->notes.size(), 32u * 4u);
+    EXPECT_EQ (melody.imported->notes.front(), (NoteEvent { 72 + 140 % 3 * 2, 0, 2, 100 }));
+    EXPECT_EQ (melody.imported->notes.back().start, 31 * 16 + 12);
+
+    // A loop (every note in the first 32 bars) is read from bar 1: a bass entering after a
+    // bar of rest keeps its place and the loop its four bars.
+    FileTrack loopPad { "Pad", {}, {} };
+    for (int bar = 0; bar < 4; ++bar)
+        addChord (loopPad, { 57, 60, 64 }, bar * 16, 16);
+    FileTrack loopBass { "Bass", {}, {} };
+    loopBass.channel = 2;
+    for (int bar = 1; bar < 4; ++bar)
+        addChord (loopBass, { 33 }, bar * 16, 8);
+    const auto loop = midiBytes ({ loopPad, loopBass }, 480);
+    const auto bass = importMidiPart (loop.getData(), loop.getSize(), Part::Bass);
+    ASSERT_TRUE (bass.imported.has_value()) << bass.error;
+    EXPECT_EQ (bass.window, (ImportWindow { 1, 4, false }));
+    EXPECT_EQ (bass.imported->notes.front(), (NoteEvent { 33, 16, 8, 100 }));
+}
+
+// The user may name the bar to read from; the window runs for as long as the notes that
+// start in its first 32 bars sound, and a window in which none start is refused with
+// where the track plays.
+TEST (MidiImport, TheReadingStartsAtTheBarTheUserNamesAndBarsWithoutNotesAreRefused)
+{
+    // A riff in bars 1..4 and again in bars 60..64, one note a beat.
+    FileTrack riff { "Riff", {}, {} };
+    for (const auto& [first, last] : { std::pair { 1, 4 }, std::pair { 60, 64 } })
+        for (int bar = first; bar <= last; ++bar)
+            for (int beat = 0; beat < 4; ++beat)
+                addChord (riff, { 48 + beat * 2 }, (bar - 1) * 16 + beat * 4, 4);
+    const auto song = midiBytes ({ riff }, 480);
+
+    const struct { std::optional<std::int32_t> firstBar; ImportWindow window; std::int32_t firstNoteStep; } read[] = {
+        { std::nullopt, { 1, 4, true }, 0 },
+        { 3, { 3, 2, true }, 0 },         // two bars at least
+        { 58, { 58, 7, false }, 32 },     // two empty bars first, as asked
+        { 60, { 60, 5, false }, 0 },
+    };
+    for (const auto& [firstBar, window, firstNoteStep] : read)
+    {
+        const auto result = importMidiPart (song.getData(), song.getSize(), Part::Bass, std::nullopt, firstBar);
+        ASSERT_TRUE (result.imported.has_value()) << firstBar.value_or (0) << ": " << result.error;
+        EXPECT_EQ (result.window, window) << firstBar.value_or (0);
+        EXPECT_EQ (result.imported->bars, window.bars);
+        EXPECT_EQ (result.imported->notes.front().start, firstNoteStep);
+        EXPECT_EQ (result.imported->notes.size(), (std::size_t) (window.bars * 4 - firstNoteStep / 4)) << firstBar.value_or (0);
+    }
+
+    const std::pair<std::int32_t, const char*> refused[] = {
+        { 10, "Track 1 of the MIDI file has no notes in bars 10\xe2\x80\x93" "41: it plays in bars 1\xe2\x80\x93" "4 and 60\xe2\x80\x93" "64." },
+        { 65, "Track 1 of the MIDI file has no notes in bars 65\xe2\x80\x93" "96: it plays in bars 1\xe2\x80\x93" "4 and 60\xe2\x80\x93" "64." },
+        { 1000000, "Track 1 of the MIDI file has no notes in bars 1000000\xe2\x80\x93" "1000031: it plays in bars 1\xe2\x80\x93" "4 and 60\xe2\x80\x93" "64." },
+    };
+    for (const auto& [firstBar, error] : refused)
+    {
+        const auto result = importMidiPart (song.getData(), song.getSize(), Part::Bass, 1, firstBar);
+        EXPECT_FALSE (result.imported.has_value()) << firstBar;
+        EXPECT_EQ (result.error, juce::String (juce::CharPointer_UTF8 (error)));
+    }
+}
+
+// Where a track plays, in stretches parted by four or more silent bars.
+TEST (MidiImport, WhereATrackPlaysIsToldInStretches)
+{
+    const auto notesInBars = [] (std::initializer_list<int> bars)
+    {
+        std::vector<NoteEvent> notes;
+        for (const auto bar : bars)
+            notes.push_back ({ 60, (bar - 1) * 16, 16, 100 });
+        return TrackBars (notes).describe();
+    };
+    const auto utf8 = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
+
+    EXPECT_EQ (notesInBars ({}), "");
+    EXPECT_EQ (notesInBars ({ 3 }), "bar 3");
+    EXPECT_EQ (notesInBars ({ 1, 2, 3, 4 }), utf8 ("bars 1\xe2\x80\x93" "4"));
+    EXPECT_EQ (notesInBars ({ 1, 5 }), utf8 ("bars 1\xe2\x80\x93" "5"));     // three silent bars between
+    EXPECT_EQ (notesInBars ({ 1, 6 }), "bars 1 and 6");
+    EXPECT_EQ (notesInBars ({ 1, 9, 17, 25, 33 }), "bars 1, 9, 17 and 2 more stretches up to bar 33");
+}
+
+// A melody is the highest voice that plays mostly one note at a time, never a bass line
+// while a higher track plays, and a track named as a lead first; a bass line likewise
+// never a track above middle C while a lower one plays.
+TEST (MidiImport, TheMelodyAndTheBassTakeTheVoicesThatSuitThem)
+{
+    // Two bars of a one-note-a-beat line over the pitches given, double stops (a third
+    // above) on every other beat when asked; or two bars of held triads.
+    const auto line = [] (const char* name, std::initializer_list<int> pitches, bool doubleStops = false)
+    {
+        FileTrack track { name, {}, {} };
+        int beat = 0;
+        for (int repeat = 0; repeat < 8 / (int) pitches.size() + 1 && beat < 8; ++repeat)
+            for (const auto pitch : pitches)
+                if (beat < 8)
+                {
+                    addChord (track, { pitch }, beat * 4, 4);
+                    if (doubleStops && beat % 2 == 0)
+                        addChord (track, { pitch + 4 }, beat * 4, 4);
+                    ++beat;
+                }
+        return track;
+    };
+    FileTrack pad { "Pad", {}, {} };
+    addChord (pad, { 48, 52, 55 }, 0, 16);
+    addChord (pad, { 53, 57, 60 }, 16, 16);
+
+    const auto solo = line ("Solo", { 62, 65, 69, 77 }, true);   // D4..F5 with double stops
+    const auto bass = line ("Bass", { 31, 36, 43, 48 });         // G1..C3
+    const auto keys = line ("Keys", { 62, 65, 69, 77 }, true);
+    const auto low = line ("Synth", { 31, 36, 43, 48 });
+    const auto vocals = line ("Lead Vocals", { 60, 62, 64, 65 });
+    const auto pluck = line ("Pluck", { 72, 76, 79, 84 });
+
+    const struct { const char* what; std::vector<FileTrack> tracks; Part part; std::int32_t expected; } cases[] = {
+        { "a solo with double stops over a bass", { solo, bass }, Part::Melody, 1 },
+        { "double-stopped keys over a low line", { keys, low }, Part::Melody, 1 },
+        { "a lead named so under a higher line", { pluck, vocals }, Part::Melody, 2 },
+        { "the highest line", { pad, pluck, low }, Part::Melody, 2 },
+        { "a pad under a high line", { pluck, pad }, Part::Bass, 2 },
+        { "the lowest line", { pluck, pad, low }, Part::Bass, 3 },
+    };
+    for (const auto& [what, tracks, part, expected] : cases)
+    {
+        const auto song = midiBytes (tracks, 480);
+        const auto listed = listMidiTracks (song.getData(), song.getSize());
+        EXPECT_EQ (defaultMidiTrack (listed, part), expected) << what;
+        EXPECT_EQ (importMidiPart (song.getData(), song.getSize(), part).trackNumber, expected) << what;
     }
 }

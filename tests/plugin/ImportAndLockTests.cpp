@@ -173,6 +173,41 @@ TEST (ImportAndLock, AFailedImportChangesNothing)
     EXPECT_FALSE (processor.importPart (TrackKind::All, text.toRawUTF8(), text.getNumBytesAsUTF8()).imported.has_value());
 }
 
+// Bars the track does not play in are refused, and the idea, its locks and its history
+// stay as they were; bars it plays in are read at their own length, whatever LENGTH says.
+TEST (ImportAndLock, ARefusedWindowOfBarsChangesNothing)
+{
+    SorvelAudioProcessor processor;
+    processor.generateAll();
+    processor.setPartLocked (TrackKind::Bass, true);
+    processor.setBars (16);
+
+    const auto before = processor.getState();
+    const auto labels = processor.getHistoryLabels();
+    const auto index = processor.getHistoryIndex();
+
+    const auto melody = melodyFile (4);
+    for (const auto firstBar : { 5, 40, 1000000 })
+    {
+        const auto result = processor.importPart (TrackKind::Melody, melody.getData(), melody.getSize(), std::nullopt, firstBar);
+        EXPECT_FALSE (result.imported.has_value()) << firstBar;
+        EXPECT_TRUE (result.error.endsWith (juce::String (juce::CharPointer_UTF8 ("it plays in bars 1\xe2\x80\x93" "4.")))) << result.error;
+        EXPECT_EQ (processor.getState(), before);
+        EXPECT_EQ (processor.getHistoryLabels(), labels);
+        EXPECT_EQ (processor.getHistoryIndex(), index);
+        EXPECT_TRUE (processor.isPartLocked (TrackKind::Bass));
+        EXPECT_FALSE (processor.isPartLocked (TrackKind::Melody));
+    }
+
+    const auto result = processor.importPart (TrackKind::Melody, melody.getData(), melody.getSize(), std::nullopt, 3);
+    ASSERT_TRUE (result.imported.has_value()) << result.error;
+    EXPECT_EQ (processor.getState().bars, 2);
+    EXPECT_EQ (processor.getState().melody.size(), 8u);
+    EXPECT_EQ (processor.getState().melody.front().pitch, 72 + 8 % 5);
+    EXPECT_TRUE (processor.isPartLocked (TrackKind::Melody));
+    EXPECT_EQ (processor.getHistoryLabels()[processor.getHistoryIndex()].fromFirstOccurrenceOf (". ", false, false), "Import Melody");
+}
+
 TEST (ImportAndLock, EditorLocksImportsThroughItsChooserAndTakesDroppedFiles)
 {
     SorvelAudioProcessor processor;

@@ -120,10 +120,11 @@ TEST (ImportTrackChoice, TheMenuListsEachTrackWithTheSuggestedOneTicked)
     const auto song = songBytes();
     const auto tracks = listMidiTracks (song.getData(), song.getSize());
 
+    const juce::String twoBars (juce::CharPointer_UTF8 (" - bars 1\xe2\x80\x93" "2"));
     const std::vector<MenuItem> forBass {
-        { 2, "2. Pad - ch 2 - 6 notes - F3..E4", false },
-        { 3, "3. Bass - ch 3 - 3 notes - F1..A1", true },   // named after the part
-        { 4, "4. Lead - ch 4 - 4 notes - C5..G5", false },
+        { 2, "2. Pad - ch 2 - 6 notes - F3..E4" + twoBars, false },
+        { 3, "3. Bass - ch 3 - 3 notes - F1..A1" + twoBars, true },   // named after the part
+        { 4, "4. Lead - ch 4 - 4 notes - C5..G5" + twoBars, false },
     };
     EXPECT_EQ (itemsOf (Access::importTrackMenu (editor, Part::Bass, tracks)), forBass);
 
@@ -161,7 +162,8 @@ TEST (ImportTrackChoice, ImportAsksForTheTrackWhenTheFileHasSeveral)
     click (Access::import (editor, 1));
     EXPECT_EQ (menusShown, 1);
     EXPECT_EQ (pitchesOf (processor.getState().melody), (std::vector<int> { 33, 33, 29 }));
-    EXPECT_EQ (Access::status (editor).getText(), "Imported Melody from quillfold-import-song-editor.mid, track 3");
+    EXPECT_EQ (Access::status (editor).getText(),
+               juce::String (juce::CharPointer_UTF8 ("Imported Melody from bars 1\xe2\x80\x93" "2 of track 3 of quillfold-import-song-editor.mid")));
 
     const auto before = processor.getState();
     const auto status = Access::status (editor).getText();
@@ -185,7 +187,8 @@ TEST (ImportTrackChoice, ImportAsksForTheTrackWhenTheFileHasSeveral)
     click (Access::import (editor, 2));
     EXPECT_EQ (menusShown, 2);
     EXPECT_EQ (pitchesOf (processor.getState().bass), (std::vector<int> { 50 }));
-    EXPECT_EQ (Access::status (editor).getText(), "Imported Bass from quillfold-import-one-track.mid");
+    EXPECT_EQ (Access::status (editor).getText(),
+               juce::String (juce::CharPointer_UTF8 ("Imported Bass from bars 1\xe2\x80\x93" "2 of quillfold-import-one-track.mid")));
 
     file.deleteFile();
     one.deleteFile();
@@ -258,4 +261,93 @@ TEST (ImportTrackChoice, TheDrumsReadTheTrackOfDrumsAndKeepTheKey)
     EXPECT_TRUE (processor.isPartLocked (TrackKind::Drums));
 
     song.deleteFile();
+}
+
+// A track that plays longer than one import reads opens the bars it can be read from: the
+// track itself reads from where it starts, a choice of bars from there. A song of one
+// such track asks too.
+TEST (ImportTrackChoice, TheMenuOffersTheBarsOfALongTrack)
+{
+    SorvelAudioProcessor processor;
+    SorvelAudioProcessorEditor editor (processor);
+
+    // A pad of two bars and a lead on every beat of bars 3..42.
+    juce::MidiFile song;
+    song.setTicksPerQuarterNote (96);
+    juce::MidiMessageSequence pad, lead;
+    pad.addEvent (juce::MidiMessage::textMetaEvent (3, "Pad"), 0.0);
+    lead.addEvent (juce::MidiMessage::textMetaEvent (3, "Lead"), 0.0);
+    for (const auto pitch : { 57, 60, 64 })
+    {
+        pad.addEvent (juce::MidiMessage::noteOn (1, pitch, (juce::uint8) 90), 0.0);
+        pad.addEvent (juce::MidiMessage::noteOff (1, pitch), 32 * 24.0);
+    }
+    for (int beat = 2 * 4; beat < 42 * 4; ++beat)
+    {
+        lead.addEvent (juce::MidiMessage::noteOn (2, 72 + beat % 4, (juce::uint8) 100), beat * 96.0);
+        lead.addEvent (juce::MidiMessage::noteOff (2, 72 + beat % 4), beat * 96.0 + 48.0);
+    }
+    pad.updateMatchedPairs();
+    lead.updateMatchedPairs();
+    song.addTrack (pad);
+    song.addTrack (lead);
+    juce::MemoryOutputStream out;
+    song.writeTo (out, 1);
+    const auto file = writeTemporary (out.getMemoryBlock(), "quillfold-import-long-lead.mid");
+
+    const auto en = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
+    const auto menu = Access::importTrackMenu (editor, Part::Melody, processor.listImportTracks (file));
+    std::vector<MenuItem> bars;
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.itemID == 1)
+            EXPECT_EQ (item.subMenu, nullptr);
+        if (item.itemID == 2)
+        {
+            EXPECT_EQ (item.text, en ("2. Lead - ch 2 - 160 notes - C5..D#5 - bars 3\xe2\x80\x93" "42"));
+            EXPECT_TRUE (item.isTicked);
+            ASSERT_NE (item.subMenu, nullptr);
+            bars = itemsOf (*item.subMenu);
+        }
+    }
+    const std::vector<MenuItem> expected { { 2 + 3 * 65536, "Bars 3" + en ("\xe2\x80\x93") + "34", false },
+                                           { 2 + 35 * 65536, "Bars 35" + en ("\xe2\x80\x93") + "42", false } };
+    EXPECT_EQ (bars, expected);
+
+    Access::setMidiFileChooser (editor, [&file] (Part, std::function<void (const juce::File&)> chosen) { chosen (file); });
+    int answer = 2 + 35 * 65536;
+    Access::setImportTrackMenu (editor, [&answer] (const juce::PopupMenu&, std::function<void (int)> chosen) { chosen (answer); });
+    click (Access::import (editor, 1));
+    EXPECT_EQ (processor.getState().bars, 8);
+    EXPECT_EQ (processor.getState().melody.size(), 32u);
+    EXPECT_EQ (Access::status (editor).getText(), en ("Imported Melody from bars 35\xe2\x80\x93" "42 of track 2 of quillfold-import-long-lead.mid"));
+
+    answer = 2;
+    click (Access::import (editor, 1));
+    EXPECT_EQ (processor.getState().bars, 32);
+    EXPECT_EQ (processor.getState().melody.front().start, 0);
+    EXPECT_EQ (Access::status (editor).getText(), en ("Imported Melody from bars 3\xe2\x80\x93" "34 of track 2 of quillfold-import-long-lead.mid, "
+                                                      "the track plays on after bar 34"));
+
+    // The lead alone, as a file of one track: the menu offers its bars all the same.
+    juce::MidiFile alone;
+    alone.setTicksPerQuarterNote (96);
+    alone.addTrack (lead);
+    juce::MemoryOutputStream aloneOut;
+    alone.writeTo (aloneOut, 0);
+    const auto single = writeTemporary (aloneOut.getMemoryBlock(), "quillfold-import-lead-alone.mid");
+    Access::setMidiFileChooser (editor, [&single] (Part, std::function<void (const juce::File&)> chosen) { chosen (single); });
+    int menusShown = 0;
+    Access::setImportTrackMenu (editor, [&menusShown] (const juce::PopupMenu&, std::function<void (int)> chosen)
+    {
+        ++menusShown;
+        chosen (1 + 35 * 65536);
+    });
+    click (Access::import (editor, 1));
+    EXPECT_EQ (menusShown, 1);
+    EXPECT_EQ (processor.getState().bars, 8);
+
+    file.deleteFile();
+    single.deleteFile();
 }

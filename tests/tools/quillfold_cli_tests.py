@@ -673,10 +673,10 @@ class PartsFromFiles(unittest.TestCase):
 
             code, out, err = run("tracks", song)
             self.assertEqual((code, err), (0, ""))
-            self.assertEqual(out, "2. Drums - ch 10 - 64 notes - A5..A5 (drums)\n"
-                                  "3. Strings - ch 2 - 16 notes - C3..A4 (chords)\n"
-                                  "4. Low Synth - ch 3 - 32 notes - F1..C2 (bass)\n"
-                                  "5. Lead - ch 4 - 48 notes - C5..E5 (melody, arp)\n")
+            self.assertEqual(out, "2. Drums - ch 10 - 64 notes - A5..A5 - bars 1\u20134 (drums)\n"
+                                  "3. Strings - ch 2 - 16 notes - C3..A4 - bars 1\u20134 (chords)\n"
+                                  "4. Low Synth - ch 3 - 32 notes - F1..C2 - bars 1\u20134 (bass)\n"
+                                  "5. Lead - ch 4 - 48 notes - C5..E5 - bars 1\u20134 (melody, arp)\n")
 
             def notes(state, part):
                 return [(n["pitch"], n["start"], n["length"]) for n in state[part]]
@@ -718,6 +718,49 @@ class PartsFromFiles(unittest.TestCase):
             code, out, err = run("tracks", os.path.join(temp, "missing.mid"))
             self.assertEqual((code, out), (1, ""))
             self.assertIn("cannot be found", err)
+
+    def test_a_long_songs_part_is_read_from_the_bars_its_track_plays_in(self):
+        """Songs of hundreds of bars whose parts enter late: planetblupi's music, from Debian's
+        planetblupi-music-midi (scripts/install-deps.sh installs it)."""
+        music = "/usr/share/planetblupi/music"
+        song0, song6 = os.path.join(music, "music000.mid"), os.path.join(music, "music006.mid")
+        self.assertTrue(os.path.exists(song0) and os.path.exists(song6), "install planetblupi-music-midi")
+
+        # Each track says where it plays.
+        code, out, err = run("tracks", song6)
+        self.assertEqual(code, 0, err)
+        self.assertIn("2. Track7 - ch 7 - 897 notes - D3..F4 - bars 36\u2013241 (melody)", out)
+
+        # The melody enters at bar 36 and is read from there; the chords of music000 first
+        # play at bar 53 and come from the file, whatever the seed.
+        state = json.loads(generate_json("--melody", song6, "--track", "2", "--seed", "3")[0])
+        self.assertEqual(state["bars"], 32)
+        self.assertTrue(state["melody"])
+        self.assertEqual(state["melody"][0]["start"] // 16, 0)
+        first, _ = generate_json("--chords", song0, "--seed", "3")
+        second, _ = generate_json("--chords", song0, "--seed", "4")
+        self.assertTrue(json.loads(first)["chords"])
+        self.assertEqual(json.loads(first)["chords"], json.loads(second)["chords"])
+
+        # --from-bar picks the bar the file is read from; bars without the track's notes are
+        # refused with where it plays.
+        later = json.loads(generate_json("--melody", song6, "--track", "2", "--from-bar", "100", "--seed", "3")[0])
+        self.assertNotEqual(later["melody"], state["melody"])
+        code, out, err = run("generate", "--melody", song6, "--track", "2", "--from-bar", "1", "--seed", "3")
+        self.assertEqual((code, out), (1, ""))
+        self.assertIn("Track 2 of the MIDI file has no notes in bars 1\u201332: it plays in bars 36\u2013", err)
+        code, out, err = run("generate", "--melody", song6, "--from-bar", "900")
+        self.assertEqual((code, out), (1, ""))
+        self.assertIn("bars 900\u2013931", err)
+
+        code, out, err = run("generate", "--melody", song6, "--from-bar", "100", "--seed", "3")
+        self.assertEqual(code, 0, err)
+        self.assertIn("--melody " + json.dumps(song6) + " --from-bar 100 --seed 3", out)
+        for args in (("--from-bar", "3", "--melody", song6), ("--melody", song6, "--from-bar", "0"),
+                     ("--melody", song6, "--from-bar", "x")):
+            code, out, err = run("generate", *args)
+            self.assertEqual((code, out), (2, ""), args)
+            self.assertIn("--from-bar", err)
 
 
 def write_song(path):

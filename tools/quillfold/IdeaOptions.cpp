@@ -197,6 +197,22 @@ namespace quillfold
         return (std::int32_t) *number;
     }
 
+    std::optional<std::int32_t> parseFromBar (const juce::String& text, juce::String& error)
+    {
+        // Far past any song's end, and small enough to count steps in.
+        constexpr juce::int64 lastBar = 1000000;
+
+        const auto number = parseWholeNumber (text);
+        if (! number.has_value() || *number < 1 || *number > lastBar)
+        {
+            error = "--from-bar " + quoted (text) + " is not a bar number: give a whole number from 1 to "
+                    + juce::String (lastBar) + " (quillfold tracks FILE shows where each track plays)";
+            return std::nullopt;
+        }
+
+        return (std::int32_t) *number;
+    }
+
     std::optional<juce::int64> parseSeed (const juce::String& text, juce::String& error)
     {
         const auto number = parseWholeNumber (text);
@@ -241,6 +257,7 @@ namespace quillfold
                     return OptionParse::failed;
                 settings.partFiles[static_cast<std::size_t> (partIndex (info.part))] = *file;
                 settings.partTracks[static_cast<std::size_t> (partIndex (info.part))].reset();
+                settings.partFirstBars[static_cast<std::size_t> (partIndex (info.part))].reset();
                 settings.lastPartFile = info.part;
                 return OptionParse::parsed;
             }
@@ -255,6 +272,17 @@ namespace quillfold
                 return OptionParse::failed;
             }
             return read (parseTrack, settings.partTracks[static_cast<std::size_t> (partIndex (*settings.lastPartFile))]);
+        }
+
+        if (name == "--from-bar")
+        {
+            if (! settings.lastPartFile.has_value())
+            {
+                error = "--from-bar picks the bar a MIDI file is read from: give it after --chords, --melody, --bass, --arp or --drums FILE";
+                cursor.advance();
+                return OptionParse::failed;
+            }
+            return read (parseFromBar, settings.partFirstBars[static_cast<std::size_t> (partIndex (*settings.lastPartFile))]);
         }
 
         return OptionParse::notThisOption;
@@ -352,7 +380,11 @@ namespace quillfold
                "                  Of a file of several tracks the one that suits the part is read, as\n"
                "                  quillfold tracks FILE shows.\n"
                "  --track N       after --chords, --melody, --bass, --arp or --drums FILE: read that\n"
-               "                  file's track N instead (from 1, as quillfold tracks FILE lists them)\n";
+               "                  file's track N instead (from 1, as quillfold tracks FILE lists them)\n"
+               "                  Up to 32 bars of the track are read, from the first bar it plays in:\n"
+               "  --from-bar N    after --chords, --melody, --bass, --arp or --drums FILE: read from the\n"
+               "                  file's bar N instead (from 1; quillfold tracks FILE shows where each\n"
+               "                  track plays)\n";
     }
 
     juce::int64 chooseSeed()
@@ -417,7 +449,8 @@ namespace quillfold
                 continue;
 
             const auto track = settings.partTracks[static_cast<std::size_t> (partIndex (part))];
-            const auto result = importMidiPart (file, part, track);
+            const auto firstBar = settings.partFirstBars[static_cast<std::size_t> (partIndex (part))];
+            const auto result = importMidiPart (file, part, track, firstBar);
             if (! result.imported.has_value())
             {
                 error = quoted (file.getFullPathName()) + ": " + result.error;
@@ -447,6 +480,8 @@ namespace quillfold
                 text << " --" << info.toolName << " " << quoted (file.getFullPathName());
             if (const auto track = settings.partTracks[static_cast<std::size_t> (partIndex (info.part))]; file != juce::File() && track.has_value())
                 text << " --track " << *track;
+            if (const auto bar = settings.partFirstBars[static_cast<std::size_t> (partIndex (info.part))]; file != juce::File() && bar.has_value())
+                text << " --from-bar " << *bar;
         }
         return text;
     }

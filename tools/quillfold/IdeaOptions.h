@@ -39,8 +39,12 @@ namespace quillfold
         // none: the track the import chooses for the part.
         std::array<std::optional<std::int32_t>, numParts> partTracks;
 
+        // The bar each part's file is read from (1 for the file's first), in part order;
+        // none: the bar its track starts to play in.
+        std::array<std::optional<std::int32_t>, numParts> partFirstBars;
+
         // The part whose file the latest --chords, --melody, --bass, --arp or --drums named:
-        // a --track after it picks that file's track.
+        // a --track or --from-bar after it applies to that file.
         std::optional<Part> lastPartFile;
     };
 
@@ -52,7 +56,7 @@ namespace quillfold
     };
 
     // Reads --key, --mode, --bars, --style, --density, --swing, --voicing, --seed, or --chords, --melody,
-    // --bass, --arp or --drums with a MIDI file and a --track N after it (either "--name value" or
+    // --bass, --arp or --drums with a MIDI file and a --track N and --from-bar N after it (either "--name value" or
     // "--name=value") at the cursor into settings.
     OptionParse parseIdeaOption (ArgumentCursor& cursor, IdeaSettings& settings, juce::String& error);
 
@@ -96,6 +100,7 @@ namespace quillfold
     std::optional<juce::String> parseStyle (const juce::String& text, juce::String& error);
     std::optional<juce::int64> parseSeed (const juce::String& text, juce::String& error);
     std::optional<std::int32_t> parseTrack (const juce::String& text, juce::String& error);
+    std::optional<std::int32_t> parseFromBar (const juce::String& text, juce::String& error);
 
     // A fresh seed from the system's random source: a non-negative 63-bit value.
     juce::int64 chooseSeed();
@@ -123,7 +128,7 @@ namespace quillfold
     std::optional<MusicalState> generateIdeaAround (const IdeaSettings& settings, juce::int64 seed, juce::String& error,
                                                     std::optional<ChordsFileKey>* chordsKey = nullptr);
 
-    // " --chords "a.mid" --track 3" and so on for the settings' files; empty without files.
+    // " --chords "a.mid" --track 3 --from-bar 17" and so on for the settings' files; empty without files.
     juce::String partFileArguments (const IdeaSettings& settings);
 
     // "F#" for 54, "Bb" for 58 in a key spelt with flats; other octaves carry the MIDI

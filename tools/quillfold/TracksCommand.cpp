@@ -1,5 +1,6 @@
 // quillfold tracks: the tracks of a MIDI file that --chords, --melody, --bass, --arp and
-// --drums can read, numbered as --track takes them, and the track each part reads without --track.
+// --drums can read, numbered as --track takes them, where each plays, and the track each part
+// reads without --track.
 
 #include "CommandLine.h"
 #include "Subcommands.h"
@@ -14,9 +15,10 @@ namespace quillfold
                "\n"
                "Lists the tracks of a MIDI file that a part can be read from (those with notes), one a line:\n"
                "its number for --track, name, the channel most of its notes use, how many notes it holds and\n"
-               "their range (middle C is C4), and how many drum notes (channel 10) it holds beside them. A\n"
-               "track of drums alone is summed up by its drums, which only --drums reads. The parts that\n"
-               "read a track when no --track is given are named after it.\n"
+               "their range (middle C is C4), the first and last bars it plays in (for --from-bar), and how\n"
+               "many drum notes (channel 10) it holds beside them. A track of drums alone is summed up by its\n"
+               "drums, which only --drums reads. The parts that read a track when no --track is given are\n"
+               "named after it.\n"
                "\n"
                "  -h, --help      show this help\n"
                "\n"
