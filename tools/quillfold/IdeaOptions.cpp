@@ -378,10 +378,10 @@ namespace quillfold
                "                  generate the other parts around them; likewise --melody, --bass, --arp\n"
                "                  and --drums (the drums: notes on channel 10, or a track named Drums).\n"
                "                  Of a file of several tracks the one that suits the part is read, as\n"
-               "                  quillfold tracks FILE shows.\n"
+               "                  quillfold tracks FILE shows: up to 32 bars of it, from the first bar\n"
+               "                  it plays in.\n"
                "  --track N       after --chords, --melody, --bass, --arp or --drums FILE: read that\n"
                "                  file's track N instead (from 1, as quillfold tracks FILE lists them)\n"
-               "                  Up to 32 bars of the track are read, from the first bar it plays in:\n"
                "  --from-bar N    after --chords, --melody, --bass, --arp or --drums FILE: read from the\n"
                "                  file's bar N instead (from 1; quillfold tracks FILE shows where each\n"
                "                  track plays)\n";
