@@ -46,25 +46,6 @@ namespace
         return profile;
     }
 
-    double correlation (const ClassDurations& a, const ClassDurations& b)
-    {
-        double meanA = 0.0, meanB = 0.0;
-        for (std::size_t i = 0; i < 12; ++i)
-        {
-            meanA += a[i] / 12.0;
-            meanB += b[i] / 12.0;
-        }
-
-        double product = 0.0, squaresA = 0.0, squaresB = 0.0;
-        for (std::size_t i = 0; i < 12; ++i)
-        {
-            product += (a[i] - meanA) * (b[i] - meanB);
-            squaresA += (a[i] - meanA) * (a[i] - meanA);
-            squaresB += (b[i] - meanB) * (b[i] - meanB);
-        }
-        return squaresA > 0.0 && squaresB > 0.0 ? product / std::sqrt (squaresA * squaresB) : 0.0;
-    }
-
     // The degree whose chord tells a mode from the plain minor or major it resembles.
     std::int32_t characteristicDegree (Mode mode) noexcept
     {
@@ -232,10 +213,29 @@ namespace
         result -= hasDiminished ? weight::diminishedChord : 0.0;
         const auto withoutChords = 1.0 - harmony.chordLength / harmony.totalLength;
         result += (weight::tonalHierarchy + weight::tonalHierarchyMelody * withoutChords)
-                * correlation (harmony.classDurations, keyProfile (key));
+                * pitchClassCorrelation (harmony.classDurations, keyProfile (key));
         result += key.mode == Mode::Minor ? weight::minorMode : (key.mode == Mode::Major ? weight::majorMode : 0.0);
         return result;
     }
+}
+
+double pitchClassCorrelation (const std::array<double, 12>& a, const std::array<double, 12>& b)
+{
+    double meanA = 0.0, meanB = 0.0;
+    for (std::size_t i = 0; i < 12; ++i)
+    {
+        meanA += a[i] / 12.0;
+        meanB += b[i] / 12.0;
+    }
+
+    double product = 0.0, squaresA = 0.0, squaresB = 0.0;
+    for (std::size_t i = 0; i < 12; ++i)
+    {
+        product += (a[i] - meanA) * (b[i] - meanB);
+        squaresA += (a[i] - meanA) * (a[i] - meanA);
+        squaresB += (b[i] - meanB) * (b[i] - meanB);
+    }
+    return squaresA > 0.0 && squaresB > 0.0 ? product / std::sqrt (squaresA * squaresB) : 0.0;
 }
 
 EstimatedKey estimateKey (const std::vector<HeardChord>& chords)

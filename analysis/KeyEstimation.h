@@ -2,6 +2,7 @@
 
 #include "analysis/ChordRecognition.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -28,6 +29,11 @@ struct HeardChord
 // heard: a melody's notes, whose last note then counts as the end. Major, then Minor, win
 // what is left even. No chords give C minor.
 EstimatedKey estimateKey (const std::vector<HeardChord>& chords);
+
+// Pearson's correlation of two profiles over the twelve pitch classes (how long each
+// sounds, how much each belongs to a key): 1 when they rise and fall together, 0 when
+// either is flat.
+double pitchClassCorrelation (const std::array<double, 12>& a, const std::array<double, 12>& b);
 
 // The pitch an idea's key takes for a key estimated or named: 48 (C3) .. 59.
 inline constexpr std::int32_t lowestKeyPitch = 48;

@@ -1,4 +1,5 @@
 #include "analysis/ChordReading.h"
+#include "analysis/KeyEstimation.h"
 #include "../support/TestTempFolder.h"
 
 #include <gtest/gtest.h>
@@ -31,22 +32,6 @@ namespace
     constexpr std::array<double, 12> majorProfile { 5.0, 2.0, 3.5, 2.0, 4.5, 4.0, 2.0, 4.5, 2.0, 3.5, 1.5, 4.0 };
     constexpr std::array<double, 12> minorProfile { 5.0, 2.0, 3.5, 4.5, 2.0, 4.0, 2.0, 4.5, 3.5, 2.0, 1.5, 4.0 };
 
-    double correlation (const std::array<double, 12>& a, const std::array<double, 12>& b)
-    {
-        double meanA = 0.0, meanB = 0.0;
-        for (std::size_t i = 0; i < 12; ++i)
-            meanA += a[i] / 12.0, meanB += b[i] / 12.0;
-
-        double product = 0.0, squaresA = 0.0, squaresB = 0.0;
-        for (std::size_t i = 0; i < 12; ++i)
-        {
-            product += (a[i] - meanA) * (b[i] - meanB);
-            squaresA += (a[i] - meanA) * (a[i] - meanA);
-            squaresB += (b[i] - meanB) * (b[i] - meanB);
-        }
-        return squaresA > 0.0 && squaresB > 0.0 ? product / std::sqrt (squaresA * squaresB) : 0.0;
-    }
-
     // The profile finder: the major or minor key whose profile correlates best with how
     // long each pitch class sounds.
     EstimatedKey profileKey (const std::vector<NoteEvent>& notes)
@@ -66,7 +51,7 @@ namespace
                 for (std::size_t pc = 0; pc < 12; ++pc)
                     rotated[pc] = profile[(std::size_t) pitchClassOf ((std::int32_t) pc - tonic)];
 
-                const auto r = correlation (durations, rotated);
+                const auto r = pitchClassCorrelation (durations, rotated);
                 if (r > bestCorrelation)
                     bestCorrelation = r, best = { tonic, mode };
             }
