@@ -33,23 +33,33 @@ namespace quillfold
         if (! spellsWithFlats (key, mode))
             return pitchClassName (pitch);
 
-        // The scale's degrees take consecutive letters from the tonic's.
+        // A scale's degrees take consecutive letters from the tonic's: the pitch class is
+        // spelt as the degree it sounds, if it is one.
         const auto pitchClass = pitchClassOf (pitch);
         const auto tonicLetter = letters.indexOfChar (flatPitchClassNames()[pitchClassOf (key)][0]);
-        const auto& scale = scaleOf (mode);
-
-        for (int degree = 0; degree < 7; ++degree)
+        const auto asDegreeOf = [&] (const auto& scale) -> juce::String
         {
-            if (pitchClassOf (key + scale[(std::size_t) degree]) != pitchClass)
-                continue;
+            for (int degree = 0; degree < 7; ++degree)
+            {
+                if (pitchClassOf (key + scale[(std::size_t) degree]) != pitchClass)
+                    continue;
 
-            const auto letter = (tonicLetter + degree) % 7;
-            const auto alteration = pitchClassOf (pitchClass - letterClasses[(std::size_t) letter]);
-            const auto name = juce::String::charToString (letters[letter]);
-            if (alteration == 0)  return name;
-            if (alteration == 1)  return name + "#";
-            if (alteration == 11) return name + "b";
-        }
+                const auto letter = (tonicLetter + degree) % 7;
+                const auto alteration = pitchClassOf (pitchClass - letterClasses[(std::size_t) letter]);
+                const auto name = juce::String::charToString (letters[letter]);
+                if (alteration == 0)  return name;
+                if (alteration == 1)  return name + "#";
+                if (alteration == 11) return name + "b";
+            }
+            return {};
+        };
+
+        // The key's own notes first; then a note borrowed from the parallel major or minor
+        // keeps the letter of the degree it alters (D minor's F#m from D major, not Gbm;
+        // F major's Ab from F minor); the rest are flats.
+        for (const auto* scale : { &scaleOf (mode), &scaleFor (! hasMinorThird (mode)) })
+            if (const auto name = asDegreeOf (*scale); name.isNotEmpty())
+                return name;
 
         return flatPitchClassNames()[pitchClass];
     }
