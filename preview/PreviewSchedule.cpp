@@ -1,5 +1,7 @@
 #include "preview/PreviewSchedule.h"
 
+#include "model/NoteOverlaps.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -70,9 +72,18 @@ namespace
         events.push_back ({ sampleAtStep (offStep, offDelay, sps), clampedPitch, false, 0, part, offStep, offDelay });
     }
 
+    // A part's notes as a MIDI file of it holds them: a pitch sounds once at a time, so
+    // that no note-on lands on a sounding note of its pitch and every note-off ends the
+    // note that started it, in the preview's synthesisers and on MIDI OUT alike.
     void addNotes (std::vector<ScheduledNote>& events, Part part, const std::vector<NoteEvent>& notes, double sps,
                    std::int32_t swing)
     {
+        if (noteOverlaps::haveOverlapsOfOnePitch (notes))
+        {
+            addNotes (events, part, noteOverlaps::withoutOverlapsOfOnePitch (notes), sps, swing);
+            return;
+        }
+
         for (const auto& note : notes)
             addNote (events, part, note.pitch, note.start, note.length, note.velocity, sps, swing);
     }

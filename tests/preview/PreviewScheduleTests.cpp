@@ -95,6 +95,31 @@ TEST (PreviewSchedule, NoteOffComesFirstAtEqualTimes)
     EXPECT_TRUE (events[2].isNoteOn);
 }
 
+// A part that holds two notes of one pitch at once (a generated bass may hold its root
+// into the next one) plays as its MIDI file holds it: the held note ends where the next
+// starts, so every note-off ends the note that started it and none is left over.
+TEST (PreviewSchedule, APitchSoundsOnceAtATimeInAPart)
+{
+    auto state = emptyState (4);
+    state.bass = { note (36, 0, 32, 100), note (36, 16, 16, 90), note (43, 16, 4, 80) };
+
+    std::vector<ScheduledNote> events;
+    buildSchedule (state, TrackKind::Bass, samplesPerStep, events);
+
+    ASSERT_EQ (events.size(), 6u);
+    int sounding = 0;
+    for (const auto& e : events)
+    {
+        if (e.pitch != 36)
+            continue;
+        sounding += e.isNoteOn ? 1 : -1;
+        EXPECT_GE (sounding, 0);
+        EXPECT_LE (sounding, 1);
+    }
+    EXPECT_EQ (sounding, 0);
+    EXPECT_EQ (events.back().sampleTime, sampleAt (32));   // the second note keeps its whole length
+}
+
 TEST (PreviewSchedule, StartStepIsClampedIntoTheLength)
 {
     const struct { std::int64_t from; int bars; int expected; } cases[] = {
