@@ -183,9 +183,11 @@ namespace
                 continue;
 
             roots[i] = chord.rootIn (key);
-            // The tonic chord has the mode's own third, or none at all (a bare fifth).
+            // The tonic chord has the mode's own third, or none at all: a bare fifth with the
+            // tonic in the bass. The same two notes the other way up (C under F) are a fourth
+            // over the bass, which no third makes a chord of the upper note.
             isTonic[i] = roots[i] == key.pitchClass && (classes & (1u << otherThird)) == 0
-                      && ((classes & (1u << third)) != 0 || countBits (classes) <= 2);
+                      && ((classes & (1u << third)) != 0 || (countBits (classes) <= 2 && chord.readings.lowestClass == key.pitchClass));
             if (isTonic[i])
                 tonicLength += chord.length;
             hasCharacteristic = hasCharacteristic || roots[i] == characteristicRoot;

@@ -83,3 +83,23 @@ TEST (KeyEstimation, AMelodyAloneGivesItsKeyByTheNotesThatSoundLongestAndItsLast
 
     EXPECT_EQ (estimateKey (tune), (EstimatedKey { 2, Mode::Major }));
 }
+
+// Two notes without a third are the tonic chord only as a bare fifth over the tonic: the
+// same notes with the fifth below (a bare fourth, C under F) open no piece on F.
+TEST (KeyEstimation, ABareFifthOverItsRootOpensOnTheTonicAndABareFourthDoesNot)
+{
+    const auto openedBy = [] (std::vector<std::int32_t> opening)
+    {
+        auto chords = progression ({ "Cm", "Fm", "Bb", "Cm" });
+        chords.insert (chords.begin(), { opening, 16, -1 });
+        return estimateKey (chords);
+    };
+
+    const auto afterFourth = openedBy ({ 48, 53 });   // C3 F3
+    EXPECT_EQ (afterFourth.pitchClass, 0);
+    EXPECT_EQ (modeName (afterFourth.mode), modeName (Mode::Minor));
+
+    const auto afterFifth = openedBy ({ 41, 48 });    // F2 C3
+    EXPECT_EQ (afterFifth.pitchClass, 5);
+    EXPECT_EQ (modeName (afterFifth.mode), modeName (Mode::Dorian));
+}

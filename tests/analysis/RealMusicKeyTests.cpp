@@ -170,6 +170,37 @@ namespace
         return notes;
     }
 
+    // What an import reads of a piece: at most its first 32 bars, from the bar its first note
+    // starts in, notes that start there cut off at the window's end, timed from its start.
+    struct Window { std::vector<NoteEvent> notes; std::int32_t totalSteps = 0; };
+
+    Window firstBars (const std::vector<NoteEvent>& notes)
+    {
+        constexpr auto stepsPerBar = MusicalState::stepsPerBar;
+        const auto firstStep = notes.front().start / stepsPerBar * stepsPerBar;
+        const auto endStep = firstStep + MusicalState::mostBars * stepsPerBar;
+
+        Window window;
+        for (const auto& note : notes)
+        {
+            if (note.start < firstStep || note.start >= endStep)
+                continue;
+            const auto length = std::min (note.start + note.length, endStep) - note.start;
+            window.notes.push_back ({ note.pitch, note.start - firstStep, length, note.velocity });
+            window.totalSteps = std::max (window.totalSteps, note.start - firstStep + length);
+        }
+        window.totalSteps = (window.totalSteps + stepsPerBar - 1) / stepsPerBar * stepsPerBar;
+        return window;
+    }
+
+    std::int32_t endOf (const std::vector<NoteEvent>& notes)
+    {
+        std::int32_t end = 0;
+        for (const auto& note : notes)
+            end = std::max (end, note.start + note.length);
+        return end;
+    }
+
     juce::String keyName (const EstimatedKey& key)
     {
         static const juce::StringArray names { "C", "C#", "D", "Eb", "E", "F", "F#", "G", "Ab", "A", "Bb", "B" };
@@ -177,9 +208,22 @@ namespace
     }
 }
 
+// Both over whole pieces and over the first 32 bars an import reads of each.
 TEST (RealMusicKey, ReaderFindsTheKeyOfRealMusicAtLeastAsOftenAsAProfileFinder)
 {
-    int readerRight = 0, profileRight = 0;
+    struct Tally { int reader = 0, profile = 0; };
+    Tally whole, window;
+    const auto tally = [] (Tally& counts, const Source& source, const char* measure, const std::vector<NoteEvent>& notes, std::int32_t totalSteps)
+    {
+        const auto reader = readChords (notes, totalSteps, {}, std::nullopt).key;
+        const auto profile = profileKey (notes);
+        counts.reader += isRight (reader, source.known) ? 1 : 0;
+        counts.profile += isRight (profile, source.known) ? 1 : 0;
+        std::cout << source.name << " (" << measure << "): " << keyName (source.known) << "; reader " << keyName (reader)
+                  << (isRight (reader, source.known) ? "" : " (wrong)") << ", profile " << keyName (profile)
+                  << (isRight (profile, source.known) ? "" : " (wrong)") << "\n";
+    };
+
     for (const auto& source : realMusic())
     {
         juce::String error;
@@ -188,20 +232,14 @@ TEST (RealMusicKey, ReaderFindsTheKeyOfRealMusicAtLeastAsOftenAsAProfileFinder)
 
         const auto notes = pitchedNotes (file);
         ASSERT_FALSE (notes.empty()) << source.path;
-        std::int32_t totalSteps = 0;
-        for (const auto& note : notes)
-            totalSteps = std::max (totalSteps, note.start + note.length);
-
-        const auto reader = readChords (notes, totalSteps, {}, std::nullopt).key;
-        const auto profile = profileKey (notes);
-        readerRight += isRight (reader, source.known) ? 1 : 0;
-        profileRight += isRight (profile, source.known) ? 1 : 0;
-        std::cout << source.name << ": " << keyName (source.known) << "; reader " << keyName (reader)
-                  << (isRight (reader, source.known) ? "" : " (wrong)") << ", profile " << keyName (profile)
-                  << (isRight (profile, source.known) ? "" : " (wrong)") << "\n";
+        tally (whole, source, "whole", notes, endOf (notes));
+        const auto bars = firstBars (notes);
+        tally (window, source, "first 32 bars", bars.notes, bars.totalSteps);
     }
 
-    std::cout << "real music, " << realMusic().size() << " pieces: reader right " << readerRight
-              << ", profile finder right " << profileRight << "\n";
-    EXPECT_GE (readerRight, profileRight);
+    std::cout << "real music, " << realMusic().size() << " pieces: reader right " << whole.reader
+              << ", profile finder right " << whole.profile << "; in their first 32 bars reader right "
+              << window.reader << ", profile finder right " << window.profile << "\n";
+    EXPECT_GE (whole.reader, whole.profile);
+    EXPECT_GE (window.reader, window.profile);
 }
