@@ -60,6 +60,7 @@ void SorvelAudioProcessorEditor::setUpPanelMenus()
         const auto part = allParts[i];
         auto& button = panelMenuButtons[i];
         button.setTooltip (juce::String ("Sound, volume, LOCK and IMPORT of the ") + partInfo (part).name);
+        button.getToggleStateValue().referTo (lockButtons[i].getToggleStateValue());
         button.onClick = [this, part, &button]
         {
             showPanelMenu (panelMenu (part), button, [this, part] (int itemId) { panelMenuChosen (part, itemId); });

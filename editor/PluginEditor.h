@@ -7,6 +7,7 @@
 #include "editor/VelocityLaneComponent.h"
 #include "editor/QuillfoldLookAndFeel.h"
 #include "editor/MidiDragButton.h"
+#include "editor/PanelMenuButton.h"
 #include "export/MidiTrackChoice.h"
 #include "model/MusicalState.h"
 #include "model/Parts.h"
@@ -221,12 +222,10 @@ private:
 
     std::array<juce::TextButton, numParts> lockButtons;     // toggles: the part is kept by GENERATE ALL
     std::array<juce::TextButton, numParts> importButtons;
-    // Shown on folded panels only, in the part's accent.
-    std::array<juce::ArrowButton, numParts> panelMenuButtons { juce::ArrowButton { "CHORDS MENU", 0.25f, juce::Colours::white },
-                                                               juce::ArrowButton { "MELODY MENU", 0.25f, juce::Colours::white },
-                                                               juce::ArrowButton { "BASS MENU", 0.25f, juce::Colours::white },
-                                                               juce::ArrowButton { "ARP MENU", 0.25f, juce::Colours::white },
-                                                               juce::ArrowButton { "DRUMS MENU", 0.25f, juce::Colours::white } };
+    // Shown on folded panels only; each shows its part's LOCK.
+    std::array<PanelMenuButton, numParts> panelMenuButtons { PanelMenuButton { "CHORDS MENU" }, PanelMenuButton { "MELODY MENU" },
+                                                             PanelMenuButton { "BASS MENU" }, PanelMenuButton { "ARP MENU" },
+                                                             PanelMenuButton { "DRUMS MENU" } };
 
     std::array<MidiDragButton, numParts> dragButtons;
     MidiDragButton dragAllButton { "DRAG ALL" };

@@ -675,10 +675,21 @@ TEST (EditorLayout, AFoldedPanelsMenuReachesItsSoundVolumeLockAndImport)
     auto items = openMenu();
     ASSERT_TRUE (items.count ("LOCK") && items.count ("IMPORT..."));
     EXPECT_FALSE (items["LOCK"]->isTicked);
+    EXPECT_FALSE (button.getToggleState());
+    const auto unlockedLook = button.createComponentSnapshot (button.getLocalBounds());
     pick (items["LOCK"]->itemID);
     EXPECT_TRUE (processor.isPartLocked (kind));
     items = openMenu();
     EXPECT_TRUE (items["LOCK"]->isTicked);
+
+    // The folded panel shows the lock on its menu button (a padlock over the arrow).
+    EXPECT_TRUE (button.getToggleState());
+    const auto lockedLook = button.createComponentSnapshot (button.getLocalBounds());
+    int pixelsThatDiffer = 0;
+    for (int y = 0; y < lockedLook.getHeight(); ++y)
+        for (int x = 0; x < lockedLook.getWidth(); ++x)
+            pixelsThatDiffer += lockedLook.getPixelAt (x, y) != unlockedLook.getPixelAt (x, y) ? 1 : 0;
+    EXPECT_GT (pixelsThatDiffer, 20);
 
     pick (items["IMPORT..."]->itemID);
     EXPECT_EQ (imported, std::vector<Part> { Part::Bass });
