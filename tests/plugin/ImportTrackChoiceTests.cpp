@@ -48,6 +48,42 @@ namespace
         return file;
     }
 
+    // A track named `name` of the notes given (channel, pitch, on and off ticks).
+    struct TrackNote { int channel; int pitch; double on, off; };
+    juce::MidiMessageSequence trackOf (const juce::String& name, const std::vector<TrackNote>& notes)
+    {
+        juce::MidiMessageSequence track;
+        track.addEvent (juce::MidiMessage::textMetaEvent (3, name), 0.0);
+        for (const auto& note : notes)
+        {
+            track.addEvent (juce::MidiMessage::noteOn (note.channel, note.pitch, (juce::uint8) (note.channel == 1 ? 90 : 100)), note.on);
+            track.addEvent (juce::MidiMessage::noteOff (note.channel, note.pitch), note.off);
+        }
+        track.updateMatchedPairs();
+        return track;
+    }
+
+    // A pad holding a chord of `pitches` for two bars at 96 ticks a quarter, on channel 1.
+    juce::MidiMessageSequence padOf (std::initializer_list<int> pitches)
+    {
+        std::vector<TrackNote> notes;
+        for (const auto pitch : pitches)
+            notes.push_back ({ 1, pitch, 0.0, 32 * 24.0 });
+        return trackOf ("Pad", notes);
+    }
+
+    // The tracks as a Standard MIDI File at 96 ticks a quarter (format 0 for one track).
+    juce::File writeSong (std::initializer_list<juce::MidiMessageSequence> tracks, const juce::String& fileName)
+    {
+        juce::MidiFile song;
+        song.setTicksPerQuarterNote (96);
+        for (const auto& track : tracks)
+            song.addTrack (track);
+        juce::MemoryOutputStream out;
+        song.writeTo (out, tracks.size() == 1 ? 0 : 1);
+        return writeTemporary (out.getMemoryBlock(), fileName);
+    }
+
     struct MenuItem
     {
         int itemId;
@@ -201,28 +237,10 @@ TEST (ImportTrackChoice, TheDrumsReadTheTrackOfDrumsAndKeepTheKey)
     SorvelAudioProcessor processor;
     SorvelAudioProcessorEditor editor (processor);
 
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote (96);
-    juce::MidiMessageSequence pad, kit;
-    pad.addEvent (juce::MidiMessage::textMetaEvent (3, "Pad"), 0.0);
-    kit.addEvent (juce::MidiMessage::textMetaEvent (3, "Kit"), 0.0);
-    for (const auto pitch : { 60, 64, 67 })
-    {
-        pad.addEvent (juce::MidiMessage::noteOn (1, pitch, (juce::uint8) 90), 0.0);
-        pad.addEvent (juce::MidiMessage::noteOff (1, pitch), 32 * 24.0);
-    }
+    std::vector<TrackNote> hits;
     for (int step = 0; step < 32; step += 4)
-    {
-        kit.addEvent (juce::MidiMessage::noteOn (10, step % 8 == 0 ? 36 : 38, (juce::uint8) 100), step * 24.0);
-        kit.addEvent (juce::MidiMessage::noteOff (10, step % 8 == 0 ? 36 : 38), (step + 1) * 24.0);
-    }
-    pad.updateMatchedPairs();
-    kit.updateMatchedPairs();
-    file.addTrack (pad);
-    file.addTrack (kit);
-    juce::MemoryOutputStream out;
-    file.writeTo (out, 1);
-    const auto song = writeTemporary (out.getMemoryBlock(), "quillfold-import-kit.mid");
+        hits.push_back ({ 10, step % 8 == 0 ? 36 : 38, step * 24.0, (step + 1) * 24.0 });
+    const auto song = writeSong ({ padOf ({ 60, 64, 67 }), trackOf ("Kit", hits) }, "quillfold-import-kit.mid");
 
     const auto tracks = processor.listImportTracks (song);
     ASSERT_EQ (tracks.size(), 2u);
@@ -272,28 +290,11 @@ TEST (ImportTrackChoice, TheMenuOffersTheBarsOfALongTrack)
     SorvelAudioProcessorEditor editor (processor);
 
     // A pad of two bars and a lead on every beat of bars 3..42.
-    juce::MidiFile song;
-    song.setTicksPerQuarterNote (96);
-    juce::MidiMessageSequence pad, lead;
-    pad.addEvent (juce::MidiMessage::textMetaEvent (3, "Pad"), 0.0);
-    lead.addEvent (juce::MidiMessage::textMetaEvent (3, "Lead"), 0.0);
-    for (const auto pitch : { 57, 60, 64 })
-    {
-        pad.addEvent (juce::MidiMessage::noteOn (1, pitch, (juce::uint8) 90), 0.0);
-        pad.addEvent (juce::MidiMessage::noteOff (1, pitch), 32 * 24.0);
-    }
+    std::vector<TrackNote> beats;
     for (int beat = 2 * 4; beat < 42 * 4; ++beat)
-    {
-        lead.addEvent (juce::MidiMessage::noteOn (2, 72 + beat % 4, (juce::uint8) 100), beat * 96.0);
-        lead.addEvent (juce::MidiMessage::noteOff (2, 72 + beat % 4), beat * 96.0 + 48.0);
-    }
-    pad.updateMatchedPairs();
-    lead.updateMatchedPairs();
-    song.addTrack (pad);
-    song.addTrack (lead);
-    juce::MemoryOutputStream out;
-    song.writeTo (out, 1);
-    const auto file = writeTemporary (out.getMemoryBlock(), "quillfold-import-long-lead.mid");
+        beats.push_back ({ 2, 72 + beat % 4, beat * 96.0, beat * 96.0 + 48.0 });
+    const auto lead = trackOf ("Lead", beats);
+    const auto file = writeSong ({ padOf ({ 57, 60, 64 }), lead }, "quillfold-import-long-lead.mid");
 
     const auto en = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
     const auto menu = Access::importTrackMenu (editor, Part::Melody, processor.listImportTracks (file));
@@ -302,7 +303,9 @@ TEST (ImportTrackChoice, TheMenuOffersTheBarsOfALongTrack)
     {
         const auto& item = it.getItem();
         if (item.itemID == 1)
+        {
             EXPECT_EQ (item.subMenu, nullptr);
+        }
         if (item.itemID == 2)
         {
             EXPECT_EQ (item.text, en ("2. Lead - ch 2 - 160 notes - C5..D#5 - bars 3\xe2\x80\x93" "42"));
@@ -331,12 +334,7 @@ TEST (ImportTrackChoice, TheMenuOffersTheBarsOfALongTrack)
                                                       "the track plays on after bar 34"));
 
     // The lead alone, as a file of one track: the menu offers its bars all the same.
-    juce::MidiFile alone;
-    alone.setTicksPerQuarterNote (96);
-    alone.addTrack (lead);
-    juce::MemoryOutputStream aloneOut;
-    alone.writeTo (aloneOut, 0);
-    const auto single = writeTemporary (aloneOut.getMemoryBlock(), "quillfold-import-lead-alone.mid");
+    const auto single = writeSong ({ lead }, "quillfold-import-lead-alone.mid");
     Access::setMidiFileChooser (editor, [&single] (Part, std::function<void (const juce::File&)> chosen) { chosen (single); });
     int menusShown = 0;
     Access::setImportTrackMenu (editor, [&menusShown] (const juce::PopupMenu&, std::function<void (int)> chosen)
