@@ -389,15 +389,21 @@ TEST (EditorLayout, NothingOverlapsAndEveryTextFitsAtAnySize)
                                                                                 &Access::import (editor, i), &Access::panelMenuButton (editor, i) })
                             foldable = foldable || c == child;
                     if (isControl && ! foldable)
+                    {
                         EXPECT_TRUE (child->isVisible()) << where << ": " << child->getName();
+                    }
                 }
 
                 // Every control big enough to hit: as high as the panels' LOCK and IMPORT, and at least as wide.
                 for (auto* child : editor.getChildren())
+                {
                     if (child->isVisible() && (dynamic_cast<juce::Button*> (child) != nullptr || dynamic_cast<juce::ComboBox*> (child) != nullptr
                                                || dynamic_cast<juce::Slider*> (child) != nullptr))
+                    {
                         EXPECT_TRUE (child->getHeight() >= 17 && child->getWidth() >= 17) << where << ": " << child->getName()
                                                                                            << " " << child->getBounds().toString();
+                    }
+                }
 
                 for (size_t a = 0; a < boxes.size(); ++a)
                 {

@@ -214,7 +214,9 @@ TEST_F (PianoRollTest, DrumNotesSitInTheirInstrumentsLanesNamedOnTheLeft)
         EXPECT_LE (labels[i].area.getRight(), roll.xOfStep (0.0f)) << instrument.name;
         EXPECT_GE (labels[i].area.getX(), 0.0f);
         if (i > 0)
+        {
             EXPECT_LE (labels[i - 1].area.getBottom(), labels[i].area.getY()) << instrument.name;
+        }
     }
 
     // Lanes too low for every name: those that would overlap are left out, none cut.
