@@ -10,6 +10,9 @@
 
 void generateAllParts (MusicalState& state, juce::Random& random)
 {
+    // The idea keeps the seed it starts from: its feel draws from a source derived from it.
+    state.seed = random.getSeed();
+
     // The drums draw from a source of their own, taken before any other draw.
     auto drumRandom = drumRandomFor (random);
 

@@ -13,6 +13,8 @@
 // bass line and the melody are written over the chords as generated and are the same under
 // every voicing, the arpeggio over the voiced chords. Locked chords keep their voicing.
 //
+// The state keeps the random source's seed as it was on entry (MusicalState::seed).
+//
 // Locked parts are kept as they are and their draws are skipped; the others are
 // generated around them. Locked chords are generated all the same when there are
 // none. Locked parts written for another length are first repeated or cut to the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/ChordVoicing.h"
+#include "model/Feel.h"
 #include "model/Mode.h"
 #include "model/PartDensity.h"
 #include "model/Swing.h"
@@ -83,6 +84,13 @@ struct MusicalState
     // How the chords are voiced when they are generated (ChordVoicing.h).
     ChordVoicing voicing = ChordVoicing::AsGenerated;
 
+    // The strum and humanizing laid over the parts where they play and are exported (Feel.h).
+    Feel feel;
+
+    // The seed of the random source the last Generate All started from; the feel draws from a
+    // source of its own derived from it (ideaFeel), never from the generators'.
+    std::int64_t seed = 0;
+
     // Locked parts are kept as they are when the whole idea is generated; indexed in the
     // order Chords, Melody, Bass, Arp, Drums (see Parts.h: isLocked, setLocked).
     std::array<bool, 5> locked {};
@@ -110,6 +118,8 @@ struct MusicalState
         fresh.drumsDensity = drumsDensity;
         fresh.swing = swing;
         fresh.voicing = voicing;
+        fresh.feel = feel;
+        fresh.seed = seed;
         fresh.locked = locked;
         return fresh;
     }
@@ -121,7 +131,7 @@ struct MusicalState
         return key == other.key && isMinor == other.isMinor && bars == other.bars && style == other.style
             && mode == other.mode && melodyDensity == other.melodyDensity && bassDensity == other.bassDensity
             && arpDensity == other.arpDensity && drumsDensity == other.drumsDensity && swing == other.swing && voicing == other.voicing
-            && locked == other.locked
+            && feel == other.feel && seed == other.seed && locked == other.locked
             && chords == other.chords && melody == other.melody && bass == other.bass && arp == other.arp
             && drums == other.drums;
     }

@@ -257,6 +257,8 @@ PartDensity SorvelAudioProcessor::getPartDensity (TrackKind part) const
 void SorvelAudioProcessor::setSwing (int percent)                 { session.setSwing (percent); publishIdea(); }
 
 int SorvelAudioProcessor::getSwing() const                         { return session.getState().swing; }
+void SorvelAudioProcessor::setFeel (const Feel& feel)              { session.setFeel (feel); publishIdea(); }
+Feel SorvelAudioProcessor::getFeel() const                         { return session.getState().feel; }
 
 void SorvelAudioProcessor::setVoicing (ChordVoicing voicing)       { session.setVoicing (voicing); publishIdea(); }
 ChordVoicing SorvelAudioProcessor::getVoicing() const              { return session.getState().voicing; }

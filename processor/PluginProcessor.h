@@ -106,6 +106,11 @@ public:
     void setSwing (int percent);
     int getSwing() const;
 
+    // FEEL's STRUM and HUMANIZE (Feel.h): how the preview, MIDI OUT and exported files play
+    // the notes; a running preview continues at its step with the new timing. Not a history entry.
+    void setFeel (const Feel& feel);
+    Feel getFeel() const;
+
     // VOICING: how chords are voiced (ChordVoicing.h); new chords take it, locked chords that
     // generateAll keeps stay as they are. Saved with the project, with each history entry.
     void setVoicing (ChordVoicing voicing);

@@ -83,6 +83,23 @@ void IdeaSession::setSwing (int percent)
     });
 }
 
+void IdeaSession::setFeel (Feel feel)
+{
+    feel.strum = Feel::clampAmount (feel.strum);
+    feel.strumDirection = strumDirectionFrom ((std::int32_t) feel.strumDirection);
+    feel.humanizeTiming = Feel::clampAmount (feel.humanizeTiming);
+    feel.humanizeVelocity = Feel::clampAmount (feel.humanizeVelocity);
+
+    // The feel moves the notes' times, as swing does.
+    changeParts ([this, feel]
+    {
+        if (state.feel == feel)
+            return false;
+        state.feel = feel;
+        return true;
+    });
+}
+
 void IdeaSession::setVoicing (ChordVoicing voicing)
 {
     QUILLFOLD_ASSERT_OWNER_THREAD (owner);

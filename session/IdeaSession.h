@@ -46,6 +46,10 @@ public:
     // Swing of preview and export, clamped to 0..75 %; it changes no part.
     void setSwing (int percent);
 
+    // The strum and humanizing of preview and export (Feel.h), amounts clamped to 0..100 %;
+    // it changes no part and stores no history entry, and a playing preview continues with it.
+    void setFeel (Feel feel);
+
     // How chords are voiced: every command that generates chords voices the new ones so
     // (locked chords that Generate All keeps stay as they are); voiceChords applies it to
     // the current chords.

@@ -38,6 +38,9 @@ bool SavedIdeaRules::stateFits (const MusicalState& state)
     const bool settingsInRange = state.key == MusicalState::clampKey (state.key)
                               && state.bars == MusicalState::clampBars (state.bars)
                               && state.swing == clampSwing (state.swing)
+                              && state.feel.strum == Feel::clampAmount (state.feel.strum)
+                              && state.feel.humanizeTiming == Feel::clampAmount (state.feel.humanizeTiming)
+                              && state.feel.humanizeVelocity == Feel::clampAmount (state.feel.humanizeVelocity)
                               && modeOf (state) == state.mode && state.isMinor == hasMinorThird (state.mode);
 
     return settingsInRange && nameFits (state.style) && chordsFit (state.chords)

@@ -25,6 +25,12 @@ namespace
         const juce::Identifier style { "style" };
         const juce::Identifier swing { "swing" };
         const juce::Identifier voicing { "voicing" };
+        const juce::Identifier strum { "strum" };
+        const juce::Identifier strumDirection { "strumDirection" };
+        const juce::Identifier humanizeTiming { "humanizeTiming" };
+        const juce::Identifier humanizeVelocity { "humanizeVelocity" };
+        const juce::Identifier humanizedParts { "humanizedParts" };
+        const juce::Identifier seed { "seed" };
         const juce::Identifier locked { "locked" };
         const std::array<juce::Identifier, 4> densities { juce::Identifier ("melodyDensity"), juce::Identifier ("bassDensity"),
                                                           juce::Identifier ("arpDensity"), juce::Identifier ("drumsDensity") };
@@ -192,6 +198,55 @@ namespace
         return tree;
     }
 
+    // The feel, each setting left out at its default, as projects before it were saved.
+    void writeFeel (juce::ValueTree& tree, const Feel& feel)
+    {
+        if (feel.strum != 0)
+            tree.setProperty (ids::strum, feel.strum, nullptr);
+        if (feel.strumDirection != StrumDirection::Up)
+            tree.setProperty (ids::strumDirection, (int) feel.strumDirection, nullptr);
+        if (feel.humanizeTiming != 0)
+            tree.setProperty (ids::humanizeTiming, feel.humanizeTiming, nullptr);
+        if (feel.humanizeVelocity != 0)
+            tree.setProperty (ids::humanizeVelocity, feel.humanizeVelocity, nullptr);
+
+        // The parts humanized by name ("Chords,Drums"), when not all of them are.
+        if (feel.humanizedParts != Feel {}.humanizedParts)
+        {
+            juce::StringArray parts;
+            for (const auto part : allParts)
+                if (feel.humanizedParts[(std::size_t) partIndex (part)])
+                    parts.add (partInfo (part).name);
+            tree.setProperty (ids::humanizedParts, parts.joinIntoString (","), nullptr);
+        }
+    }
+
+    // An amount that is not a whole number reads as 0, one outside 0..100 is clamped.
+    std::int32_t readAmount (const juce::ValueTree& tree, const juce::Identifier& id)
+    {
+        const auto& value = tree.getProperty (id);
+        return value.isInt() ? Feel::clampAmount ((std::int32_t) value) : 0;
+    }
+
+    Feel readFeel (const juce::ValueTree& tree)
+    {
+        Feel feel;
+        feel.strum = readAmount (tree, ids::strum);
+        const auto& direction = tree.getProperty (ids::strumDirection);
+        feel.strumDirection = direction.isInt() ? strumDirectionFrom ((std::int32_t) direction) : StrumDirection::Up;
+        feel.humanizeTiming = readAmount (tree, ids::humanizeTiming);
+        feel.humanizeVelocity = readAmount (tree, ids::humanizeVelocity);
+
+        if (tree.hasProperty (ids::humanizedParts))
+        {
+            feel.humanizedParts = {};
+            for (const auto& name : juce::StringArray::fromTokens (tree.getProperty (ids::humanizedParts).toString(), ",", {}))
+                if (const auto part = partNamed (name))
+                    feel.humanizedParts[(std::size_t) partIndex (*part)] = true;
+        }
+        return feel;
+    }
+
     juce::ValueTree writeState (const MusicalState& state)
     {
         juce::ValueTree tree (ids::state);
@@ -215,6 +270,12 @@ namespace
         // The voicing by its name ("smooth"); left out as generated, as projects before it were.
         if (state.voicing != ChordVoicing::AsGenerated)
             tree.setProperty (ids::voicing, chordVoicingId (state.voicing), nullptr);
+
+        writeFeel (tree, state.feel);
+
+        // The seed as hexadecimal text, which every form of a saved tree keeps whole.
+        if (state.seed != 0)
+            tree.setProperty (ids::seed, juce::String::toHexString ((juce::int64) state.seed), nullptr);
 
         tree.appendChild (writeChords (state.chords), nullptr);
         tree.appendChild (writeNotes (ids::parts[1], state.melody), nullptr);
@@ -328,6 +389,9 @@ namespace
 
         // A voicing this version does not know reads as generated.
         state.voicing = chordVoicingNamed (tree.getProperty (ids::voicing).toString()).value_or (ChordVoicing::AsGenerated);
+
+        state.feel = readFeel (tree);
+        state.seed = (std::int64_t) tree.getProperty (ids::seed).toString().getHexValue64();
 
         for (const auto& name : juce::StringArray::fromTokens (tree.getProperty (ids::locked).toString(), ",", {}))
             if (const auto part = partNamed (name))

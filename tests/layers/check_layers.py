@@ -15,6 +15,7 @@ LAYERS = {
     "concurrency": 0,  # thread ownership and the triple buffer, for any folder
     "model": 0,
     "analysis": 1,     # reading chords and keys from notes, never from files
+    "feel": 1,         # where the written notes play under the strum and humanizing
     "generation": 2,
     "preview": 2,
     "export": 2,

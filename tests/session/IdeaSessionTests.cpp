@@ -86,6 +86,7 @@ TEST (IdeaSession, GenerateAllRunsChordsBassArpMelodyFromOneRandomSourceAndTheDr
     session.generateAll();
 
     MusicalState expected;
+    expected.seed = seed;
     juce::Random random (seed);
     auto drumRandom = drumRandomFor (random);
     generateChords (expected, random);
@@ -378,6 +379,7 @@ TEST (IdeaSession, GenerateAllKeepsLockedPartsAndSkipsTheirDraws)
         generateAllParts (viaGenerateAll, random);
 
         auto byHand = locked;
+        byHand.seed = seed + 1;
         juce::Random sameRandom (seed + 1);
         auto drumRandom = drumRandomFor (sameRandom);
         for (const auto generator : c.others)
