@@ -82,7 +82,7 @@ namespace
             const auto chordLength = chord >= 0 && (std::size_t) chord < state.chords.size()
                                        ? state.chords[(std::size_t) chord].length
                                        : notes[order[first]].length;
-            const auto spread = std::min (wholeSpread, std::max (chordLength, 0) * ideaFeel::ticksPerStep / 2);
+            const auto spread = std::min (wholeSpread, std::max (chordLength, 0) * ideaFeel::ticksPerStep / 3);
 
             const bool down = state.feel.strumDirection == StrumDirection::Down
                            || (state.feel.strumDirection == StrumDirection::Alternating && chord % 2 != 0);
@@ -97,89 +97,6 @@ namespace
         }
 
         return offsets;
-    }
-
-    // Pool-adjacent-violators: the non-decreasing values nearest (least squares) to `values`.
-    void makeNonDecreasing (std::vector<double>& values)
-    {
-        struct Block { double sum; std::size_t count; };
-        std::vector<Block> blocks;
-
-        for (const auto value : values)
-        {
-            blocks.push_back ({ value, 1 });
-            while (blocks.size() > 1)
-            {
-                const auto& last = blocks.back();
-                const auto& before = blocks[blocks.size() - 2];
-                if (before.sum * (double) last.count <= last.sum * (double) before.count)
-                    break;
-
-                const Block merged { before.sum + last.sum, before.count + last.count };
-                blocks.pop_back();
-                blocks.back() = merged;
-            }
-        }
-
-        std::size_t i = 0;
-        for (const auto& block : blocks)
-            for (std::size_t k = 0; k < block.count; ++k)
-                values[i++] = block.sum / (double) block.count;
-    }
-
-    // Keeps the notes of one pitch, in start order, apart: note a's sounding end (its end
-    // plus shift[a]) no later than the next one's sounding start (its start plus strum plus
-    // shift), every shift within [low, high]. The shifts come out as near to the ones given
-    // as that allows; low <= 0 <= high for every note, so there is always a way.
-    void keepApart (const std::vector<NoteEvent>& notes, const std::vector<std::size_t>& chain,
-                    const std::vector<std::int32_t>& strum, const std::vector<std::int32_t>& low,
-                    const std::vector<std::int32_t>& high, std::vector<std::int32_t>& shift)
-    {
-        if (chain.size() < 2)
-            return;
-
-        // How far each note may run later than the next: the gap between them in ticks.
-        std::vector<std::int64_t> gap (chain.size() - 1);
-        for (std::size_t k = 0; k + 1 < chain.size(); ++k)
-        {
-            const auto& a = notes[chain[k]];
-            const auto& b = notes[chain[k + 1]];
-            gap[k] = ((std::int64_t) b.start - ((std::int64_t) a.start + a.length)) * ideaFeel::ticksPerStep + strum[chain[k + 1]];
-        }
-
-        // With each shift less the gaps before it, the condition is that those rise.
-        std::vector<double> lifted (chain.size());
-        double sinceFirst = 0.0;
-        for (std::size_t k = 0; k < chain.size(); ++k)
-        {
-            if (k > 0)
-                sinceFirst += (double) gap[k - 1];
-            lifted[k] = (double) shift[chain[k]] - sinceFirst;
-        }
-
-        makeNonDecreasing (lifted);
-
-        sinceFirst = 0.0;
-        for (std::size_t k = 0; k < chain.size(); ++k)
-        {
-            if (k > 0)
-                sinceFirst += (double) gap[k - 1];
-            const auto i = chain[k];
-            shift[i] = std::clamp ((std::int32_t) std::lround (lifted[k] + sinceFirst), low[i], high[i]);
-        }
-
-        // What rounding and the bounds undid: push later notes on, then pull earlier ones back.
-        for (std::size_t k = 0; k + 1 < chain.size(); ++k)
-        {
-            const auto a = chain[k], b = chain[k + 1];
-            const auto least = (std::int64_t) shift[a] - gap[k];
-            shift[b] = (std::int32_t) std::min<std::int64_t> (std::max<std::int64_t> (shift[b], least), high[b]);
-        }
-        for (std::size_t k = chain.size() - 1; k > 0; --k)
-        {
-            const auto a = chain[k - 1], b = chain[k];
-            shift[a] = (std::int32_t) std::min<std::int64_t> (shift[a], (std::int64_t) shift[b] + gap[k - 1]);
-        }
     }
 
     // The notes' indexes grouped by pitch, each group in start order, broken where two
@@ -227,7 +144,7 @@ namespace ideaFeel
         const auto velocity = humanized ? settings.humanizeVelocity : 0;
 
         const auto lastTick = (std::int64_t) state.totalSteps() * ticksPerStep;
-        std::vector<std::int32_t> shift (notes.size(), 0), low (notes.size(), 0), high (notes.size(), 0);
+        std::vector<std::int32_t> shift (notes.size(), 0);
 
         for (std::size_t i = 0; i < notes.size(); ++i)
         {
@@ -236,24 +153,33 @@ namespace ideaFeel
             {
                 const auto startTick = (std::int64_t) note.start * ticksPerStep;
                 const auto endTick = ((std::int64_t) note.start + note.length) * ticksPerStep;
-                low[i] = (std::int32_t) std::clamp<std::int64_t> (-startTick, -mostTimingTicks, 0);
-                high[i] = (std::int32_t) std::clamp<std::int64_t> (lastTick - endTick, 0, mostTimingTicks);
-                shift[i] = std::clamp (scaled (drawFor (state, part, note, Draw::Timing), mostTimingTicks, timing), low[i], high[i]);
+                const auto earliest = (std::int32_t) std::clamp<std::int64_t> (-startTick, -mostTimingTicks, 0);
+                const auto latest = (std::int32_t) std::clamp<std::int64_t> (lastTick - endTick, 0, mostTimingTicks);
+                shift[i] = std::clamp (scaled (drawFor (state, part, note, Draw::Timing), mostTimingTicks, timing), earliest, latest);
             }
 
             if (velocity > 0)
                 feel[i].velocityChange = scaled (drawFor (state, part, note, Draw::Velocity), mostVelocityChange, velocity);
         }
 
-        if (timing > 0)
-            for (const auto& chain : chainsOfOnePitch (notes))
-                keepApart (notes, chain, strum, low, high, shift);
-
         for (std::size_t i = 0; i < notes.size(); ++i)
         {
             feel[i].startTicks = strum[i] + shift[i];
             feel[i].endTicks = shift[i];
         }
+
+        // A note that would now sound into the next one of its pitch ends where that one starts.
+        if (timing > 0)
+            for (const auto& chain : chainsOfOnePitch (notes))
+                for (std::size_t k = 0; k + 1 < chain.size(); ++k)
+                {
+                    const auto& a = notes[chain[k]];
+                    const auto& b = notes[chain[k + 1]];
+                    const auto aEnd = ((std::int64_t) a.start + a.length) * ticksPerStep;
+                    const auto bStart = (std::int64_t) b.start * ticksPerStep + feel[chain[k + 1]].startTicks;
+                    auto& end = feel[chain[k]].endTicks;
+                    end = (std::int32_t) std::min<std::int64_t> (end, bStart - aEnd);
+                }
 
         return feel;
     }

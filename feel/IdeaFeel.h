@@ -15,7 +15,7 @@
 // others' feel as it was.
 //
 // - Strum (chords only): a chord's notes start one after another, the first on time, the
-//   spread from first to last `strum` % of a sixteenth (at most half the chord's length),
+//   spread from first to last `strum` % of a sixteenth (at most a third of the chord's length),
 //   from the lowest note (Up), the highest (Down), or chord by chord starting Up
 //   (Alternating). Every strummed note keeps its end, so it is shorter, never longer.
 // - Humanize (the parts switched on in humanizedParts): each note moves early or late by up
@@ -23,13 +23,16 @@
 //   to humanizeVelocity % of 20. Below 50 % timing the drums' kicks and their snares on the
 //   beat stay on time.
 // - A note never starts before the idea's step 0 nor ends after its last step, and two notes
-//   of one pitch in one part never overlap: where humanizing would make them, the offsets
-//   are brought as little as possible into an order that keeps them apart.
+//   of one pitch in one part never overlap: a note that would now sound into the next one of
+//   its pitch ends where that one starts (as the import settles notes of one pitch), so only
+//   notes back to back with one of their pitch can come out shorter, by a sixty-fourth or two
+//   at most, and every note keeps at least a sixth of a step.
 
 struct NoteFeel
 {
     std::int32_t startTicks = 0;      // from the written start, in ticks (120 a step); negative is early
-    std::int32_t endTicks = 0;        // from the written end: startTicks less the strum
+    std::int32_t endTicks = 0;        // from the written end: the timing shift without the strum, or less
+                                      // where the next note of its pitch starts sooner
     std::int32_t velocityChange = 0;  // added to the written velocity (velocityFrom)
 
     bool isStraight() const noexcept { return startTicks == 0 && endTicks == 0 && velocityChange == 0; }
