@@ -12,27 +12,22 @@ namespace
     // both chords in order: a path from the two lowest voices to the two highest, each step
     // moving on to the next voice of one chord or of both, every pair on it counted. The
     // cheapest such path, row by row.
-    std::int32_t ascendingMovement (const std::vector<std::int32_t>& from, const std::vector<std::int32_t>& to)
+    // `row` has room for toSize entries.
+    std::int32_t ascendingMovement (const std::int32_t* from, std::size_t fromSize, const std::int32_t* to,
+                                    std::size_t toSize, std::int32_t* row) noexcept
     {
-        constexpr std::size_t inPlace = 32;
-        std::array<std::int32_t, inPlace> rowInPlace;
-        std::vector<std::int32_t> rowOnHeap;
-        if (to.size() > inPlace)
-            rowOnHeap.resize (to.size());
-        auto* const row = to.size() > inPlace ? rowOnHeap.data() : rowInPlace.data();
-
         // row[j]: the cheapest path from the two lowest voices to from[i] and to[j]. The first
         // row can only have come along `to`.
         std::int32_t along = 0;
-        for (std::size_t j = 0; j < to.size(); ++j)
+        for (std::size_t j = 0; j < toSize; ++j)
             row[j] = along += std::abs (from[0] - to[j]);
 
-        for (std::size_t i = 1; i < from.size(); ++i)
+        for (std::size_t i = 1; i < fromSize; ++i)
         {
             auto diagonal = row[0];   // the previous row's entry before j
             row[0] += std::abs (from[i] - to[0]);
 
-            for (std::size_t j = 1; j < to.size(); ++j)
+            for (std::size_t j = 1; j < toSize; ++j)
             {
                 const auto above = row[j];
                 row[j] = std::min ({ above, row[j - 1], diagonal }) + std::abs (from[i] - to[j]);
@@ -40,7 +35,20 @@ namespace
             }
         }
 
-        return row[to.size() - 1];
+        return row[toSize - 1];
+    }
+
+    constexpr std::size_t voicesInPlace = 32;
+
+    std::int32_t ascendingMovement (const std::vector<std::int32_t>& from, const std::vector<std::int32_t>& to)
+    {
+        std::array<std::int32_t, voicesInPlace> rowInPlace;
+        std::vector<std::int32_t> rowOnHeap;
+        if (to.size() > voicesInPlace)
+            rowOnHeap.resize (to.size());
+        auto* const row = to.size() > voicesInPlace ? rowOnHeap.data() : rowInPlace.data();
+
+        return ascendingMovement (from.data(), from.size(), to.data(), to.size(), row);
     }
 }
 
@@ -56,4 +64,14 @@ std::int32_t voiceMovement (const std::vector<std::int32_t>& from, const std::ve
     std::sort (ascendingFrom.begin(), ascendingFrom.end());
     std::sort (ascendingTo.begin(), ascendingTo.end());
     return ascendingMovement (ascendingFrom, ascendingTo);
+}
+
+std::int32_t voiceMovementOfAscending (const std::int32_t* from, std::size_t fromSize,
+                                       const std::int32_t* to, std::size_t toSize) noexcept
+{
+    if (fromSize == 0 || toSize == 0)
+        return 0;
+
+    std::array<std::int32_t, voicesInPlace> row;
+    return ascendingMovement (from, std::min (fromSize, voicesInPlace), to, std::min (toSize, voicesInPlace), row.data());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,3 +16,8 @@
 // sounds; 0 when either chord is empty. Exact, in time proportional to the product of the
 // two sizes; allocates only for pitches out of order or a chord past 32 voices. Any thread.
 std::int32_t voiceMovement (const std::vector<std::int32_t>& from, const std::vector<std::int32_t>& to);
+
+// The same for two chords whose pitches are given ascending, up to 32 voices each: allocates
+// nothing, so the audio thread may use it.
+std::int32_t voiceMovementOfAscending (const std::int32_t* from, std::size_t fromSize,
+                                       const std::int32_t* to, std::size_t toSize) noexcept;
