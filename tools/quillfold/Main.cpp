@@ -18,6 +18,8 @@ namespace
           quillfold::runGenerate, quillfold::generateUsage },
         { "render", "render one idea through the plug-in's preview sounds into a WAV file",
           quillfold::runRender, quillfold::renderUsage },
+        { "perform", "play a keyboard performance through KEYS and write the MIDI the plug-in would send",
+          quillfold::runPerform, quillfold::performUsage },
         { "tracks", "list the tracks of a MIDI file, numbered as generate --track takes them",
           quillfold::runTracks, quillfold::tracksUsage },
     };

@@ -23,6 +23,10 @@ namespace quillfold
     int runRender (const juce::StringArray& args);
     juce::String renderUsage();
 
+    // quillfold perform: PerformCommand.cpp
+    int runPerform (const juce::StringArray& args);
+    juce::String performUsage();
+
     // quillfold tracks: TracksCommand.cpp
     int runTracks (const juce::StringArray& args);
     juce::String tracksUsage();

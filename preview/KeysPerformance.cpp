@@ -1,0 +1,51 @@
+#include "preview/KeysPerformance.h"
+
+#include "preview/KeyChordPlayer.h"
+
+#include <cmath>
+
+namespace
+{
+    constexpr double ticksPerStep = 120.0;
+    constexpr int ticksPerBlock = 480;
+}
+
+juce::MidiMessageSequence performKeys (const juce::MidiMessageSequence& playedInTicks, const KeyChordMap& map)
+{
+    const float fullVolume[numParts] { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+    KeyChordPlayer player;
+    PreviewNoteRouter router;
+    juce::MidiMessageSequence sent;
+
+    const auto lastTick = playedInTicks.getNumEvents() > 0
+                              ? (std::int64_t) std::llround (playedInTicks.getEndTime())
+                              : std::int64_t { 0 };
+    int next = 0;
+
+    // Block by block as a host would call the plug-in, each event at its tick within its block;
+    // a strummed chord's last notes can fall after the last event, so play on a while.
+    const auto end = lastTick + ticksPerBlock + (std::int64_t) map.strumTicks;
+    for (std::int64_t blockStart = 0; blockStart <= end; blockStart += ticksPerBlock)
+    {
+        juce::MidiBuffer in, out;
+        for (; next < playedInTicks.getNumEvents(); ++next)
+        {
+            const auto& message = playedInTicks.getEventPointer (next)->message;
+            const auto tick = (std::int64_t) std::llround (message.getTimeStamp());
+            if (tick >= blockStart + ticksPerBlock)
+                break;
+            in.addEvent (message, (int) std::max<std::int64_t> (0, tick - blockStart));
+        }
+
+        router.routeToMidi (out, fullVolume);
+        player.process (in, ticksPerBlock, ticksPerStep, map, router);
+        if (blockStart + ticksPerBlock > end)
+            player.releaseAll (ticksPerBlock - 1, router);
+
+        for (const auto metadata : out)
+            sent.addEvent (metadata.getMessage(), (double) (blockStart + metadata.samplePosition));
+    }
+
+    sent.updateMatchedPairs();
+    return sent;
+}
