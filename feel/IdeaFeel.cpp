@@ -2,6 +2,7 @@
 
 #include "model/DrumMap.h"
 #include "model/NoteOverlaps.h"
+#include "model/Swing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,14 @@ namespace
         x = mix (x ^ (std::uint64_t) draw);
 
         return (double) (x >> 11) * 0x1.0p-53 * 2.0 - 1.0;
+    }
+
+    // Whole ticks from one written step to another as the swing plays them, rounded down so
+    // that they hold both unrounded (the preview) and with each step rounded to a tick (the
+    // files). Without swing, exactly the steps between them.
+    std::int64_t swungTicksBetween (std::int64_t from, std::int64_t to, std::int32_t swing) noexcept
+    {
+        return (std::int64_t) std::floor ((swungStep (to, swing) - swungStep (from, swing)) * ideaFeel::ticksPerStep + 1.0e-6);
     }
 
     std::int32_t scaled (double draw, std::int32_t most, std::int32_t percent) noexcept
@@ -79,10 +88,13 @@ namespace
                 ++last;
 
             const auto count = (std::int32_t) (last - first);
-            const auto chordLength = chord >= 0 && (std::size_t) chord < state.chords.size()
-                                       ? state.chords[(std::size_t) chord].length
-                                       : notes[order[first]].length;
-            const auto spread = std::min (wholeSpread, std::max (chordLength, 0) * ideaFeel::ticksPerStep / 3);
+            const bool known = chord >= 0 && (std::size_t) chord < state.chords.size();
+            const auto chordStart = known ? state.chords[(std::size_t) chord].start : notes[order[first]].start;
+            const auto chordLength = known ? state.chords[(std::size_t) chord].length : notes[order[first]].length;
+
+            // At most a third of the chord's length as it plays, swung.
+            const auto playedTicks = swungTicksBetween (chordStart, (std::int64_t) chordStart + std::max (chordLength, 0), state.swing);
+            const auto spread = (std::int32_t) std::min<std::int64_t> (wholeSpread, playedTicks / 3);
 
             const bool down = state.feel.strumDirection == StrumDirection::Down
                            || (state.feel.strumDirection == StrumDirection::Alternating && chord % 2 != 0);
@@ -143,18 +155,16 @@ namespace ideaFeel
         const auto timing = humanized ? settings.humanizeTiming : 0;
         const auto velocity = humanized ? settings.humanizeVelocity : 0;
 
-        const auto lastTick = (std::int64_t) state.totalSteps() * ticksPerStep;
         std::vector<std::int32_t> shift (notes.size(), 0);
-
         for (std::size_t i = 0; i < notes.size(); ++i)
         {
             const auto& note = notes[i];
             if (timing > 0 && ! staysOnTime (settings, part, note))
             {
-                const auto startTick = (std::int64_t) note.start * ticksPerStep;
-                const auto endTick = ((std::int64_t) note.start + note.length) * ticksPerStep;
-                const auto earliest = (std::int32_t) std::clamp<std::int64_t> (-startTick, -mostTimingTicks, 0);
-                const auto latest = (std::int32_t) std::clamp<std::int64_t> (lastTick - endTick, 0, mostTimingTicks);
+                // Within the idea: no earlier than step 0, no later than its last step.
+                const auto end = (std::int64_t) note.start + note.length;
+                const auto earliest = (std::int32_t) std::clamp<std::int64_t> (-swungTicksBetween (0, note.start, state.swing), -mostTimingTicks, 0);
+                const auto latest = (std::int32_t) std::clamp<std::int64_t> (swungTicksBetween (end, state.totalSteps(), state.swing), 0, mostTimingTicks);
                 shift[i] = std::clamp (scaled (drawFor (state, part, note, Draw::Timing), mostTimingTicks, timing), earliest, latest);
             }
 
@@ -162,24 +172,45 @@ namespace ideaFeel
                 feel[i].velocityChange = scaled (drawFor (state, part, note, Draw::Velocity), mostVelocityChange, velocity);
         }
 
-        for (std::size_t i = 0; i < notes.size(); ++i)
-        {
-            feel[i].startTicks = strum[i] + shift[i];
-            feel[i].endTicks = shift[i];
-        }
-
-        // A note that would now sound into the next one of its pitch ends where that one starts.
         if (timing > 0)
-            for (const auto& chain : chainsOfOnePitch (notes))
+        {
+            const auto chains = chainsOfOnePitch (notes);
+
+            // Notes of one pitch keep their order with room to spare: neither moves more than a
+            // third of the way from its start to the other's, as they sound before the timing.
+            for (const auto& chain : chains)
+                for (std::size_t k = 0; k + 1 < chain.size(); ++k)
+                {
+                    const auto a = chain[k], b = chain[k + 1];
+                    const auto apart = swungTicksBetween (notes[a].start, notes[b].start, state.swing) + strum[b] - strum[a];
+                    const auto most = (std::int32_t) std::max<std::int64_t> (apart / 3, 0);
+                    shift[a] = std::clamp (shift[a], -most, most);
+                    shift[b] = std::clamp (shift[b], -most, most);
+                }
+
+            for (std::size_t i = 0; i < notes.size(); ++i)
+            {
+                feel[i].startTicks = strum[i] + shift[i];
+                feel[i].endTicks = shift[i];
+            }
+
+            // A note that would now sound into the next one of its pitch ends where that one starts.
+            for (const auto& chain : chains)
                 for (std::size_t k = 0; k + 1 < chain.size(); ++k)
                 {
                     const auto& a = notes[chain[k]];
                     const auto& b = notes[chain[k + 1]];
-                    const auto aEnd = ((std::int64_t) a.start + a.length) * ticksPerStep;
-                    const auto bStart = (std::int64_t) b.start * ticksPerStep + feel[chain[k + 1]].startTicks;
+                    const auto room = swungTicksBetween ((std::int64_t) a.start + a.length, b.start, state.swing)
+                                    + feel[chain[k + 1]].startTicks;
                     auto& end = feel[chain[k]].endTicks;
-                    end = (std::int32_t) std::min<std::int64_t> (end, bStart - aEnd);
+                    end = (std::int32_t) std::min<std::int64_t> (end, room);
                 }
+        }
+        else
+        {
+            for (std::size_t i = 0; i < notes.size(); ++i)
+                feel[i].startTicks = strum[i];
+        }
 
         return feel;
     }

@@ -15,7 +15,8 @@
 // others' feel as it was.
 //
 // - Strum (chords only): a chord's notes start one after another, the first on time, the
-//   spread from first to last `strum` % of a sixteenth (at most a third of the chord's length),
+//   spread from first to last `strum` % of a sixteenth (at most a third of the chord's length
+//   as the swing plays it),
 //   from the lowest note (Up), the highest (Down), or chord by chord starting Up
 //   (Alternating). Every strummed note keeps its end, so it is shorter, never longer.
 // - Humanize (the parts switched on in humanizedParts): each note moves early or late by up
@@ -23,10 +24,11 @@
 //   to humanizeVelocity % of 20. Below 50 % timing the drums' kicks and their snares on the
 //   beat stay on time.
 // - A note never starts before the idea's step 0 nor ends after its last step, and two notes
-//   of one pitch in one part never overlap: a note that would now sound into the next one of
-//   its pitch ends where that one starts (as the import settles notes of one pitch), so only
-//   notes back to back with one of their pitch can come out shorter, by a sixty-fourth or two
-//   at most, and every note keeps at least a sixth of a step.
+//   of one pitch in one part never overlap, swung or not. Notes of one pitch keep their order
+//   (neither moves more than a third of the way towards the other), and a note that would now
+//   sound into the next one of its pitch ends where that one starts (as the import settles
+//   notes of one pitch): only notes close to the next of their pitch can come out shorter, by
+//   a sixty-fourth or two at most.
 
 struct NoteFeel
 {

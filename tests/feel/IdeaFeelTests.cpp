@@ -4,6 +4,7 @@
 #include "generation/StyleCatalogue.h"
 #include "model/DrumMap.h"
 #include "model/NoteOverlaps.h"
+#include "model/Swing.h"
 
 #include <gtest/gtest.h>
 
@@ -62,48 +63,59 @@ namespace
         const auto feel = ideaFeel::feelOfNotes (state, part, notes, chordOfEach);
         ASSERT_EQ (feel.size(), notes.size());
 
-        const auto lastTick = (std::int64_t) state.totalSteps() * ticks;
+        const auto lastTick = (double) state.totalSteps() * ticks;
         const auto name = partInfo (part).name;
 
-        struct Sounding { std::int32_t pitch; std::int64_t on, off; bool cut; };
-        std::vector<Sounding> sounding;
-
-        for (std::size_t i = 0; i < notes.size(); ++i)
+        // Where a step plays, in ticks: exactly as the preview times it, or rounded as the files do.
+        const auto tickOf = [&state] (std::int64_t step, bool rounded)
         {
-            const auto& note = notes[i];
-            const auto& f = feel[i];
-            const auto on = (std::int64_t) note.start * ticks + f.startTicks;
-            const auto off = ((std::int64_t) note.start + note.length) * ticks + f.endTicks;
+            const auto exact = swungStep (step, state.swing) * ticks;
+            return rounded ? std::round (exact) : exact;
+        };
 
-            EXPECT_GE (on, 0) << name;
-            EXPECT_LE (off, lastTick) << name;
-            EXPECT_GE (off - on, ticks / 6) << name << ": every note keeps a sixth of a step";
-            EXPECT_LE (std::abs (f.endTicks), ideaFeel::mostTimingTicks) << name;
-            EXPECT_LE (std::abs (f.velocityChange), ideaFeel::mostVelocityChange) << name;
-            EXPECT_GE (f.velocityFrom (note.velocity), 1);
-            EXPECT_LE (f.velocityFrom (note.velocity), 127);
-            // The end moves with the start (a strum only delays the start), unless it is cut.
-            const auto strum = part == Part::Chords ? f.startTicks - f.endTicks : 0;
-            EXPECT_GE (strum, 0) << name;
-            sounding.push_back ({ note.pitch, on, off, f.endTicks != f.startTicks - strum });
-        }
+        struct Sounding { std::int32_t pitch; double on, off; bool cut; };
 
-        std::sort (sounding.begin(), sounding.end(), [] (const Sounding& a, const Sounding& b)
+        for (const bool rounded : { false, true })
         {
-            return std::tie (a.pitch, a.on) < std::tie (b.pitch, b.on);
-        });
-        for (std::size_t i = 0; i < sounding.size(); ++i)
-        {
-            const bool nextOfPitch = i + 1 < sounding.size() && sounding[i + 1].pitch == sounding[i].pitch;
-            if (nextOfPitch)
+            std::vector<Sounding> sounding;
+            for (std::size_t i = 0; i < notes.size(); ++i)
             {
-                EXPECT_LE (sounding[i].off, sounding[i + 1].on) << name << ": pitch " << sounding[i].pitch << " overlaps itself";
+                const auto& note = notes[i];
+                const auto& f = feel[i];
+                const auto on = tickOf (note.start, rounded) + f.startTicks;
+                const auto off = tickOf ((std::int64_t) note.start + note.length, rounded) + f.endTicks;
+
+                EXPECT_GE (on, 0) << name;
+                EXPECT_LE (off, lastTick) << name;
+                EXPECT_GT (off, on) << name;
+                EXPECT_LE (std::abs (f.endTicks), ideaFeel::mostTimingTicks) << name;
+                EXPECT_LE (std::abs (f.velocityChange), ideaFeel::mostVelocityChange) << name;
+                EXPECT_GE (f.velocityFrom (note.velocity), 1);
+                EXPECT_LE (f.velocityFrom (note.velocity), 127);
+
+                // The end moves with the start (a strum only delays the start), unless it is cut.
+                const auto strum = part == Part::Chords ? f.startTicks - f.endTicks : 0;
+                EXPECT_GE (strum, 0) << name;
+                sounding.push_back ({ note.pitch, on, off, f.endTicks != f.startTicks - strum });
             }
 
-            // Only a note that would run into the next of its pitch is cut, and just there.
-            if (sounding[i].cut && part != Part::Chords)
+            std::sort (sounding.begin(), sounding.end(), [] (const Sounding& a, const Sounding& b)
             {
-                EXPECT_TRUE (nextOfPitch && sounding[i].off == sounding[i + 1].on) << name;
+                return std::tie (a.pitch, a.on) < std::tie (b.pitch, b.on);
+            });
+            for (std::size_t i = 0; i < sounding.size(); ++i)
+            {
+                const bool nextOfPitch = i + 1 < sounding.size() && sounding[i + 1].pitch == sounding[i].pitch;
+                if (nextOfPitch)
+                {
+                    EXPECT_LE (sounding[i].off, sounding[i + 1].on) << name << ": pitch " << sounding[i].pitch << " overlaps itself";
+                }
+
+                // Only a note that would run into the next of its pitch is cut, and just there.
+                if (sounding[i].cut && part != Part::Chords)
+                {
+                    EXPECT_TRUE (nextOfPitch && sounding[i].off > sounding[i + 1].on - 2.0) << name;
+                }
             }
         }
     }
@@ -180,7 +192,8 @@ TEST (IdeaFeel, EveryNoteStaysInTheIdeaAndNoPitchOverlapsItselfAtAnyAmount)
     for (int index = 0; index < 240; ++index)
         for (const auto& feel : feels)
         {
-            const auto state = generated (index, feel);
+            auto state = generated (index, feel);
+            state.swing = std::array<int, 4> { 0, 17, 50, 75 }[(std::size_t) index % 4];
             for (const auto part : allParts)
                 expectFeelKeepsItsPromises (state, part);
         }
