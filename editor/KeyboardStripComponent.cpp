@@ -2,6 +2,8 @@
 
 #include "editor/Theme.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 namespace
 {
     constexpr int whiteKeys = 14;
