@@ -35,6 +35,14 @@ namespace
         return (double) (x >> 11) * 0x1.0p-53 * 2.0 - 1.0;
     }
 
+    // Whole ticks from one written step to another as the swing plays them, rounded down so
+    // that they hold both unrounded (the preview) and with each step rounded to a tick (the
+    // files). Without swing, exactly the steps between them.
+    std::int64_t swungTicksBetween (std::int64_t from, std::int64_t to, std::int32_t swing) noexcept
+    {
+        return (std::int64_t) std::floor ((swungStep (to, swing) - swungStep (from, swing)) * ideaFeel::ticksPerStep + 1.0e-6);
+    }
+
     std::int32_t scaled (double draw, std::int32_t most, std::int32_t percent) noexcept
     {
         return (std::int32_t) std::lround (draw * most * percent / 100.0);
@@ -79,10 +87,12 @@ namespace
                 ++last;
 
             const auto count = (std::int32_t) (last - first);
-            const auto chordLength = chord >= 0 && (std::size_t) chord < state.chords.size()
-                                       ? state.chords[(std::size_t) chord].length
-                                       : notes[order[first]].length;
-            const auto spread = std::min (wholeSpread, std::max (chordLength, 0) * ideaFeel::ticksPerStep / 2);
+            const bool known = chord >= 0 && (std::size_t) chord < state.chords.size();
+            const auto chordStart = known ? state.chords[(std::size_t) chord].start : notes[order[first]].start;
+            const auto chordLength = known ? state.chords[(std::size_t) chord].length : notes[order[first]].length;
+            // At most half the chord's length as it plays, swung.
+            const auto playedTicks = swungTicksBetween (chordStart, (std::int64_t) chordStart + std::max (chordLength, 0), state.swing);
+            const auto spread = (std::int32_t) std::min<std::int64_t> (wholeSpread, playedTicks / 2);
 
             const bool down = state.feel.strumDirection == StrumDirection::Down
                            || (state.feel.strumDirection == StrumDirection::Alternating && chord % 2 != 0);
@@ -131,20 +141,20 @@ namespace
     // plus shift[a]) no later than the next one's sounding start (its start plus strum plus
     // shift), every shift within [low, high]. The shifts come out as near to the ones given
     // as that allows; low <= 0 <= high for every note, so there is always a way.
-    void keepApart (const std::vector<NoteEvent>& notes, const std::vector<std::size_t>& chain,
+    void keepApart (const std::vector<NoteEvent>& notes, std::int32_t swing, const std::vector<std::size_t>& chain,
                     const std::vector<std::int32_t>& strum, const std::vector<std::int32_t>& low,
                     const std::vector<std::int32_t>& high, std::vector<std::int32_t>& shift)
     {
         if (chain.size() < 2)
             return;
 
-        // How far each note may run later than the next: the gap between them in ticks.
+        // How far each note may run later than the next: the gap between them in ticks, as swung.
         std::vector<std::int64_t> gap (chain.size() - 1);
         for (std::size_t k = 0; k + 1 < chain.size(); ++k)
         {
             const auto& a = notes[chain[k]];
             const auto& b = notes[chain[k + 1]];
-            gap[k] = ((std::int64_t) b.start - ((std::int64_t) a.start + a.length)) * ideaFeel::ticksPerStep + strum[chain[k + 1]];
+            gap[k] = swungTicksBetween ((std::int64_t) a.start + a.length, b.start, swing) + strum[chain[k + 1]];
         }
 
         // With each shift less the gaps before it, the condition is that those rise.
@@ -247,7 +257,7 @@ namespace ideaFeel
 
         if (timing > 0)
             for (const auto& chain : chainsOfOnePitch (notes))
-                keepApart (notes, chain, strum, low, high, shift);
+                keepApart (notes, state.swing, chain, strum, low, high, shift);
 
         for (std::size_t i = 0; i < notes.size(); ++i)
         {

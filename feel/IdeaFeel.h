@@ -15,7 +15,8 @@
 // others' feel as it was.
 //
 // - Strum (chords only): a chord's notes start one after another, the first on time, the
-//   spread from first to last `strum` % of a sixteenth (at most half the chord's length),
+//   spread from first to last `strum` % of a sixteenth (at most half the chord's length as
+//   the swing plays it),
 //   from the lowest note (Up), the highest (Down), or chord by chord starting Up
 //   (Alternating). Every strummed note keeps its end, so it is shorter, never longer.
 // - Humanize (the parts switched on in humanizedParts): each note moves early or late by up
@@ -23,8 +24,8 @@
 //   to humanizeVelocity % of 20. Below 50 % timing the drums' kicks and their snares on the
 //   beat stay on time.
 // - A note never starts before the idea's step 0 nor ends after its last step, and two notes
-//   of one pitch in one part never overlap: where humanizing would make them, the offsets
-//   are brought as little as possible into an order that keeps them apart.
+//   of one pitch in one part never overlap, swung or not: where humanizing would make them,
+//   the offsets are brought as little as possible into an order that keeps them apart.
 
 struct NoteFeel
 {
