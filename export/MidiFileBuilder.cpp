@@ -4,6 +4,7 @@
 #include "export/PrivateExportFolder.h"
 
 #include "analysis/ChordNaming.h"
+#include "feel/IdeaFeel.h"
 #include "model/NoteOverlaps.h"
 
 #include <algorithm>
@@ -45,6 +46,7 @@ namespace
     struct PartEvents
     {
         std::vector<NoteEvent> notes;
+        std::vector<std::int32_t> chordOfEach;                            // chord notes only: the chord of each
         std::vector<std::pair<std::size_t, juce::MidiMessage>> markers;   // before notes[first]
     };
 
@@ -57,8 +59,9 @@ namespace
 
         if (partNamed (partName) == Part::Chords)
         {
-            for (const auto& chord : state.chords)
+            for (std::size_t c = 0; c < state.chords.size(); ++c)
             {
+                const auto& chord = state.chords[c];
                 if (markChords)
                     events.markers.emplace_back (events.notes.size(),
                                                  textEvent (midiExport::markerMetaType,
@@ -66,8 +69,11 @@ namespace
                                                      .withTimeStamp (tickAt (std::max (chord.start, 0), state.swing)));
 
                 for (const auto pitch : chord.pitches)
+                {
                     events.notes.push_back ({ juce::jlimit (midiExport::lowestChordPitch, midiExport::highestChordPitch, pitch),
                                               chord.start, chord.length, midiExport::chordVelocity });
+                    events.chordOfEach.push_back ((std::int32_t) c);
+                }
             }
         }
 
@@ -109,15 +115,18 @@ namespace
 
     // The notes of a part on one channel, as the file can hold them (writable) and sounding
     // a pitch once at a time (noteOverlaps), so that every note-on has its note-off on a
-    // later tick and every note-off its note-on. Each event added at a tick that already
-    // has events goes after them, so a chord's marker, added just before its notes,
-    // follows the previous chord's note-offs and precedes its own note-ons.
+    // later tick and every note-off its note-on; each note where and as loud as the idea's
+    // feel plays the notes so settled (a chord's at its chord's strum), its marker staying
+    // at the chord's start. Each event added at a tick that already has events goes after
+    // them, so a chord's marker, added just before its notes, follows the previous chord's
+    // note-offs and precedes its own note-ons.
     void addPartNotes (juce::MidiMessageSequence& sequence, const MusicalState& state, const juce::String& partName,
                        int channel, bool markChords)
     {
         const auto events = eventsOfPart (state, partName, markChords);
 
         std::vector<NoteEvent> kept;
+        std::vector<std::int32_t> keptChords;
         std::vector<int> keptIndex (events.notes.size(), -1);
         for (std::size_t i = 0; i < events.notes.size(); ++i)
         {
@@ -125,11 +134,26 @@ namespace
             {
                 keptIndex[i] = (int) kept.size();
                 kept.push_back (*note);
+                if (! events.chordOfEach.empty())
+                    keptChords.push_back (events.chordOfEach[i]);
             }
         }
 
         std::vector<int> placeOfEach;
         const auto settled = noteOverlaps::withoutOverlapsOfOnePitch (kept, &placeOfEach);
+
+        // A merged note is in the chord of the first of the notes it was made of.
+        std::vector<std::int32_t> settledChords;
+        if (! keptChords.empty())
+        {
+            settledChords.assign (settled.size(), -1);
+            for (std::size_t k = kept.size(); k-- > 0;)
+                settledChords[(std::size_t) placeOfEach[k]] = keptChords[k];
+        }
+
+        const auto part = partNamed (partName);
+        const auto feel = part.has_value() ? ideaFeel::feelOfNotes (state, *part, settled, settledChords)
+                                           : std::vector<NoteFeel> (settled.size());
 
         std::vector<juce::MidiMessage> messages;
         std::vector<bool> written (settled.size(), false);
@@ -150,10 +174,11 @@ namespace
 
             written[place] = true;
             const auto& note = settled[place];
-            messages.push_back (juce::MidiMessage::noteOn (channel, note.pitch, (juce::uint8) note.velocity)
-                                    .withTimeStamp (tickAt (note.start, state.swing)));
+            const auto& played = feel[place];
+            messages.push_back (juce::MidiMessage::noteOn (channel, note.pitch, (juce::uint8) played.velocityFrom (note.velocity))
+                                    .withTimeStamp (tickAt (note.start, state.swing) + played.startTicks));
             messages.push_back (juce::MidiMessage::noteOff (channel, note.pitch, (juce::uint8) 0)
-                                    .withTimeStamp (tickAt ((std::int64_t) note.start + note.length, state.swing)));
+                                    .withTimeStamp (tickAt ((std::int64_t) note.start + note.length, state.swing) + played.endTicks));
         }
 
         for (const auto& message : inFileOrder (std::move (messages)))

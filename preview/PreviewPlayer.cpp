@@ -184,7 +184,8 @@ void PreviewPlayer::startPassAt (Pass& pass, std::int64_t fromStep, std::int32_t
     pass.startStep = clampStartStep (fromStep, bars);
     pass.endSample = passEndSample (bars, samplesPerStep);
     pass.playSample = sampleAtStep (pass.startStep, samplesPerStep);
-    pass.nextEvent = firstEventFrom (pass.schedule, pass.playSample);
+    pass.join = joinAtSample (pass.schedule, pass.startStep, pass.playSample);
+    pass.nextEvent = pass.join.first;
 }
 
 // A tempo change in the middle of a free-running pass: the events still to come

@@ -165,6 +165,7 @@ private:
     {
         std::vector<ScheduledNote> schedule;
         std::size_t nextEvent = 0;        // first event not yet handled
+        ScheduleJoin join;                // where the pass was last joined: events before it that do not play
         std::int64_t playSample = 0;      // sample position of the next block
         std::int64_t endSample = 0;       // sample at which the pass ends
         double samplesPerStep = 0.0;      // the rate the sample times were computed at

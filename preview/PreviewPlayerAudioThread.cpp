@@ -215,7 +215,8 @@ bool PreviewPlayer::followTransport (const HostTransport& host, std::uint64_t& s
 
 // Sends the events of the pass from `from` up to (not including) `until`, pass samples
 // that start at `blockOffset` in the block. Events that fell behind the position (a
-// tempo change rounds the position) are sent at once.
+// tempo change rounds the position, the feel moves a note early of the step the pass
+// started from) are sent at once.
 void PreviewPlayer::sendDueEvents (Pass& pass, std::int64_t from, std::int64_t until, int blockOffset, int numSamples) noexcept
 {
     for (; pass.nextEvent < pass.schedule.size(); ++pass.nextEvent)
@@ -224,6 +225,9 @@ void PreviewPlayer::sendDueEvents (Pass& pass, std::int64_t from, std::int64_t u
 
         if (event.sampleTime >= until)
             break;
+
+        if (! pass.join.plays (event, pass.nextEvent))
+            continue;
 
         const auto offset = blockOffset + juce::jmax<std::int64_t> (0, event.sampleTime - from);
         sendEvent (event, (int) juce::jmin<std::int64_t> (numSamples - 1, offset));
@@ -309,7 +313,8 @@ void PreviewPlayer::playLockedToHost (Pass& pass, int numSamples, double sps, do
         // transport starting, the end of a bypass): every note that sounds ends, and the
         // idea goes on at the host's step.
         router.releaseAll (0);
-        pass.nextEvent = firstEventFromStep (pass.schedule, hostStep - passStart);
+        pass.join = joinAtStep (pass.schedule, hostStep - passStart);
+        pass.nextEvent = pass.join.first;
     }
 
     const auto sampleInBlock = [hostStep, sps] (double songStep) { return (std::int64_t) std::llround ((songStep - hostStep) * sps); };
@@ -332,8 +337,12 @@ void PreviewPlayer::playLockedToHost (Pass& pass, int numSamples, double sps, do
             if (! wraps && sample >= numSamples)
                 break;
 
+            if (! pass.join.plays (event, pass.nextEvent))
+                continue;
+
             // Events behind the host's position (it moved a little further than the
-            // last block led) are sent at once.
+            // last block led, or the feel moved a note early of the step joined at)
+            // are sent at once.
             sendEvent (event, (int) juce::jlimit<std::int64_t> (0, lastSample, sample));
         }
 
@@ -342,6 +351,7 @@ void PreviewPlayer::playLockedToHost (Pass& pass, int numSamples, double sps, do
 
         // The idea's end: what still sounds ends here, and the idea starts again.
         router.releaseAll ((int) juce::jmax<std::int64_t> (0, wrapSample));
+        pass.join = {};
         pass.nextEvent = 0;
         passStart += lengthInSteps;
     }

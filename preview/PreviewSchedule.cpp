@@ -1,5 +1,6 @@
 #include "preview/PreviewSchedule.h"
 
+#include "feel/IdeaFeel.h"
 #include "model/NoteOverlaps.h"
 
 #include <algorithm>
@@ -25,9 +26,9 @@ namespace PreviewTiming
         return (std::int64_t) std::llround ((double) step * samplesPerStep);
     }
 
-    std::int64_t sampleAtStep (std::int64_t step, double delay, double samplesPerStep) noexcept
+    std::int64_t sampleAtStep (std::int64_t step, double shift, double samplesPerStep) noexcept
     {
-        return (std::int64_t) std::llround (((double) step + delay) * samplesPerStep);
+        return (std::int64_t) std::llround (((double) step + shift) * samplesPerStep);
     }
 
     std::int64_t passEndSample (std::int32_t bars, double samplesPerStep) noexcept
@@ -52,40 +53,62 @@ namespace
         return ! a.isNoteOn && b.isNoteOn;
     }
 
-    // The delay, in steps, of an event on a step: swungStep less the step itself.
-    double swingDelayAt (std::int64_t step, std::int32_t swing) noexcept
+    // The share of a step an event on a step is moved by: the swing's delay (swungStep less
+    // the step itself) and the feel's ticks. A note the feel leaves in place adds exactly 0.
+    double shiftAt (std::int64_t step, std::int32_t swing, std::int32_t feelTicks) noexcept
     {
-        return swungStep (step, swing) - (double) step;
+        return swungStep (step, swing) - (double) step + (double) feelTicks / (double) ideaFeel::ticksPerStep;
+    }
+
+    // The velocity a note plays at: as written where the feel leaves it (within 1..127 or
+    // not, as it always was), else as the feel changes it.
+    std::int32_t playedVelocity (std::int32_t written, const NoteFeel& feel) noexcept
+    {
+        return feel.velocityChange == 0 ? written : feel.velocityFrom (written);
     }
 
     void addNote (std::vector<ScheduledNote>& events, Part part, std::int32_t pitch, std::int32_t start,
-                  std::int32_t length, std::int32_t velocity, double sps, std::int32_t swing)
+                  std::int32_t length, std::int32_t velocity, const NoteFeel& feel, double sps, std::int32_t swing)
     {
         using namespace PreviewTiming;
         const auto clampedPitch = std::clamp (pitch, lowestPitch, highestPitch);
         const auto onStep = (std::int64_t) start;
         const auto offStep = onStep + length;
-        const auto onDelay = swingDelayAt (onStep, swing);
-        const auto offDelay = swingDelayAt (offStep, swing);
+        const auto onShift = shiftAt (onStep, swing, feel.startTicks);
+        const auto offShift = shiftAt (offStep, swing, feel.endTicks);
 
-        events.push_back ({ sampleAtStep (onStep, onDelay, sps), clampedPitch, true, velocity, part, onStep, onDelay });
-        events.push_back ({ sampleAtStep (offStep, offDelay, sps), clampedPitch, false, 0, part, offStep, offDelay });
+        events.push_back ({ sampleAtStep (onStep, onShift, sps), clampedPitch, true, playedVelocity (velocity, feel), part, onStep, onShift });
+        events.push_back ({ sampleAtStep (offStep, offShift, sps), clampedPitch, false, 0, part, offStep, offShift });
     }
 
     // A part's notes as a MIDI file of it holds them: a pitch sounds once at a time, so
     // that no note-on lands on a sounding note of its pitch and every note-off ends the
-    // note that started it, in the preview's synthesisers and on MIDI OUT alike.
-    void addNotes (std::vector<ScheduledNote>& events, Part part, const std::vector<NoteEvent>& notes, double sps,
-                   std::int32_t swing)
+    // note that started it, in the preview's synthesisers and on MIDI OUT alike. The feel
+    // is that of the notes so settled, as the file's.
+    void addNotes (std::vector<ScheduledNote>& events, const MusicalState& state, Part part,
+                   const std::vector<NoteEvent>& notes, double sps)
     {
         if (noteOverlaps::haveOverlapsOfOnePitch (notes))
         {
-            addNotes (events, part, noteOverlaps::withoutOverlapsOfOnePitch (notes), sps, swing);
+            addNotes (events, state, part, noteOverlaps::withoutOverlapsOfOnePitch (notes), sps);
             return;
         }
 
-        for (const auto& note : notes)
-            addNote (events, part, note.pitch, note.start, note.length, note.velocity, sps, swing);
+        const auto feel = ideaFeel::feelOfNotes (state, part, notes);
+        for (std::size_t i = 0; i < notes.size(); ++i)
+            addNote (events, part, notes[i].pitch, notes[i].start, notes[i].length, notes[i].velocity, feel[i], sps, state.swing);
+    }
+
+    void addChords (std::vector<ScheduledNote>& events, const MusicalState& state, double sps)
+    {
+        const auto feel = ideaFeel::feelOfChords (state);
+        for (std::size_t c = 0; c < state.chords.size(); ++c)
+        {
+            const auto& chord = state.chords[c];
+            for (std::size_t k = 0; k < chord.pitches.size(); ++k)
+                addNote (events, Part::Chords, chord.pitches[k], chord.start, chord.length, PreviewTiming::chordVelocity,
+                         feel[c][k], sps, state.swing);
+        }
     }
 }
 
@@ -106,19 +129,15 @@ void buildSchedule (const MusicalState& state, TrackKind kind, double samplesPer
     events.reserve (count);
 
     if (wants (Part::Chords))
-        for (const auto& chord : state.chords)
-            for (const auto pitch : chord.pitches)
-                addNote (events, Part::Chords, pitch, chord.start, chord.length, PreviewTiming::chordVelocity,
-                         samplesPerStep, state.swing);
-
+        addChords (events, state, samplesPerStep);
     if (wants (Part::Bass))
-        addNotes (events, Part::Bass, state.bass, samplesPerStep, state.swing);
+        addNotes (events, state, Part::Bass, state.bass, samplesPerStep);
     if (wants (Part::Melody))
-        addNotes (events, Part::Melody, state.melody, samplesPerStep, state.swing);
+        addNotes (events, state, Part::Melody, state.melody, samplesPerStep);
     if (wants (Part::Arp))
-        addNotes (events, Part::Arp, state.arp, samplesPerStep, state.swing);
+        addNotes (events, state, Part::Arp, state.arp, samplesPerStep);
     if (wants (Part::Drums))
-        addNotes (events, Part::Drums, state.drums, samplesPerStep, state.swing);
+        addNotes (events, state, Part::Drums, state.drums, samplesPerStep);
 
     std::stable_sort (events.begin(), events.end(), comesBefore);
 }
@@ -126,11 +145,11 @@ void buildSchedule (const MusicalState& state, TrackKind kind, double samplesPer
 void retimeSchedule (std::vector<ScheduledNote>& events, double samplesPerStep) noexcept
 {
     for (auto& event : events)
-        event.sampleTime = PreviewTiming::sampleAtStep (event.step, event.swingDelay, samplesPerStep);
+        event.sampleTime = PreviewTiming::sampleAtStep (event.step, event.shift, samplesPerStep);
 
-    // Insertion sort: stable and allocation-free. Times stay in step order at any
-    // rate; only the note-off-first order among events that now share a sample
-    // can need repair, which happens only below one sample per step.
+    // Insertion sort: stable and allocation-free. Times stay in the order of the exact
+    // steps at any rate; only the note-off-first order among events that now share a
+    // sample can need repair, which happens only at a rate of a few samples per step.
     for (std::size_t i = 1; i < events.size(); ++i)
     {
         if (! comesBefore (events[i], events[i - 1]))
@@ -158,4 +177,21 @@ std::size_t firstEventFromStep (const std::vector<ScheduledNote>& events, double
     const auto first = std::partition_point (events.begin(), events.end(),
                                               [step] (const ScheduledNote& e) { return e.exactStep() < step; });
     return (std::size_t) (first - events.begin());
+}
+
+ScheduleJoin joinAtStep (const std::vector<ScheduledNote>& events, double step) noexcept
+{
+    // No event sounds earlier than the most the feel moves one before its step.
+    constexpr double mostEarlySteps = (double) ideaFeel::mostTimingTicks / (double) ideaFeel::ticksPerStep;
+
+    const auto onTime = firstEventFromStep (events, step);
+    return { std::min (firstEventFromStep (events, step - mostEarlySteps), onTime), onTime, step };
+}
+
+ScheduleJoin joinAtSample (const std::vector<ScheduledNote>& events, std::int64_t step, std::int64_t sample) noexcept
+{
+    auto join = joinAtStep (events, (double) step);
+    join.onTime = firstEventFrom (events, sample);
+    join.first = std::min (join.first, join.onTime);
+    return join;
 }

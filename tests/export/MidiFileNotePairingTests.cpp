@@ -194,3 +194,32 @@ TEST (MidiFileNotePairing, ChordsSoundEachPitchOnceAtATime)
     state.swing = 40;
     EXPECT_EQ (readStrictly (combinedFile (state)).problem, "");
 }
+
+// The feel moves notes off the grid, a swung one too, and strums short chords: notes of one
+// pitch a step or two apart, chords a step long on the off-beats, and the hostile notes above.
+TEST (MidiFileNotePairing, NotesMovedByTheFeelStayPairs)
+{
+    MusicalState state;
+    state.bars = 1;
+    for (int step = 0; step < 16; ++step)
+    {
+        state.melody.push_back ({ 60, step, 1, 100 });
+        state.drums.push_back ({ 42, step, 1, 100 });
+        if (step % 2 == 0)
+            state.drums.push_back ({ 46, step, 1, 100 });
+        state.chords.push_back ({ 60, { 60, 64, 67, 71 }, step, 1 });
+    }
+    state.arp = { { 60, 0, 8, 100 }, { 60, 4, 8, 90 }, { 60, 0, 0, 100 }, { 60, 15, 1, 127 } };
+    state.feel = { 100, StrumDirection::Alternating, 100, 100, { true, true, true, true, true } };
+
+    for (const auto swing : { 0, 33, 50, 60, 75 })
+    {
+        for (std::int64_t seed = 1; seed <= 40; ++seed)
+        {
+            state.swing = swing;
+            state.seed = seed;
+            const auto reading = readStrictly (combinedFile (state));
+            ASSERT_EQ (reading.problem, "") << "swing " << swing << ", seed " << seed;
+        }
+    }
+}

@@ -422,7 +422,8 @@ TEST (PreviewMidiOut, TheEventStreamIsTheSchedule)
 }
 
 // Random sequences of what a producer and a host do: every note-on sent is balanced by
-// a note-off, none comes without one, and nothing is sent while MIDI out is off.
+// a note-off, none comes without one, and nothing is sent while MIDI out is off; with and
+// without a feel that moves notes early and late of where playback joins them.
 TEST (PreviewMidiOut, EveryNoteOnIsBalancedOverRandomActions)
 {
     for (std::uint32_t seed = 1; seed <= 40; ++seed)
@@ -430,6 +431,9 @@ TEST (PreviewMidiOut, EveryNoteOnIsBalancedOverRandomActions)
         SCOPED_TRACE (testing::Message() << "seed " << seed);
         std::mt19937 random (seed);
         auto state = syncState();
+        if (seed % 4 < 2)
+            state.feel = { 70, StrumDirection::Alternating, 100, 50, { true, true, true, true, true } };
+        state.seed = seed;
         PreviewPlayer player;
         player.prepare (rate);
         player.setMidiOut (true);

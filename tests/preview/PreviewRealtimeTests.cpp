@@ -223,7 +223,8 @@ TEST (PreviewRealtime, AudioThreadNeitherAllocatesNorTakesForeignLocks)
     PreviewPlayer player;
     player.prepare (rate);
     player.setLoopEnabled (true);
-    const auto state = denseState();
+    auto state = denseState();
+    state.feel = { 80, StrumDirection::Alternating, 90, 60, { true, true, true, true, true } };   // joins that send notes early
     player.startPlayback (TrackKind::All, state);
 
     const int passBlocks = (int) (roundUpToBlocks (sampleAt (32), 512) / 512);
@@ -287,7 +288,8 @@ TEST (PreviewRealtime, FollowingTheHostIntoItsMidiNeitherAllocatesNorTakesForeig
 {
     PreviewPlayer player;
     player.prepare (rate);
-    const auto state = denseState();
+    auto state = denseState();
+    state.feel = { 80, StrumDirection::Down, 90, 60, { true, true, true, true, true } };   // jumps that send notes early
     player.setMidiOut (true);
     player.setHostSync (true, state);
     HostedAudioThread host (player);

@@ -8,6 +8,7 @@ File reader independent of JUCE, so that a file a host cannot read cannot pass.
 
 import json
 import os
+import shlex
 import stat
 import subprocess
 import sys
@@ -291,6 +292,31 @@ class BadInput(unittest.TestCase):
         for voicing in ("drop-2", "", "as generated"):
             self.assert_refused("generate", "--voicing", voicing, code_expected=2)
 
+    def test_malformed_strum_and_humanize(self):
+        cases = [
+            ("--strum", "1.5", "is not a strum"), ("--strum", "-0.5", "is not a strum"), ("--strum", "", "is not a strum"),
+            ("--strum", "half", "is not a strum"), ("--strum", "50%", "is not a strum"), ("--strum", "0.5.1", "is not a strum"),
+            ("--strum", "1e-1", "is not a strum"), ("--strum", " 0.5", "is not a strum"), ("--strum", ":down", "is not a strum"),
+            ("--strum", "0.5:sideways", '"sideways" is not a strum direction'),
+            ("--strum", "0.5:", '"" is not a strum direction'), ("--strum", "0.5:up:down", "is not a strum direction"),
+            ("--humanize", "", "give timing=N and velocity=N"), ("--humanize", "timing", '"timing" is not KEY=VALUE'),
+            ("--humanize", "timing=101", "timing=101 is not a whole percentage from 0 to 100"),
+            ("--humanize", "velocity=-1", "velocity=-1 is not a whole percentage"),
+            ("--humanize", "timing=4.5", "timing=4.5 is not a whole percentage"),
+            ("--humanize", "timing=", "timing= is not a whole percentage"),
+            ("--humanize", "tempo=30", '"tempo" is not a key'),
+            ("--humanize", "timing=40,,velocity=30", '"" is not KEY=VALUE'),
+            ("--humanize", "timing=40,parts=chords+guitar", '"guitar" is not a part'),
+            ("--humanize", "timing=40,parts=chords,melody", '"melody" is not KEY=VALUE'),
+            ("--humanize", "timing=40,parts=", "parts= names no part"),
+            ("--humanize", "timing=40,parts=drums++bass", '"" is not a part'),
+        ]
+        for command in ("generate", "render"):
+            for option, value, message in cases:
+                err = self.assert_refused(command, option, value, "--out", "-" if command == "render" else "/nonexistent/x",
+                                          expect=message, code_expected=2)
+                self.assertIn(option + ' "' + value + '"', err)
+
     def test_missing_values_unknown_options_and_commands(self):
         self.assert_refused("generate", "--key", expect="--key", code_expected=2)
         self.assert_refused("generate", "--out", code_expected=2)
@@ -341,7 +367,7 @@ class BadInput(unittest.TestCase):
             code, out, err = run(command, "--help")
             usage = out.split("\n\n")[0]
             self.assertIn("--mode minor|major|dorian|phrygian|lydian|mixolydian|harmonic-minor]", usage)
-            for option in ("--density", "--swing", "--voicing"):
+            for option in ("--density", "--swing", "--voicing", "--strum", "--humanize"):
                 self.assertIn(option, usage)
 
 
@@ -761,6 +787,154 @@ class PartsFromFiles(unittest.TestCase):
             code, out, err = run("generate", *args)
             self.assertEqual((code, out), (2, ""), args)
             self.assertIn("--from-bar", err)
+
+
+def settled(notes):
+    """Notes of one part as the files sound them, a pitch once at a time: a note that starts
+    while its pitch sounds ends the earlier one there, notes of one pitch that start
+    together are one (the longest, as loud as the first). Each is a dict with its index."""
+    result, last = [], {}
+    for index in sorted(range(len(notes)), key=lambda i: notes[i]["start"]):
+        note = dict(notes[index], index=index)
+        earlier = last.get(note["pitch"])
+        if earlier is not None and earlier["start"] == note["start"]:
+            earlier["length"] = max(earlier["length"], note["length"])
+            continue
+        if earlier is not None:
+            earlier["length"] = min(earlier["length"], note["start"] - earlier["start"])
+        last[note["pitch"]] = note
+        result.append(note)
+    return result
+
+
+class Feel(unittest.TestCase):
+    """--strum and --humanize: the JSON's notes as written with the feel laid over them, and
+    the files and the render playing them so."""
+
+    # The feel's options, and the idea's.
+    FELT = [(("--strum", "0.5:down", "--humanize", "timing=40,velocity=30,parts=chords+melody"), ()),
+            (("--strum", "1:alternate", "--humanize", "timing=100,velocity=100"), ("--swing", "75", "--style", "House")),
+            (("--strum", ".3", "--humanize", "velocity=50,parts=drums+bass"), ("--swing", "33", "--bars", "4")),
+            (("--humanize", "timing=60"), ("--style", "Jungle", "--density", "busy", "--swing", "40"))]
+
+    @staticmethod
+    def tick(step, swing):
+        # Whole ticks, 120 a step, an off-beat step delayed by its share of the swing (rounded).
+        return step * 120 + ((swing * 120 + 50) // 100 if step % 2 else 0)
+
+    def test_settings_are_reported_and_reproduced(self):
+        every_part = ["chords", "melody", "bass", "arp", "drums"]
+        cases = [
+            (("--strum", "0.5:down"), {"strum": 50, "strumDirection": "down", "humanizeTiming": 0, "humanizeVelocity": 0,
+                                       "humanizedParts": every_part}),
+            (("--strum", "0.333:ALTERNATE"), {"strum": 33, "strumDirection": "alternate", "humanizeTiming": 0,
+                                              "humanizeVelocity": 0, "humanizedParts": every_part}),
+            (("--strum=1", "--humanize=velocity=7%"), {"strum": 100, "strumDirection": "up", "humanizeTiming": 0,
+                                                       "humanizeVelocity": 7, "humanizedParts": every_part}),
+            (("--humanize", "parts=drums+Chords,timing=40"), {"strum": 0, "strumDirection": "up", "humanizeTiming": 40,
+                                                              "humanizeVelocity": 0, "humanizedParts": ["chords", "drums"]}),
+        ]
+        for args, feel in cases:
+            line = generate_json("--seed", "12", *args)[0]
+            self.assertEqual([k for k, _ in ordered(line)][6:8], ["swing", "feel"], args)
+            self.assertEqual(json.loads(line)["feel"], feel, args)
+            code, out, err = run("generate", "--seed", "12", *args)
+            self.assertEqual(code, 0, err)
+            command = [l for l in out.splitlines() if l.startswith("reproduce with: quillfold ")][0]
+            self.assertEqual(run(*shlex.split(command[len("reproduce with: quillfold "):]), "--json")[1], line, command)
+
+        # A feel that moves nothing is the default: the same JSON, and nothing said of it.
+        plain = generate_json("--seed", "12")[0]
+        for args in (("--strum", "0:down"), ("--humanize", "timing=0,velocity=0,parts=bass"), ("--strum", "0.004")):
+            self.assertEqual(generate_json("--seed", "12", *args)[0], plain, args)
+            code, out, err = run("generate", "--seed", "12", *args)
+            self.assertNotIn("--strum", out)
+            self.assertNotIn("--humanize", out)
+
+        # The parts are those of the seed, whatever the feel.
+        feel_args, idea_args = self.FELT[1]
+        felt = json.loads(generate_json("--seed", "12", *idea_args, *feel_args)[0])
+        plain = json.loads(generate_json("--seed", "12", *idea_args)[0])
+        self.assertEqual([(c["pitches"], c["start"], c["length"]) for c in felt["chords"]],
+                         [(c["pitches"], c["start"], c["length"]) for c in plain["chords"]])
+        for part in ("melody", "bass", "arp", "drums"):
+            self.assertEqual([(n["pitch"], n["start"], n["length"]) for n in felt[part]],
+                             [(n["pitch"], n["start"], n["length"]) for n in plain[part]], part)
+
+    def test_json_offsets_are_what_the_files_play(self):
+        for feel_args, idea_args in self.FELT:
+            for seed in ("3", "42"):
+                with self.subTest(args=feel_args + idea_args, seed=seed), tempfile.TemporaryDirectory() as temp:
+                    code, out, err = run("generate", "--json", "--seed", seed, "--out", temp, *idea_args, *feel_args)
+                    self.assertEqual(code, 0, err)
+                    state = json.loads(out)
+                    swing, feel = state["swing"], state["feel"]
+                    tick = lambda step: self.tick(step, swing)
+
+                    # Chords: each note on at its chord's start plus its offset, at its velocity;
+                    # its end the chord's plus its end offset, which only the humanizing moves.
+                    expected = []
+                    for c in state["chords"]:
+                        count = len(c["pitches"])
+                        for k, pitch in enumerate(c["pitches"]):
+                            on = tick(c["start"]) + c.get("offsets", [0] * count)[k]
+                            off = tick(c["start"] + c["length"]) + c.get("endOffsets", [0] * count)[k]
+                            expected.append((min(108, max(24, pitch)), on, off - on, c.get("velocities", [60] * count)[k]))
+                        if "chords" not in feel["humanizedParts"]:
+                            self.assertNotIn("endOffsets", c)
+                    self.assertEqual(notes_from_midi(os.path.join(temp, PART_FILES["chords"])), sorted(expected))
+
+                    # The other parts: each note from its start plus its offset to its end plus
+                    # the same offset (or its end offset, where it is cut at the next note of its
+                    # pitch), as the part sounds them settled, at its velocity.
+                    for part in ("melody", "bass", "arp", "drums"):
+                        expected = []
+                        for n in settled(state[part]):
+                            offset = n.get("offset", 0)
+                            end_offset = n.get("endOffset", offset)
+                            self.assertLessEqual(end_offset, offset)
+                            expected.append((n["pitch"], tick(n["start"]) + offset,
+                                             tick(n["start"] + n["length"]) + end_offset - tick(n["start"]) - offset,
+                                             min(127, max(1, state[part][n["index"]]["velocity"]))))
+                        self.assertEqual(notes_from_midi(os.path.join(temp, PART_FILES[part]), FILE_CHANNELS[part]),
+                                         sorted(expected), part)
+
+                    # The feel moved notes where its settings reach, and only there.
+                    moved = {part: any("offset" in n for n in state[part]) for part in ("melody", "bass", "arp", "drums")}
+                    moved["chords"] = any("offsets" in c for c in state["chords"])
+                    plain = json.loads(generate_json("--seed", seed, *idea_args)[0])
+                    louder = {part: any(n["velocity"] != w["velocity"] for n, w in zip(state[part], plain[part]))
+                              for part in ("melody", "bass", "arp", "drums")}
+                    for part in ("melody", "bass", "arp", "drums"):
+                        humanized = part in feel["humanizedParts"]
+                        self.assertEqual(moved[part], humanized and feel["humanizeTiming"] > 0, part)
+                        self.assertEqual(louder[part], humanized and feel["humanizeVelocity"] > 0, part)
+                    self.assertEqual(moved["chords"], feel["strum"] > 0 or ("chords" in feel["humanizedParts"] and feel["humanizeTiming"] > 0))
+
+    def test_the_combined_file_holds_the_part_files_notes(self):
+        for feel_args, idea_args in self.FELT[:2]:
+            CombinedFile.check_combined(CombinedFile(), "--seed", "5", *idea_args, *feel_args)
+
+    def test_felt_ideas_reproduce_run_to_run(self):
+        def ideas():
+            return [generate_json("--seed", str(seed), "--bars", "2", *self.FELT[seed % len(self.FELT)][0])[0]
+                    for seed in range(1, 41)]
+        self.assertEqual(ideas(), ideas())
+
+    def test_render_plays_the_feel(self):
+        with tempfile.TemporaryDirectory() as temp:
+            path = os.path.join(temp, "x.wav")
+            def render(*args):
+                code, _, err = run("render", "--seed", "8", "--bars", "2", "--out", path, *args)
+                self.assertEqual(code, 0, err)
+                with open(path, "rb") as f:
+                    return f.read()
+            plain = render()
+            felt = render("--strum", "1", "--humanize", "timing=100,velocity=100")
+            self.assertNotEqual(felt, plain)
+            self.assertEqual(render("--strum", "1", "--humanize", "timing=100,velocity=100"), felt)
+            self.assertEqual(render("--strum", "0:down"), plain)
+            self.assertEqual(len(felt), len(plain))
 
 
 def write_song(path):

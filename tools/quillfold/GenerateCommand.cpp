@@ -200,7 +200,8 @@ namespace quillfold
     juce::String generateUsage()
     {
         return "usage: quillfold generate [--key KEY] [--mode " + modeChoices() + "]\n"
-               "                          [--bars N] [--style NAME] [--density D] [--swing N] [--voicing V] [--seed N]\n"
+               "                          [--bars N] [--style NAME] [--density D] [--swing N] [--voicing V]\n"
+               "                          [--strum S] [--humanize H] [--seed N]\n"
                "                          [--chords|--melody|--bass|--arp|--drums FILE.mid [--track N]]\n"
                "                          [--swap N=NAME] [--alternatives N] [--json] [--out DIR]\n"
                "\n"
@@ -216,7 +217,12 @@ namespace quillfold
                "                  drum notes (pitch, start, length, velocity; the pitch a General MIDI\n"
                "                  drum: 36 kick, 38 snare, 42 closed hat ...); with --chords it\n"
                "                  ends in \"importedKey\": the key and mode the file set and whether the\n"
-               "                  file named them (\"from\":\"file\") or they were estimated (\"estimate\")\n"
+               "                  file named them (\"from\":\"file\") or they were estimated (\"estimate\").\n"
+               "                  With --strum or --humanize, \"feel\" follows the settings; the notes keep\n"
+               "                  their start and length as written, a note the feel moves gets \"offset\"\n"
+               "                  (in ticks, 480 a quarter note; negative is early) and \"velocity\" is\n"
+               "                  the one it plays at; a chord gets \"offsets\" where the feel moves its\n"
+               "                  notes and \"velocities\" where it changes theirs, one per pitch\n"
                "  --alternatives N  list the chords that could replace chord N (from 1) after the summary;\n"
                "                  with --json, add \"alternatives\": each with name, family, root, pitches,\n"
                "                  commonTones, movement\n"

@@ -1,4 +1,8 @@
 #include "IdeaJson.h"
+#include "FeelOptions.h"
+
+#include "export/MidiFileBuilder.h"
+#include "feel/IdeaFeel.h"
 
 namespace quillfold
 {
@@ -42,22 +46,71 @@ namespace quillfold
             return "[" + items.joinIntoString (",") + "]";
         }
 
-        juce::String noteList (const std::vector<NoteEvent>& notes)
+        // A velocity as the feel plays it: as written where the feel leaves it.
+        std::int32_t playedVelocity (std::int32_t written, const NoteFeel& feel)
+        {
+            return feel.velocityChange == 0 ? written : feel.velocityFrom (written);
+        }
+
+        // The notes of a part with the feel of each (ideaFeel::feelOfPart): "offset" where it moves
+        // one, and "endOffset" where its end moves otherwise (cut where the next of its pitch starts).
+        juce::String noteList (const std::vector<NoteEvent>& notes, const std::vector<NoteFeel>& feel)
         {
             juce::StringArray items;
-            for (const auto& note : notes)
+            for (std::size_t i = 0; i < notes.size(); ++i)
+            {
+                const auto& note = notes[i];
+                const auto played = i < feel.size() ? feel[i] : NoteFeel {};
                 items.add ("{\"pitch\":" + juce::String (note.pitch) + ",\"start\":" + juce::String (note.start)
-                           + ",\"length\":" + juce::String (note.length) + ",\"velocity\":" + juce::String (note.velocity) + "}");
+                           + ",\"length\":" + juce::String (note.length) + ",\"velocity\":" + juce::String (playedVelocity (note.velocity, played))
+                           + (played.startTicks != 0 ? ",\"offset\":" + juce::String (played.startTicks) : juce::String())
+                           + (played.endTicks != played.startTicks ? ",\"endOffset\":" + juce::String (played.endTicks) : juce::String()) + "}");
+            }
             return "[" + items.joinIntoString (",") + "]";
         }
 
-        juce::String chordList (const std::vector<ChordEvent>& chords)
+        // The chords with the feel of each one's pitches (ideaFeel::feelOfChords): "offsets" where
+        // it moves a note of the chord, "endOffsets" where it moves an end (the humanizing; a strum
+        // keeps them), "velocities" (from the files' chord velocity) where it changes one.
+        juce::String chordList (const std::vector<ChordEvent>& chords, const std::vector<std::vector<NoteFeel>>& feel)
         {
             juce::StringArray items;
-            for (const auto& chord : chords)
+            for (std::size_t c = 0; c < chords.size(); ++c)
+            {
+                const auto& chord = chords[c];
+                juce::StringArray offsets, endOffsets, velocities;
+                bool moved = false, endsMoved = false, louder = false;
+                for (std::size_t k = 0; k < chord.pitches.size(); ++k)
+                {
+                    const auto played = c < feel.size() && k < feel[c].size() ? feel[c][k] : NoteFeel {};
+                    offsets.add (juce::String (played.startTicks));
+                    endOffsets.add (juce::String (played.endTicks));
+                    endsMoved = endsMoved || played.endTicks != 0;
+                    velocities.add (juce::String (played.velocityFrom (midiExport::chordVelocity)));
+                    moved = moved || played.startTicks != 0;
+                    louder = louder || played.velocityChange != 0;
+                }
+
                 items.add ("{\"root\":" + juce::String (chord.root) + ",\"pitches\":" + pitchList (chord.pitches)
-                           + ",\"start\":" + juce::String (chord.start) + ",\"length\":" + juce::String (chord.length) + "}");
+                           + ",\"start\":" + juce::String (chord.start) + ",\"length\":" + juce::String (chord.length)
+                           + (moved ? ",\"offsets\":[" + offsets.joinIntoString (",") + "]" : juce::String())
+                           + (endsMoved ? ",\"endOffsets\":[" + endOffsets.joinIntoString (",") + "]" : juce::String())
+                           + (louder ? ",\"velocities\":[" + velocities.joinIntoString (",") + "]" : juce::String()) + "}");
+            }
             return "[" + items.joinIntoString (",") + "]";
+        }
+
+        // {"strum":50,"strumDirection":"down","humanizeTiming":40,"humanizeVelocity":30,
+        // "humanizedParts":["chords","melody"]}
+        juce::String feelObject (const Feel& feel)
+        {
+            juce::StringArray parts;
+            for (const auto& name : humanizedPartNames (feel))
+                parts.add (jsonString (name));
+
+            return "{\"strum\":" + juce::String (feel.strum) + ",\"strumDirection\":" + jsonString (strumDirectionId (feel.strumDirection))
+                 + ",\"humanizeTiming\":" + juce::String (feel.humanizeTiming) + ",\"humanizeVelocity\":" + juce::String (feel.humanizeVelocity)
+                 + ",\"humanizedParts\":[" + parts.joinIntoString (",") + "]}";
         }
     }
 
@@ -89,11 +142,12 @@ namespace quillfold
              + (state.drumsDensity != PartDensity::Normal ? ",\"drums\":" + jsonString (partDensityId (state.drumsDensity)) : juce::String()) + "}"
              + ",\"swing\":" + juce::String (state.swing)
              + (state.voicing != ChordVoicing::AsGenerated ? ",\"voicing\":" + jsonString (chordVoicingId (state.voicing)) : juce::String())
-             + ",\"chords\":" + chordList (state.chords)
-             + ",\"melody\":" + noteList (state.melody)
-             + ",\"bass\":" + noteList (state.bass)
-             + ",\"arp\":" + noteList (state.arp)
-             + ",\"drums\":" + noteList (state.drums)
+             + (! state.feel.isStraight() ? ",\"feel\":" + feelObject (state.feel) : juce::String())
+             + ",\"chords\":" + chordList (state.chords, ideaFeel::feelOfChords (state))
+             + ",\"melody\":" + noteList (state.melody, ideaFeel::feelOfPart (state, Part::Melody))
+             + ",\"bass\":" + noteList (state.bass, ideaFeel::feelOfPart (state, Part::Bass))
+             + ",\"arp\":" + noteList (state.arp, ideaFeel::feelOfPart (state, Part::Arp))
+             + ",\"drums\":" + noteList (state.drums, ideaFeel::feelOfPart (state, Part::Drums))
              + "}";
     }
 }

@@ -15,6 +15,13 @@
 // as generated, and "density" names the drums only when theirs is not normal, so that the
 // JSON of an idea without those settings, "drums" taken out, stays as it always was.
 // "drums" holds the drum notes, each pitch an instrument of the General MIDI drum map.
+// Where the idea's feel is not straight, "feel" follows the settings (strum, strumDirection,
+// humanizeTiming, humanizeVelocity, humanizedParts), and the notes stay as written, in
+// sixteenths, with the feel laid over them as the files play it: a note the feel moves has
+// "offset" (its start's, in ticks at 480 a quarter note; negative is early) and its
+// "velocity" is the one it plays at; a chord whose notes it moves has "offsets", one per
+// pitch in the order of "pitches", and where it changes their velocities "velocities",
+// from the files' chord velocity.
 namespace quillfold
 {
     juce::String stateToJson (const MusicalState& state);

@@ -1,4 +1,5 @@
 #include "IdeaOptions.h"
+#include "FeelOptions.h"
 
 #include "model/MusicText.h"
 
@@ -150,6 +151,7 @@ namespace quillfold
         if (state.voicing != ChordVoicing::AsGenerated)
             text << " --voicing " << chordVoicingId (state.voicing);
 
+        text << feelArguments (state.feel);
         return text;
     }
 
@@ -247,6 +249,16 @@ namespace quillfold
         if (name == "--bars")  return read (parseBars, settings.bars);
         if (name == "--style") return read (parseStyle, settings.style);
         if (name == "--seed")  return read (parseSeed, settings.seed);
+
+        if (name == "--strum" || name == "--humanize")
+        {
+            const auto value = cursor.takeValue (error);
+            if (! value.has_value())
+                return OptionParse::failed;
+            const bool parsed = name == "--strum" ? parseStrum (*value, settings.feel, error)
+                                                  : parseHumanize (*value, settings.feel, error);
+            return parsed ? OptionParse::parsed : OptionParse::failed;
+        }
 
         for (const auto& info : partTable)
         {
@@ -372,7 +384,8 @@ namespace quillfold
                "  --voicing V     how the chords are voiced: as-generated (default); smooth, each chord\n"
                "                  moving its voices least from the one before; close, root position in\n"
                "                  one octave; open, the close voicing spread by drop 2\n"
-               "  --seed N        seed of the random source; the same settings and seed give the same idea\n"
+             + feelOptionsUsage()
+             + "  --seed N        seed of the random source; the same settings and seed give the same idea\n"
                "                  (default: a random seed, which is printed)\n"
                "  --chords FILE   take the chords from a MIDI file (also its key, mode and length) and\n"
                "                  generate the other parts around them; likewise --melody, --bass, --arp\n"
@@ -404,6 +417,7 @@ namespace quillfold
         state.drumsDensity = settings.density.drums;
         state.swing = clampSwing (settings.swing);
         state.voicing = settings.voicing;
+        state.feel = settings.feel;
         state.bars = settings.bars;
         state.style = settings.style;
         return state;

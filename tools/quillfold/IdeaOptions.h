@@ -30,6 +30,7 @@ namespace quillfold
         PartDensities density;
         std::int32_t swing = 0;
         ChordVoicing voicing = ChordVoicing::AsGenerated;
+        Feel feel;                        // --strum and --humanize (FeelOptions.h)
         std::optional<juce::int64> seed;  // none: chooseSeed picks one
 
         // Parts read from MIDI files and kept, in part order; an unset File for none.
@@ -55,7 +56,7 @@ namespace quillfold
         failed          // consumed; error holds a one-line message
     };
 
-    // Reads --key, --mode, --bars, --style, --density, --swing, --voicing, --seed, or --chords, --melody,
+    // Reads --key, --mode, --bars, --style, --density, --swing, --voicing, --strum, --humanize, --seed, or --chords, --melody,
     // --bass, --arp or --drums with a MIDI file and a --track N and --from-bar N after it (either "--name value" or
     // "--name=value") at the cursor into settings.
     OptionParse parseIdeaOption (ArgumentCursor& cursor, IdeaSettings& settings, juce::String& error);
@@ -93,8 +94,8 @@ namespace quillfold
     std::optional<ChordVoicing> parseVoicing (const juce::String& text, juce::String& error);
 
     // The options that reproduce the settings: "--key 54 --mode dorian --bars 8 --style "Trance"",
-    // with --density, --swing and --voicing only when they differ from the defaults (the
-    // drums' density only when it does).
+    // with --density, --swing, --voicing, --strum and --humanize only when they differ from
+    // the defaults (the drums' density only when it does; the feel only where it moves notes).
     juce::String settingsArguments (const MusicalState& state);
     std::optional<std::int32_t> parseBars (const juce::String& text, juce::String& error);
     std::optional<juce::String> parseStyle (const juce::String& text, juce::String& error);

@@ -164,7 +164,8 @@ namespace quillfold
     juce::String renderUsage()
     {
         return "usage: quillfold render [--key KEY] [--mode " + modeChoices() + "]\n"
-               "                        [--bars N] [--style NAME] [--density D] [--swing N] [--voicing V] [--seed N]\n"
+               "                        [--bars N] [--style NAME] [--density D] [--swing N] [--voicing V]\n"
+               "                        [--strum S] [--humanize H] [--seed N]\n"
                "                        [--part all|PART[,PART...]] [--bpm N] [--bits 16|24] --out FILE.wav\n"
                "\n"
                "Generates one idea as quillfold generate does (the same settings and seed give the same idea)\n"
