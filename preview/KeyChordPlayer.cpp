@@ -29,7 +29,10 @@ void KeyChordPlayer::handle (const juce::MidiMessage& message, int offset, doubl
     startDueNotes (blockStart + offset, router);
 
     if (message.isNoteOn())
-        press (message.getNoteNumber(), message.getVelocity(), offset, samplesPerStep, map, router);
+    {
+        if (noteOnsThisBlock++ < mostNoteOnsPerBlock)
+            press (message.getNoteNumber(), message.getVelocity(), offset, samplesPerStep, map, router);
+    }
     else if (message.isNoteOff())
         letGo (message.getNoteNumber(), offset, router);
     else if (message.isController())
@@ -54,6 +57,7 @@ void KeyChordPlayer::finishBlock (int numSamples, PreviewNoteRouter& router) noe
 {
     startDueNotes (blockStart + numSamples, router);
     blockStart += numSamples;
+    noteOnsThisBlock = 0;
 }
 
 const KeyVoicing& KeyChordPlayer::voicingToPlay (const KeyChord& chord, ChordVoicing voicing) const noexcept

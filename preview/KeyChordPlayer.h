@@ -26,6 +26,14 @@
 class KeyChordPlayer
 {
 public:
+    // A block handles at most this many note-ons (a keyboard sends a few); further ones in
+    // the same block are left out, while every note-off is handled. So a block adds at most
+    // mostEventsPerBlock note-ons and note-offs: the new chords with the restarts they end,
+    // every strummed note falling due, and the end of whatever sounds.
+    static constexpr int mostNoteOnsPerBlock = 64;
+    static constexpr int mostEventsPerBlock = 2 * mostNoteOnsPerBlock * (int) keyChords::mostVoices
+                                            + 128 * (int) keyChords::mostVoices + 3 * 128;
+
     // Handles the input's notes and controllers of one block of `numSamples`, at
     // `samplesPerStep` (a sixteenth), and starts the strummed notes that fall due in it.
     void process (const juce::MidiBuffer& input, int numSamples, double samplesPerStep, const KeyChordMap& map,
@@ -46,6 +54,8 @@ public:
 
     bool ownsNotes() const noexcept { return activeKeys > 0; }
     bool isKeyDown (std::int32_t note) const noexcept { return note >= 0 && note < 128 && keys[(std::size_t) note].down; }
+    // Whether the key owns notes: held down, or released under the pedal.
+    bool isKeyHeld (std::int32_t note) const noexcept { return note >= 0 && note < 128 && keys[(std::size_t) note].active; }
     bool isSustainDown() const noexcept { return sustainDown; }
 
     // The chord key (48..71) that last started a chord and still owns notes; -1 for none.
@@ -80,4 +90,5 @@ private:
     KeyVoicing lastChord;                // what the last chord key played, for Smooth
     std::int64_t blockStart = 0;         // the first sample of the block being handled
     std::uint64_t pressCount = 0;
+    int noteOnsThisBlock = 0;
 };

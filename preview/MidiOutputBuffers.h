@@ -19,8 +19,9 @@
 class MidiOutputBuffers
 {
 public:
-    // Room for about 4,500 events for the host's MIDI and as many for the preview's.
-    static constexpr int reservedBytes = 80 * 1024;
+    // Room for about 10,000 events for the host's MIDI and as many for the preview's (its
+    // schedule's, its releases' and what the keys play).
+    static constexpr int reservedBytes = 180 * 1024;
 
     MidiOutputBuffers();
 

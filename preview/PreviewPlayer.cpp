@@ -63,6 +63,37 @@ PreviewPlayer::PreviewPlayer()
 PreviewPlayer::~PreviewPlayer() = default;
 
 //==============================================================================
+void PreviewPlayer::setKeysEnabled (bool shouldPlay) noexcept
+{
+    if (keysEnabled.exchange (shouldPlay) && ! shouldPlay)
+        keysReleaseRequests.fetch_add (1);
+}
+
+bool PreviewPlayer::isKeysEnabled() const noexcept
+{
+    return keysEnabled.load();
+}
+
+void PreviewPlayer::setKeyMap (const KeyChordMap& map)
+{
+    QUILLFOLD_ASSERT_OWNER_THREAD (messageThread);
+    keyMaps.writerSlot() = map;
+    keyMaps.publish();
+}
+
+std::bitset<128> PreviewPlayer::getHeldKeys() const noexcept
+{
+    std::bitset<128> held;
+    for (std::size_t word = 0; word < heldKeys.size(); ++word)
+    {
+        const auto bits = heldKeys[word].load();
+        for (std::size_t bit = 0; bit < 64; ++bit)
+            held[word * 64 + bit] = ((bits >> bit) & 1) != 0;
+    }
+    return held;
+}
+
+//==============================================================================
 void PreviewPlayer::prepare (double newSampleRate)
 {
     const std::scoped_lock serialised (prepareLock);

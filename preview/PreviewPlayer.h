@@ -5,12 +5,14 @@
 #include "model/Parts.h"
 #include "preview/AuditionPhrase.h"
 #include "preview/HostTransport.h"
+#include "preview/KeyChordPlayer.h"
 #include "preview/PreviewNoteRouter.h"
 #include "preview/PreviewSchedule.h"
 #include "preview/PreviewSynth.h"
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -113,6 +115,22 @@ public:
     static constexpr double auditionSeconds = AuditionPhrase::noteSeconds;
     void audition (Part part, std::int32_t pitch, std::int32_t velocity) noexcept;
 
+    // KEYS: with keys on, process() plays the keyboard's notes it is given as the key map says
+    // (KeyChordPlayer), through the parts' sounds or into the MIDI output, whether or not the
+    // preview plays. Turning keys off ends every note they started, from the next block, as do
+    // a stop, new material, a change of the chords', bass's or melody's sound, a switch of MIDI
+    // out and a bypass. A new map applies to the keys pressed from the next block on; the keys
+    // held keep the notes they started.
+    void setKeysEnabled (bool shouldPlay) noexcept;
+    bool isKeysEnabled() const noexcept;
+    void setKeyMap (const KeyChordMap& map);   // message thread
+
+    // Any thread: the keys held down (or by the sustain pedal) after the last block, for the editor.
+    std::bitset<128> getHeldKeys() const noexcept;
+
+    // The most note-ons and note-offs the keys add to one block (KeyChordPlayer's bound).
+    static constexpr int keysEventsPerBlock = KeyChordPlayer::mostEventsPerBlock;
+
     static juce::StringArray getSoundNames();
     static std::int32_t initialSoundOf (Part part) noexcept;   // a new idea's sound for the part
     int getTrackSound (Part part) const noexcept;
@@ -129,8 +147,9 @@ public:
     // the notes are added to it instead of sounding, each at its sample within the
     // block; `midiOutput` must have room for them (see needsMidiOutput()). Never
     // allocates and never waits for the message thread.
+    // `keyboard`, with keys on: the notes and controllers played into the plug-in this block.
     void process (juce::AudioBuffer<float>& buffer, const HostTransport& host = {},
-                  juce::MidiBuffer* midiOutput = nullptr);
+                  juce::MidiBuffer* midiOutput = nullptr, const juce::MidiBuffer* keyboard = nullptr);
 
     // Audio thread, for a block the host bypasses: every note the preview sounds ends
     // (on a MIDI output with the note-offs and All Notes Off a stop sends) and nothing
@@ -154,7 +173,7 @@ public:
     // And an audition's: the end of the one before and every note-on and note-off of a
     // whole phrase.
     static constexpr int auditionEventsPerBlock = AuditionPhrase::mostPitches * (1 + 2 * AuditionPhrase::mostChords);
-    static constexpr int mostReleaseEventsPerBlock = 2 * numParts * 128 + numParts + auditionEventsPerBlock;
+    static constexpr int mostReleaseEventsPerBlock = 2 * numParts * 128 + numParts + auditionEventsPerBlock + keysEventsPerBlock;
 
     // The synthesiser of a sound (index clamped into 0..7), for tests.
     juce::Synthesiser& getSynthesiser (int soundIndex) noexcept;
@@ -206,6 +225,9 @@ private:
     bool playAudition (int numSamples) noexcept;
     // What sounds of the audition ends at `offset`, and nothing more of its phrase starts.
     void endAudition (int offset) noexcept;
+    // Plays the block's keyboard notes; returns whether the keys' notes sound or fade, so
+    // that the synthesisers must render.
+    bool playKeys (const juce::MidiBuffer* keyboard, int numSamples, double samplesPerStep) noexcept;
 
     // Stores a position, or -1 if the preview is stopped meanwhile; either thread.
     void publishPlayStep (float step) noexcept;
@@ -256,6 +278,17 @@ private:
     std::int64_t auditionChordSamples = 0;
     std::int32_t auditionSound = 0;      // the sound its part had when it started
     std::int64_t auditionFadeLeft = 0;   // samples the synthesisers still render its release for
+    // The keys: the map (the message thread writes, the audio thread reads), the player and
+    // its router (audio thread only), and what the editor reads of them.
+    TripleBuffer<KeyChordMap> keyMaps;
+    std::atomic<bool> keysEnabled { false };
+    std::atomic<std::uint32_t> keysReleaseRequests { 0 };
+    std::array<std::atomic<std::uint64_t>, 2> heldKeys {};
+    std::uint32_t keysReleaseSeen = 0;
+    KeyChordPlayer keys;
+    PreviewNoteRouter keysRouter;
+    std::int64_t keysFadeLeft = 0;       // samples the synthesisers still render the keys' release for
+    std::int32_t keysSoundOfPart[numParts] {};
     std::int32_t soundOfPart[numParts] {};
     float volumeOfPart[numParts] {};
     bool followingTransport = false;     // the last block played locked to the host

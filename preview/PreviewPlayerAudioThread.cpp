@@ -68,12 +68,15 @@ void PreviewPlayer::releaseEverything (int offset) noexcept
     {
         router.releaseAll (offset);
         auditionRouter.releaseAll (offset);
+        keys.releaseAll (offset, keysRouter);
         router.sendAllNotesOff (offset);
     }
     else
     {
         router.forgetSoundingNotes();
         auditionRouter.forgetSoundingNotes();
+        keys.forgetAll();
+        keysRouter.forgetSoundingNotes();
     }
 
     endAudition (offset);
@@ -120,7 +123,7 @@ bool PreviewPlayer::needsMidiOutput() const noexcept
     return midiOut.load() || router.sendsToMidi();
 }
 
-// Points the routers (the music's and the audition's, which always go to the same
+// Points the routers (the music's, the audition's and the keys', which always go to the same
 // place) at this block's destination. When MIDI out was switched, what sounds at the
 // old destination stops there first, and so does an audition.
 void PreviewPlayer::routeBlock (Pass& pass, juce::MidiBuffer* midiOutput) noexcept
@@ -132,6 +135,8 @@ void PreviewPlayer::routeBlock (Pass& pass, juce::MidiBuffer* midiOutput) noexce
     {
         if (midiOutput != nullptr)
         {
+            keysRouter.routeToMidi (*midiOutput, volumeOfPart);
+            keys.releaseAll (0, keysRouter);
             for (auto* notes : { &router, &auditionRouter })
             {
                 notes->routeToMidi (*midiOutput, volumeOfPart);
@@ -143,15 +148,19 @@ void PreviewPlayer::routeBlock (Pass& pass, juce::MidiBuffer* midiOutput) noexce
 
         router.forgetSoundingNotes();
         auditionRouter.forgetSoundingNotes();
+        keys.forgetAll();
+        keysRouter.forgetSoundingNotes();
     }
     else if (toMidi && ! router.sendsToMidi())
     {
         silenceAllSynthesisers();
         router.forgetSoundingNotes();
         auditionRouter.forgetSoundingNotes();
+        keys.forgetAll();
+        keysRouter.forgetSoundingNotes();
     }
 
-    for (auto* notes : { &router, &auditionRouter })
+    for (auto* notes : { &router, &auditionRouter, &keysRouter })
     {
         if (toMidi)
             notes->routeToMidi (*midiOutput, volumeOfPart);
@@ -459,6 +468,49 @@ void PreviewPlayer::endAudition (int offset) noexcept
     auditionPlays = false;
 }
 
+bool PreviewPlayer::playKeys (const juce::MidiBuffer* keyboard, int numSamples, double samplesPerStep) noexcept
+{
+    keyMaps.pickUp();
+
+    // KEYS turned off, or a part the keys play on took another sound: what they started ends.
+    const auto requests = keysReleaseRequests.load();
+    bool soundChanged = false;
+    for (const auto part : { Part::Chords, Part::Melody, Part::Bass })
+    {
+        const auto index = (std::size_t) partIndex (part);
+        soundChanged = soundChanged || keysSoundOfPart[index] != soundOfPart[index];
+        keysSoundOfPart[index] = soundOfPart[index];
+    }
+    if (requests != keysReleaseSeen || soundChanged)
+    {
+        keysReleaseSeen = requests;
+        keys.releaseAll (0, keysRouter);
+    }
+
+    if (keysEnabled.load() && keyboard != nullptr)
+        keys.process (*keyboard, numSamples, samplesPerStep, keyMaps.readerSlot(), keysRouter);
+    else
+        keys.finishBlock (numSamples, keysRouter);
+
+    for (std::size_t word = 0; word < heldKeys.size(); ++word)
+    {
+        std::uint64_t bits = 0;
+        for (std::size_t bit = 0; bit < 64; ++bit)
+            bits |= (keys.isKeyHeld ((std::int32_t) (word * 64 + bit)) ? std::uint64_t { 1 } : 0) << bit;
+        heldKeys[word].store (bits);
+    }
+
+    // A second for the voices' release after the last key lets go.
+    if (keys.ownsNotes())
+    {
+        keysFadeLeft = (std::int64_t) sampleRate.load();
+        return true;
+    }
+    const bool fades = keysFadeLeft > 0;
+    keysFadeLeft = juce::jmax<std::int64_t> (0, keysFadeLeft - numSamples);
+    return fades;
+}
+
 void PreviewPlayer::readPartSettings() noexcept
 {
     // Each part's sound and volume, read once for the whole block.
@@ -469,7 +521,8 @@ void PreviewPlayer::readPartSettings() noexcept
     }
 }
 
-void PreviewPlayer::process (juce::AudioBuffer<float>& buffer, const HostTransport& host, juce::MidiBuffer* midiOutput)
+void PreviewPlayer::process (juce::AudioBuffer<float>& buffer, const HostTransport& host, juce::MidiBuffer* midiOutput,
+                             const juce::MidiBuffer* keyboard)
 {
     buffer.clear();   // does nothing when the buffer knows it is already clear
 
@@ -500,6 +553,7 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer, const HostTranspo
         seekPending = true;
         router.releaseAll (0);
         endAudition (0);
+        keys.releaseAll (0, keysRouter);
     }
 
     silenceAfterStopRequests (stopRequestsNow, 0);
@@ -508,19 +562,25 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer, const HostTranspo
     const double tempo = blockTempo (host);
     const double sps = PreviewTiming::samplesPerStep (sampleRate.load(), tempo);
 
-    // Nothing can be timed without a usable rate, and nothing happens in an empty block.
+    // Nothing can be timed without a usable rate, and nothing happens in an empty block; the
+    // keys still hear every note-off (strummed notes then start together).
     if (numSamples <= 0 || sps <= 0.0)
+    {
+        if (numSamples > 0 && playKeys (keyboard, numSamples, 0.0))
+            renderSynthesisers (buffer, pass);
         return;
+    }
 
     // The audition after the transport: a stop of the transport here silences everything,
     // and must not come after the audition's notes of this block.
     const bool locked = followTransport (host, stateAtStart);
     const bool auditioning = playAudition (numSamples);
+    const bool playingKeys = playKeys (keyboard, numSamples, sps);
 
     if ((stateAtStart & playingBit) == 0)
     {
-        // Every way of stopping silenced the synthesisers; an audition still sounds on them.
-        if (auditioning)
+        // Every way of stopping silenced the synthesisers; an audition or the keys still sound on them.
+        if (auditioning || playingKeys)
             renderSynthesisers (buffer, pass);
         return;
     }
@@ -561,7 +621,7 @@ void PreviewPlayer::processBypassed (juce::MidiBuffer* midiOutput) noexcept
     stopRequestsSeen = stopRequests.load();
     releaseRequestsSeen = releaseRequests.load();
 
-    if (! bypassed || router.hasSoundingNotes() || auditionRouter.hasSoundingNotes())
+    if (! bypassed || router.hasSoundingNotes() || auditionRouter.hasSoundingNotes() || keys.ownsNotes())
         releaseEverything (0);
 
     // An audition asked for while bypassed is dropped, not played when the bypass ends.
