@@ -202,3 +202,24 @@ static void naiveFormulaAllVoices (benchmark::State& benchState)
     reportRealTimeFactor (benchState);
 }
 BENCHMARK (naiveFormulaAllVoices);
+
+// Building the schedule of a generated 32-bar idea on the message thread, as every start
+// and every change of the parts while it plays does: straight (Arg 0), and strummed and
+// humanized in every part (Arg 1), which runs the feel pass over each part.
+static void buildScheduleOfAnIdea (benchmark::State& benchState)
+{
+    auto idea = generatedIdea (32);
+    if (benchState.range (0) != 0)
+        idea.feel = { 60, StrumDirection::Alternating, 50, 40, { true, true, true, true, true } };
+    const auto sps = PreviewTiming::samplesPerStep (benchRate);
+    std::vector<ScheduledNote> events;
+
+    for (auto _ : benchState)
+    {
+        buildSchedule (idea, TrackKind::All, sps, events);
+        benchmark::DoNotOptimize (events.data());
+    }
+
+    benchState.counters["events"] = (double) events.size();
+}
+BENCHMARK (buildScheduleOfAnIdea)->Arg (0)->Arg (1)->ArgName ("felt")->Unit (benchmark::kMicrosecond);

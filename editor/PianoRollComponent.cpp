@@ -141,6 +141,7 @@ void PianoRollComponent::show (const std::vector<NoteEvent>& newNotes, int newBa
     cancelGesture();
 
     notes = newNotes;
+    feel.clear();
     chordMode = newChordMode;
     bars = std::max (1, newBars);
     if (! chordMode)
@@ -165,6 +166,31 @@ void PianoRollComponent::setChords (const std::vector<ChordEvent>& newChords, in
 {
     setNotes (rollEdits::notesOf (newChords, chordVelocity), newBars, true);
     chords = newChords;
+}
+
+std::vector<NoteFeel> PianoRollComponent::feelFor (const MusicalState& state, Part part)
+{
+    if (part != Part::Chords)
+        return ideaFeel::feelOfPart (state, part);
+
+    // One per pitch of every chord, in chord order, as setChords shows them.
+    std::vector<NoteFeel> ofChords;
+    for (const auto& chordFeel : ideaFeel::feelOfChords (state))
+        ofChords.insert (ofChords.end(), chordFeel.begin(), chordFeel.end());
+    return ofChords;
+}
+
+void PianoRollComponent::setFeel (std::vector<NoteFeel> newFeel)
+{
+    const bool straight = std::all_of (newFeel.begin(), newFeel.end(), [] (const NoteFeel& f) { return f.isStraight(); });
+    if (newFeel.size() != notes.size() || straight)
+        newFeel.clear();
+
+    if (newFeel == feel)
+        return;
+
+    feel = std::move (newFeel);
+    contentChanged();
 }
 
 void PianoRollComponent::setTitle (const juce::String& newTitle)
@@ -325,6 +351,24 @@ juce::Rectangle<float> PianoRollComponent::boundsOf (const NoteEvent& note, cons
 juce::Rectangle<float> PianoRollComponent::noteBounds (size_t index) const
 {
     return boundsOf (notes[index], grid());
+}
+
+juce::Rectangle<float> PianoRollComponent::soundingBoundsOf (size_t index, const Grid& g) const
+{
+    auto bounds = boundsOf (notes[index], g);
+    if (index >= feel.size())
+        return bounds;
+
+    // The written rectangle's ends moved by the feel, a step being 120 ticks.
+    const auto ticksWide = g.stepW / (float) ideaFeel::ticksPerStep;
+    const auto left = bounds.getX() + (float) feel[index].startTicks * ticksWide;
+    const auto right = bounds.getRight() + (float) feel[index].endTicks * ticksWide;
+    return bounds.withX (left).withWidth (std::max (2.0f, right - left));
+}
+
+juce::Rectangle<float> PianoRollComponent::soundingBounds (size_t index) const
+{
+    return soundingBoundsOf (index, grid());
 }
 
 juce::Rectangle<float> PianoRollComponent::titleArea() const
@@ -597,7 +641,7 @@ void PianoRollComponent::paintLayer (juce::Graphics& g)
 
     for (size_t i = 0; i < notes.size(); ++i)
         if (! holds (lifted, (int) i))
-            paintNote (g, boundsOf (notes[i], geometry), isSelected ((int) i));
+            paintNote (g, soundingBoundsOf (i, geometry), isSelected ((int) i));
 
     g.setColour (labelColour);
     g.setFont (titleFontHeight);

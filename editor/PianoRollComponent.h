@@ -2,6 +2,7 @@
 
 #include "editor/PianoRollEdits.h"
 #include "editor/RollRows.h"
+#include "feel/IdeaFeel.h"
 #include "model/MusicalState.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -38,6 +39,10 @@
 // in a lane writes that instrument's pitch. A keyboard's pitch axis fits the notes
 // (pitchRangeFor); the drums show every lane. The axis changes only with the notes,
 // never during a press or drag: an axis that arrives then waits for the release.
+// With the idea's feel (setFeel) each note is drawn where it sounds: off the grid by its
+// offset, from its start plus startTicks to its end plus endTicks (120 ticks a step);
+// clicks, selection and edits still go by the written steps, and the notes a gesture
+// moves are drawn on the grid, where the edit puts them.
 // Everything but the play head, the sounding chord's name and the notes a gesture
 // moves is drawn into an image kept until something it shows changes. Message thread only.
 class PianoRollComponent final : public juce::Component,
@@ -56,6 +61,10 @@ public:
 
     // Each chord's lead-sheet name ("F#m9", "Amaj9", "E9", as the tool prints them) over its steps.
     static std::vector<ChordLabel> chordLabelsFor (const std::vector<ChordEvent>& chords, std::int32_t key, Mode mode);
+
+    // The feel of the notes a roll of `part` shows for the state (setChords, setDrumNotes or
+    // setNotes with the part's list), one per note in their order, for setFeel.
+    static std::vector<NoteFeel> feelFor (const MusicalState& state, Part part);
 
     // The lowest and highest pitch the grid shows.
     struct PitchRange
@@ -85,6 +94,9 @@ public:
     // Chord mode with the chords themselves, which chord edits need: the notes are one
     // per pitch of every chord, in chord order, at chordVelocity.
     void setChords (const std::vector<ChordEvent>& newChords, int newBars);
+    // Where the notes sound under the idea's feel, one per note of getNotes() in its order
+    // (feelFor); given after the notes, which drop it. Any other count draws them on the grid.
+    void setFeel (std::vector<NoteFeel> newFeel);
     void setTitle (const juce::String& newTitle);
     // The chord names written along the top: prominent above the Chords roll's
     // columns, faint in the other rolls. The chord under the play head is highlighted.
@@ -115,8 +127,10 @@ public:
     // The label under the play head, or -1 when there is no play head or no chord there.
     int soundingChordLabel() const noexcept;
 
-    // The rectangle of note i in component coordinates.
+    // The rectangle of note i in component coordinates: where it is written, which clicks hit.
     juce::Rectangle<float> noteBounds (size_t index) const;
+    // Where note i is drawn: moved and resized by its feel, else its written rectangle.
+    juce::Rectangle<float> soundingBounds (size_t index) const;
     // Where label i's name is written (squeezed to as little as 60 % of its width where its
     // column is narrow), empty where its column is too narrow even so.
     juce::Rectangle<float> chordLabelArea (size_t index) const;
@@ -228,6 +242,7 @@ private:
     // The row at y, shown or not.
     int rowAtY (float y) const noexcept;
     juce::Rectangle<float> boundsOf (const NoteEvent& note, const Grid& g) const;
+    juce::Rectangle<float> soundingBoundsOf (size_t index, const Grid& g) const;
     int hitTestNote (juce::Point<float> position) const;
     bool isOnRightEdge (int index, juce::Point<float> position) const;
     std::vector<int> chordOf (size_t index) const;
@@ -279,6 +294,7 @@ private:
     void audition (const NoteEvent& note);
 
     std::vector<NoteEvent> notes;
+    std::vector<NoteFeel> feel;       // one per note, or empty: where the notes sound
     std::vector<ChordEvent> chords;   // chord mode with setChords: what the notes are made of
     std::vector<int> selection;
     int bars = 8;

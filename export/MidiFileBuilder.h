@@ -45,7 +45,8 @@ namespace midiExport
 // The part as a MIDI event sequence in time order, note-ons paired with their
 // note-offs by MidiMessageSequence::updateMatchedPairs. Timestamps are whole ticks:
 // 120 per step, events on off-beat steps delayed by the state's swing, rounded to
-// the nearest tick (swing 50 % puts step 1 at tick 180).
+// the nearest tick (swing 50 % puts step 1 at tick 180), then moved by the ticks of
+// the idea's feel (ideaFeel), which sets the velocities too.
 juce::MidiMessageSequence buildPartSequence (const MusicalState& state, const juce::String& partName);
 
 // Writes the file to a stream; returns the writer's result.

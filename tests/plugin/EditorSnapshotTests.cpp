@@ -1,11 +1,13 @@
 // Writes PNG pictures of the editor next to the test executable, for review:
 // the minimum, the initial size, a middle size and the maximum, two with
 // every roll shown while the preview plays, an idea edited by hand with its
-// velocity lanes at the minimum and the maximum size, and the drums roll alone.
+// velocity lanes at the minimum and the maximum size, the drums roll alone, and the rolls of
+// a strummed, humanized idea.
 
 #include "EditorTestSupport.h"
 
 #include "editor/EditorLayout.h"
+#include "generation/IdeaGenerator.h"
 #include "model/DrumMap.h"
 
 #include <gtest/gtest.h>
@@ -198,4 +200,72 @@ TEST (EditorSnapshot, WritesPicturesOfAChordsAlternativesAtTheMinimumAndTheMaxim
         const auto file = snapshotFile (size.name);
         EXPECT_TRUE (writePng (editor.createComponentSnapshot (editor.getLocalBounds()), file)) << file.getFullPathName();
     }
+}
+
+// A strummed, humanized idea: each roll draws its notes where they sound, off the grid (the
+// chords' notes one after another), while clicks still hit the notes where they are written.
+// The Chords roll without the feel comes first, for comparison.
+TEST (EditorSnapshot, WritesAPictureOfAStrummedHumanizedIdeasRolls)
+{
+    MusicalState state;
+    state.bars = 2;
+    state.swing = 20;
+    juce::Random random (2027);
+    generateAllParts (state, random);
+    state.feel = { 100, StrumDirection::Alternating, 100, 80, { true, true, true, true, true } };
+
+    constexpr int width = 1100, height = 150;
+    const auto labels = PianoRollComponent::chordLabelsFor (state.chords, state.key, modeOf (state));
+    juce::Image picture (juce::Image::RGB, width, height * (numParts + 1), true);
+    juce::Graphics g (picture);
+    int movedInAll = 0;
+
+    for (int row = 0; row <= numParts; ++row)
+    {
+        const auto part = allParts[(size_t) std::max (0, row - 1)];
+        PianoRollComponent roll;
+        roll.setSize (width, height);
+        roll.setTitle (row == 0 ? juce::String ("Written") : juce::String (partInfo (part).name));
+        if (part == Part::Chords)
+            roll.setChords (state.chords, state.bars);
+        else if (part == Part::Drums)
+            roll.setDrumNotes (state.drums, state.bars);
+        else
+            roll.setNotes (*noteListFor (state, part), state.bars, false);
+        roll.setChordLabels (labels, part == Part::Chords);
+        if (row > 0)
+            roll.setFeel (PianoRollComponent::feelFor (state, part));
+
+        // Every note the feel moved is drawn off its written place; a click there still selects it.
+        const auto feel = PianoRollComponent::feelFor (state, part);
+        ASSERT_EQ (feel.size(), roll.getNotes().size());
+        int moved = 0;
+        for (size_t i = 0; i < feel.size(); ++i)
+        {
+            const auto drawn = roll.soundingBounds (i), written = roll.noteBounds (i);
+            if (row == 0 || feel[i].startTicks == 0)
+            {
+                EXPECT_EQ (drawn.getX(), written.getX());
+                continue;
+            }
+            ++moved;
+            EXPECT_NEAR (drawn.getX() - written.getX(), (float) feel[i].startTicks / 120.0f * (written.getWidth() + 2.0f) / (float) roll.getNotes()[i].length, 0.01f);
+        }
+        movedInAll += moved;
+        if (row > 0 && part == Part::Chords)
+            EXPECT_GT (moved, (int) feel.size() / 2);
+
+        const auto first = roll.noteBounds (0).getCentre();
+        roll.mouseDown (mouseEvent (roll, first, first));
+        roll.mouseUp (mouseEvent (roll, first, first));
+        EXPECT_FALSE (roll.getSelection().empty()) << partInfo (part).name;
+        roll.clearSelection();
+
+        g.drawImageAt (roll.createComponentSnapshot (roll.getLocalBounds()), 0, row * height);
+    }
+
+    EXPECT_GT (movedInAll, 20);
+
+    const auto file = snapshotFile ("rolls-strummed-humanized.png");
+    EXPECT_TRUE (writePng (picture, file)) << file.getFullPathName();
 }
