@@ -253,7 +253,9 @@ TEST (EditorSnapshot, WritesAPictureOfAStrummedHumanizedIdeasRolls)
         }
         movedInAll += moved;
         if (row > 0 && part == Part::Chords)
+        {
             EXPECT_GT (moved, (int) feel.size() / 2);
+        }
 
         const auto first = roll.noteBounds (0).getCentre();
         roll.mouseDown (mouseEvent (roll, first, first));
