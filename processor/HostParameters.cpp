@@ -1,7 +1,6 @@
 #include "processor/HostParameters.h"
 
 #include "preview/PreviewPlayer.h"
-#include "processor/SessionThread.h"
 
 namespace
 {
@@ -15,17 +14,25 @@ namespace
 
     juce::String percentText (int percent) { return juce::String (percent) + " %"; }
 
-    std::unique_ptr<juce::AudioParameterFloat> volumeParameter (Part part)
+    // A part's volume, 0..100 % in whole percents. JUCE 7.0.5's AudioParameterFloat reports
+    // the framework's default number of steps whatever its interval, so this one tells its
+    // 101 steps itself.
+    class VolumeParameter final : public juce::AudioParameterFloat
     {
-        return std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { volumeIds[(size_t) partIndex (part)], firstVersion },
-            juce::String (partInfo (part).name) + " Volume",
-            juce::NormalisableRange<float> (0.0f, 100.0f, 1.0f), 100.0f,
-            juce::AudioParameterFloatAttributes()
-                .withLabel ("%")
-                .withStringFromValueFunction ([] (float percent, int) { return percentText (juce::roundToInt (percent)); })
-                .withValueFromStringFunction ([] (const juce::String& text) { return text.getFloatValue(); }));
-    }
+    public:
+        explicit VolumeParameter (Part part)
+            : juce::AudioParameterFloat (juce::ParameterID { volumeIds[(size_t) partIndex (part)], firstVersion },
+                                         juce::String (partInfo (part).name) + " Volume",
+                                         juce::NormalisableRange<float> (0.0f, 100.0f, 1.0f), 100.0f,
+                                         juce::AudioParameterFloatAttributes()
+                                             .withLabel ("%")
+                                             .withStringFromValueFunction ([] (float percent, int) { return percentText (juce::roundToInt (percent)); })
+                                             .withValueFromStringFunction ([] (const juce::String& text) { return text.getFloatValue(); }))
+        {
+        }
+
+        int getNumSteps() const override { return juce::RangedAudioParameter::getNumSteps(); }
+    };
 
     std::unique_ptr<juce::AudioParameterInt> percentParameter (const char* id, const char* name, int maximum)
     {
@@ -101,7 +108,7 @@ HostParameters::HostParameters (juce::AudioProcessor& processor)
 {
     // The order is the host's parameter index: never to change.
     for (const auto part : allParts)
-        volumes[(size_t) partIndex (part)] = add (processor, volumeParameter (part));
+        volumes[(size_t) partIndex (part)] = add (processor, std::make_unique<VolumeParameter> (part));
 
     swing = add (processor, percentParameter ("swing", "Swing", maxSwing));
     strum = add (processor, percentParameter ("strum", "Strum", Feel::maxAmount));
@@ -117,6 +124,7 @@ HostParameters::HostParameters (juce::AudioProcessor& processor)
         parameter (static_cast<HostParameter> (i)).addListener (this);
 
     // The host's changes from other threads reach the message thread by this tick.
+    learnMessageThread();
     startTimerHz (ticksPerSecond);
 }
 
@@ -202,17 +210,27 @@ void HostParameters::beginGesture (HostParameter which) { parameter (which).begi
 void HostParameters::endGesture (HostParameter which)   { parameter (which).endChangeGesture(); }
 
 // Any thread, the audio thread included, inside the framework's notification: only on the
-// message thread does a change act at once; from elsewhere the next tick takes it.
+// message thread does a change act at once; from elsewhere the next tick takes it. Neither
+// locks nor allocates on another thread.
 void HostParameters::parameterValueChanged (int, float)
 {
-    if (isSessionThread() && ! settingForSession && onHostChange != nullptr)
+    if (juce::Thread::getCurrentThreadId() == messageThread.load() && ! settingForSession && onHostChange != nullptr)
         onHostChange();
 }
 
 void HostParameters::timerCallback()
 {
+    if (messageThread.load() == nullptr)
+        learnMessageThread();
+
     if (onHostChange != nullptr)
         onHostChange();
+}
+
+void HostParameters::learnMessageThread()
+{
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        messageThread.store (juce::Thread::getCurrentThreadId());
 }
 
 AutomatedFeel HostParameters::parameterFeel() const noexcept

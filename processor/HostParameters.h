@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -72,7 +73,8 @@ public:
     ~HostParameters() override;
 
     // Message thread: called when a host may have set a parameter: at once for a change
-    // made on the message thread, otherwise at the next of 30 ticks a second.
+    // made on the message thread (once the parameters know it: from their construction
+    // there, or from their first tick), otherwise at the next of 30 ticks a second.
     std::function<void()> onHostChange;
 
     // Any thread, the audio thread included: a part's volume, 0..1 in whole percents.
@@ -107,6 +109,12 @@ private:
 
     AutomatedFeel parameterFeel() const noexcept;
     juce::RangedAudioParameter& parameter (HostParameter which) const noexcept;
+
+    // Notes the calling thread as the message thread if it is. The listener, which the
+    // audio thread calls too, compares thread IDs without a lock: JUCE 7.0.5's
+    // MessageManager::isThisTheMessageThread takes one.
+    void learnMessageThread();
+    std::atomic<juce::Thread::ThreadID> messageThread { nullptr };
 
     std::array<juce::AudioParameterFloat*, numParts> volumes {};
     juce::AudioParameterInt* swing = nullptr;

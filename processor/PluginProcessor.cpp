@@ -3,12 +3,19 @@
 #include "export/MidiFileBuilder.h"
 #include "model/MusicText.h"
 #include "generation/StyleCatalogue.h"
-#include "processor/SessionThread.h"
 #include "session/SavedIdeaRules.h"
 
 namespace
 {
     const juce::String pluginName { "Zentrope Quillfold" };
+
+    // Whether the calling thread may change the session: the message thread, or any
+    // thread when there is no message loop at all.
+    bool isSessionThread()
+    {
+        const auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        return messageManager == nullptr || messageManager->isThisTheMessageThread();
+    }
 
     // The folder's path as a saved idea keeps it; empty for a path it cannot keep.
     juce::String keptImportFolder (const juce::File& folder)
