@@ -27,8 +27,8 @@ target_compile_definitions(Quillfold
         ${QUILLFOLD_JUCE_CONFIG}
         # The SDK version the plug-in declares to hosts.
         kVstVersionString="VST 3.7.12"
-        # The plug-in has no parameters and never reads incoming MIDI, so the
-        # VST3 wrapper must not publish its MIDI CC emulation parameters.
+        # The plug-in reads no controllers from its MIDI input, so the VST3 wrapper
+        # must not publish its MIDI CC emulation parameters beside the plug-in's own.
         JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0
         JUCE_VST3_CAN_REPLACE_VST2=0)
 

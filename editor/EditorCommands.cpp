@@ -3,6 +3,8 @@
 
 #include "editor/PluginEditor.h"
 
+#include "editor/HostParameterControls.h"
+#include "editor/MenuSlider.h"
 #include "export/ExportNames.h"
 #include "export/FileUri.h"
 #include "export/IdeaFolderSave.h"
@@ -29,12 +31,34 @@ namespace
     }
 
     // Item ids of the FEEL menu: densities at densityItemBase + 10 × part + density,
-    // swing at swingItemBase + percent.
+    // swing at swingItemBase + percent, strum directions at strumItemBase + direction,
+    // the parts humanized at humanizedPartItemBase + part.
     constexpr int densityItemBase = 100;
     constexpr int swingItemBase = 1000;
+    constexpr int strumItemBase = 2000;
+    constexpr int humanizedPartItemBase = 2100;
     constexpr int swingMenuStep = 5;
     const std::array<TrackKind, 4> densityParts { TrackKind::Melody, TrackKind::Bass, TrackKind::Arp, TrackKind::Drums };
     const juce::StringArray densityPartNames { "Melody", "Bass", "Arpeggio", "Drums" };
+    const juce::StringArray feelPartNames { "Chords", "Melody", "Bass", "Arpeggio", "Drums" };   // by partIndex
+
+    juce::String percentText (int percent) { return juce::String (percent) + " %"; }
+
+    // "50 % Down": the strum as the FEEL menu and the status line say it.
+    juce::String strumText (const Feel& feel)
+    {
+        return percentText (feel.strum) + " " + strumDirectionName (feel.strumDirection);
+    }
+
+    // The status line after a change of one of the feel's amounts.
+    juce::String amountStatus (std::int32_t Feel::* amount, const Feel& feel)
+    {
+        if (amount == &Feel::strum)
+            return "Strum " + strumText (feel);
+        if (amount == &Feel::humanizeTiming)
+            return "Humanize timing " + percentText (feel.humanizeTiming);
+        return "Humanize velocity " + percentText (feel.humanizeVelocity);
+    }
 
     juce::String regeneratedStatus (int count, bool chords)
     {
@@ -329,7 +353,7 @@ void SorvelAudioProcessorEditor::feelClicked()
                               });
 }
 
-juce::PopupMenu SorvelAudioProcessorEditor::feelMenu() const
+juce::PopupMenu SorvelAudioProcessorEditor::feelMenu()
 {
     juce::PopupMenu menu;
 
@@ -345,19 +369,94 @@ juce::PopupMenu SorvelAudioProcessorEditor::feelMenu() const
 
     juce::PopupMenu swing;
     for (int percent = minSwing; percent <= maxSwing; percent += swingMenuStep)
-        swing.addItem (swingItemBase + percent, juce::String (percent) + " %", true, processorRef.getSwing() == percent);
+        swing.addItem (swingItemBase + percent, percentText (percent), true, processorRef.getSwing() == percent);
 
+    const auto feel = processorRef.getFeel();
     menu.addSeparator();
-    menu.addSubMenu ("Swing: " + juce::String (processorRef.getSwing()) + " %", swing);
+    menu.addSubMenu ("Swing: " + percentText (processorRef.getSwing()), swing);
+    menu.addSubMenu ("Strum: " + strumText (feel), strumMenu());
+    menu.addSubMenu ("Humanize: timing " + percentText (feel.humanizeTiming) + ", velocity " + percentText (feel.humanizeVelocity),
+                     humanizeMenu());
     return menu;
+}
+
+juce::PopupMenu SorvelAudioProcessorEditor::strumMenu()
+{
+    const auto feel = processorRef.getFeel();
+    juce::PopupMenu menu;
+    menu.addCustomItem (0, feelSlider ("Amount", HostParameter::strum, &Feel::strum), nullptr, "Strum amount");
+    menu.addSeparator();
+
+    for (std::int32_t d = 0; d < strumDirectionCount; ++d)
+    {
+        const auto direction = strumDirectionFrom (d);
+        menu.addItem (strumItemBase + d, strumDirectionName (direction), true, feel.strumDirection == direction);
+    }
+    return menu;
+}
+
+juce::PopupMenu SorvelAudioProcessorEditor::humanizeMenu()
+{
+    const auto feel = processorRef.getFeel();
+    juce::PopupMenu menu;
+    menu.addCustomItem (0, feelSlider ("Timing", HostParameter::humanizeTiming, &Feel::humanizeTiming), nullptr, "Humanize timing");
+    menu.addCustomItem (0, feelSlider ("Velocity", HostParameter::humanizeVelocity, &Feel::humanizeVelocity), nullptr, "Humanize velocity");
+    menu.addSectionHeader ("Parts humanized");
+
+    for (const auto part : allParts)
+        menu.addItem (humanizedPartItemBase + partIndex (part), feelPartNames[partIndex (part)], true,
+                      feel.humanizedParts[(size_t) partIndex (part)]);
+    return menu;
+}
+
+std::unique_ptr<juce::PopupMenu::CustomComponent> SorvelAudioProcessorEditor::feelSlider (const juce::String& caption, HostParameter parameter,
+                                                                                          std::int32_t Feel::* amount)
+{
+    auto& plugin = processorRef;
+    auto item = std::make_unique<MenuSlider> (caption, juce::Range<double> (Feel::minAmount, Feel::maxAmount), 1.0,
+                                              [&plugin, amount] { return (double) (plugin.getFeel().*amount); });
+    item->slider.setTextValueSuffix (" %");
+
+    // The menu may outlive the window for a moment.
+    hostParameterControls::bind (item->slider, plugin, parameter,
+                                 [&plugin, amount, safeThis = juce::Component::SafePointer<SorvelAudioProcessorEditor> (this)] (double value)
+                                 {
+                                     auto feel = plugin.getFeel();
+                                     feel.*amount = juce::roundToInt (value);
+                                     plugin.setFeel (feel);
+                                     if (safeThis != nullptr)
+                                         safeThis->setStatus (amountStatus (amount, plugin.getFeel()));
+                                 });
+    return item;
 }
 
 void SorvelAudioProcessorEditor::feelChosen (int itemId)
 {
     if (itemId >= swingItemBase && itemId <= swingItemBase + maxSwing)
     {
-        processorRef.setSwing (itemId - swingItemBase);
-        setStatus ("Swing " + juce::String (processorRef.getSwing()) + " %");
+        hostParameterControls::asGesture (processorRef, HostParameter::swing, [&] { processorRef.setSwing (itemId - swingItemBase); });
+        setStatus ("Swing " + percentText (processorRef.getSwing()));
+        return;
+    }
+
+    if (itemId >= strumItemBase && itemId < strumItemBase + strumDirectionCount)
+    {
+        auto feel = processorRef.getFeel();
+        feel.strumDirection = strumDirectionFrom (itemId - strumItemBase);
+        hostParameterControls::asGesture (processorRef, HostParameter::strumDirection, [&] { processorRef.setFeel (feel); });
+        setStatus ("Strum " + strumText (processorRef.getFeel()));
+        return;
+    }
+
+    // Which parts the humanizing reaches is the window's alone: no host parameter.
+    if (itemId >= humanizedPartItemBase && itemId < humanizedPartItemBase + numParts)
+    {
+        const auto index = itemId - humanizedPartItemBase;
+        auto feel = processorRef.getFeel();
+        auto& humanized = feel.humanizedParts[(size_t) index];
+        humanized = ! humanized;
+        processorRef.setFeel (feel);
+        setStatus ("Humanize " + feelPartNames[index] + (humanized ? " on" : " off"));
         return;
     }
 

@@ -5,52 +5,26 @@
 
 #include "editor/PluginEditor.h"
 
+#include "editor/MenuSlider.h"
 #include "processor/PluginProcessor.h"
 
 namespace
 {
-    // The panel's volume slider, mirrored in the menu: moving it moves the panel's.
-    class VolumeMenuItem final : public juce::PopupMenu::CustomComponent
+    // The panel's volume slider, mirrored in the menu: moving it moves the panel's, and a
+    // drag of it is the panel slider's drag, one gesture for the host.
+    std::unique_ptr<MenuSlider> volumeMenuItem (juce::Slider& panelSlider)
     {
-    public:
-        explicit VolumeMenuItem (juce::Slider& panelSlider)
-            : juce::PopupMenu::CustomComponent (false), target (panelSlider)
-        {
-            slider.setSliderStyle (juce::Slider::LinearHorizontal);
-            slider.setRange (target.getMinimum(), target.getMaximum(), target.getInterval());
-            slider.textFromValueFunction = target.textFromValueFunction;
-            slider.valueFromTextFunction = target.valueFromTextFunction;
-            slider.setTextValueSuffix (target.getTextValueSuffix());
-            slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 56, 20);
-            slider.setValue (target.getValue(), juce::dontSendNotification);
-            slider.onValueChange = [this] { target.setValue (slider.getValue(), juce::sendNotificationSync); };
-            addAndMakeVisible (slider);
-        }
-
-        void getIdealSize (int& idealWidth, int& idealHeight) override
-        {
-            idealWidth = 220;
-            idealHeight = 26;
-        }
-
-        void paint (juce::Graphics& g) override
-        {
-            g.setColour (findColour (juce::PopupMenu::textColourId));
-            g.setFont (13.0f);
-            g.drawText ("Volume", getLocalBounds().withWidth (captionW).withTrimmedLeft (8), juce::Justification::centredLeft);
-        }
-
-        void resized() override
-        {
-            slider.setBounds (getLocalBounds().withTrimmedLeft (captionW).reduced (0, 2));
-        }
-
-        juce::Slider slider;
-
-    private:
-        static constexpr int captionW = 64;
-        juce::Slider& target;
-    };
+        auto item = std::make_unique<MenuSlider> ("Volume", panelSlider.getRange(), panelSlider.getInterval(),
+                                                  [&panelSlider] { return panelSlider.getValue(); });
+        auto& slider = item->slider;
+        slider.textFromValueFunction = panelSlider.textFromValueFunction;
+        slider.valueFromTextFunction = panelSlider.valueFromTextFunction;
+        slider.setTextValueSuffix (panelSlider.getTextValueSuffix());
+        slider.onDragStart = [&panelSlider] { if (panelSlider.onDragStart != nullptr) panelSlider.onDragStart(); };
+        slider.onDragEnd = [&panelSlider] { if (panelSlider.onDragEnd != nullptr) panelSlider.onDragEnd(); };
+        slider.onValueChange = [&panelSlider, &slider] { panelSlider.setValue (slider.getValue(), juce::sendNotificationSync); };
+        return item;
+    }
 }
 
 void SorvelAudioProcessorEditor::setUpPanelMenus()
@@ -83,7 +57,7 @@ juce::PopupMenu SorvelAudioProcessorEditor::panelMenu (Part part)
         sounds.addItem (panelMenuFirstSound + id - 1, soundBox.getItemText (item), true, id == soundBox.getSelectedId());
     }
     menu.addSubMenu ("Preview sound: " + soundBox.getText(), sounds);
-    menu.addCustomItem (0, std::make_unique<VolumeMenuItem> (volumeSliders[i]), nullptr, "Volume");
+    menu.addCustomItem (0, volumeMenuItem (volumeSliders[i]), nullptr, "Volume");
     menu.addSeparator();
     menu.addItem (panelMenuLock, "LOCK", true, lockButtons[i].getToggleState());
     menu.addItem (panelMenuImport, "IMPORT...");

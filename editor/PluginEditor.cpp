@@ -1,6 +1,7 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/EditorPictures.h"
+#include "editor/HostParameterControls.h"
 #include "editor/Theme.h"
 #include "model/MusicText.h"
 #include "model/Parts.h"
@@ -228,7 +229,8 @@ void SorvelAudioProcessorEditor::setUpPartControls()
         slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0xff202a46));
         slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
         slider.setValue (processorRef.getTrackVolume (trackKindOf (allParts[i])), juce::dontSendNotification);
-        slider.onValueChange = [this, i] { processorRef.setTrackVolume (trackKindOf (allParts[i]), (float) volumeSliders[i].getValue()); };
+        hostParameterControls::bind (slider, processorRef, volumeParameterOf (allParts[i]),
+                                     [this, i] (double volume) { processorRef.setTrackVolume (trackKindOf (allParts[i]), (float) volume); });
         slider.setTooltip (juce::String ("Preview volume of the ") + partInfo (allParts[i]).name);
         addAndMakeVisible (slider);
     }
@@ -262,7 +264,7 @@ void SorvelAudioProcessorEditor::setUpTools()
     addAndMakeVisible (loopButton);
 
     setStandardColours (feelButton, Theme::amber);
-    feelButton.setTooltip ("Density of melody, bass, arpeggio and drums, and swing");
+    feelButton.setTooltip ("Density of melody, bass, arpeggio and drums, swing, strum and humanize");
     feelButton.onClick = [this] { feelClicked(); };
     addAndMakeVisible (feelButton);
 
@@ -436,6 +438,7 @@ void SorvelAudioProcessorEditor::timerCallback()
     updatePlayButtons();
     followCapture();
     followSaveMessage();
+    followHostParameters();
 
     if (all != lastAllPlaying)
         resized();   // also notes the new state in lastAllPlaying
@@ -447,6 +450,14 @@ void SorvelAudioProcessorEditor::followSaveMessage()
     if (message.isNotEmpty() && message != lastSaveMessage)
         setStatus (message);
     lastSaveMessage = message;
+}
+
+// While the user drags a slider the processor holds what it shows, so that this changes
+// nothing then; an unchanged value repaints nothing.
+void SorvelAudioProcessorEditor::followHostParameters()
+{
+    for (size_t i = 0; i < volumeSliders.size(); ++i)
+        volumeSliders[i].setValue (processorRef.getTrackVolume (trackKindOf (allParts[i])), juce::dontSendNotification);
 }
 
 juce::AudioProcessorEditor* createQuillfoldEditor (SorvelAudioProcessor& processor)

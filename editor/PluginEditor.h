@@ -11,6 +11,7 @@
 #include "export/MidiTrackChoice.h"
 #include "model/MusicalState.h"
 #include "model/Parts.h"
+#include "processor/HostParameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -43,8 +44,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    // 30 times a second: play heads, PLAY/STOP texts, CAPTURE and its sentences and,
-    // when a preview of every part starts or ends, the piano-roll arrangement.
+    // 30 times a second: play heads, PLAY/STOP texts, CAPTURE and its sentences, the
+    // volumes a host automates and, when a preview of every part starts or ends, the
+    // piano-roll arrangement.
     void timerCallback() override;
 
     // A .mid file dropped onto a part's piano roll is imported into that part
@@ -78,9 +80,16 @@ private:
     void previousClicked();
     void nextClicked();
     void historyChosen();
+    // FEEL: densities, swing, STRUM (amount and direction) and HUMANIZE (timing, velocity
+    // and the parts it reaches); the amounts are sliders inside the menu.
     void feelClicked();
-    juce::PopupMenu feelMenu() const;
+    juce::PopupMenu feelMenu();
+    juce::PopupMenu strumMenu();
+    juce::PopupMenu humanizeMenu();
     void feelChosen (int itemId);
+    // A slider of one of the feel's amounts, a control of its host parameter.
+    std::unique_ptr<juce::PopupMenu::CustomComponent> feelSlider (const juce::String& caption, HostParameter parameter,
+                                                                  std::int32_t Feel::* amount);
     void playAllClicked();
     void selectPart (int index);
     void playPart (Part part);
@@ -145,6 +154,8 @@ private:
     // Timer: says in the status line when the host's last save of the project had to
     // leave something out (an idea too large for a project keeps its newest history).
     void followSaveMessage();
+    // Timer: the volume sliders show the volumes a host automates.
+    void followHostParameters();
 
     // Refreshing the view from the processor.
     void showPreviewSettings();
@@ -206,7 +217,7 @@ private:
     juce::TextButton playAllButton { "PLAY ALL" };
     std::array<juce::TextButton, numParts> playButtons;
     juce::ToggleButton loopButton { "LOOP" };
-    juce::TextButton feelButton { "FEEL" };   // density of melody, bass, arpeggio and drums, and swing
+    juce::TextButton feelButton { "FEEL" };   // density of melody, bass, arpeggio and drums, swing, strum and humanize
     juce::ToggleButton hostSyncButton { "HOST SYNC" };   // the preview follows the host's tempo and transport
     juce::ToggleButton midiOutButton { "MIDI OUT" };     // the preview plays into the host's MIDI, not its own sound
     juce::TextButton captureButton { "CAPTURE" };        // toggle: records the chords played in; needs HOST SYNC

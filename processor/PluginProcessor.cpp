@@ -37,6 +37,7 @@ SorvelAudioProcessor::SorvelAudioProcessor()
     // issues the first command (the message thread) owns the session from then on.
     session.releaseThreadOwner();
     capture.releaseThreadOwner();
+    parameters.onHostChange = [this] { takeHostParameterChanges(); };
     publishIdea();
 }
 
@@ -69,6 +70,12 @@ void SorvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     // out the preview's notes join it.
     const auto transport = host.readTransport (getPlayHead(), buffer.getNumSamples(), preview.getSampleRate());
     capture.record (midiMessages, transport, buffer.getNumSamples(), preview.getSampleRate());
+
+    // The volume parameters are the preview's volumes: the block plays at their values,
+    // automation included (atomic loads and stores, nothing else).
+    for (const auto part : allParts)
+        preview.setTrackVolume (part, parameters.volume (part));
+
     host.play (preview, buffer, midiMessages, transport);
 }
 
@@ -172,10 +179,12 @@ void SorvelAudioProcessor::adoptSavedIdea (SavedIdea idea)
     preview.stopPlayback();
     cancelCapture();
 
+    // The volumes go to their parameters, the swing and the feel with the state (publishIdea):
+    // the host hears of each value the restore changes.
     for (size_t i = 0; i < idea.parts.size(); ++i)
     {
         preview.setTrackSound (allParts[i], idea.parts[i].sound);
-        preview.setTrackVolume (allParts[i], idea.parts[i].volume);
+        parameters.setVolume (allParts[i], idea.parts[i].volume);
     }
 
     preview.setLoopEnabled (idea.loopEnabled);
@@ -202,7 +211,7 @@ SavedIdea SorvelAudioProcessor::currentIdea() const
     idea.state = session.getState();
 
     for (size_t i = 0; i < idea.parts.size(); ++i)
-        idea.parts[i] = { preview.getTrackVolume (allParts[i]), preview.getTrackSound (allParts[i]) };
+        idea.parts[i] = { parameters.volume (allParts[i]), preview.getTrackSound (allParts[i]) };
 
     idea.loopEnabled = preview.isLoopEnabled();
     idea.hostSync = preview.isHostSync();
@@ -214,8 +223,11 @@ SavedIdea SorvelAudioProcessor::currentIdea() const
 // Copied whole, in one step under the lock, so a save gets the idea before or after a
 // change. While a restore from another thread waits for the message thread, the saved
 // idea is that restore's, whole: whatever changes meanwhile, the restore then replaces.
+// Every change of the idea passes here, so here the host parameters show the state's
+// swing and feel (a restore, a step through the history, setSwing, setFeel).
 void SorvelAudioProcessor::publishIdea (std::optional<juce::String> exportFolder)
 {
+    parameters.showFeel (AutomatedFeel::of (session.getState()));
     auto idea = currentIdea();
 
     const std::lock_guard<std::mutex> lock (savedIdeaLock);
@@ -259,6 +271,28 @@ void SorvelAudioProcessor::setSwing (int percent)                 { session.setS
 int SorvelAudioProcessor::getSwing() const                         { return session.getState().swing; }
 void SorvelAudioProcessor::setFeel (const Feel& feel)              { session.setFeel (feel); publishIdea(); }
 Feel SorvelAudioProcessor::getFeel() const                         { return session.getState().feel; }
+
+void SorvelAudioProcessor::beginParameterGesture (HostParameter parameter) { parameters.beginGesture (parameter); }
+void SorvelAudioProcessor::endParameterGesture (HostParameter parameter)   { parameters.endGesture (parameter); }
+
+// The swing and the feel change only where the host's values differ from the state's, so
+// that the preview is rebuilt for a real change only.
+void SorvelAudioProcessor::takeHostParameterChanges()
+{
+    jassert (isSessionThread());
+    const auto changes = parameters.takeHostChanges();
+
+    if (changes.feel.has_value())
+    {
+        const auto& values = *changes.feel;
+        if (session.getState().swing != values.swing)
+            session.setSwing (values.swing);
+        session.setFeel (values.appliedTo (session.getState().feel));
+    }
+
+    if (changes.volumes || changes.feel.has_value())
+        publishIdea();
+}
 
 void SorvelAudioProcessor::setVoicing (ChordVoicing voicing)       { session.setVoicing (voicing); publishIdea(); }
 ChordVoicing SorvelAudioProcessor::getVoicing() const              { return session.getState().voicing; }
@@ -422,10 +456,10 @@ void SorvelAudioProcessor::stopPlayback()                          { preview.sto
 void SorvelAudioProcessor::setTrackVolume (TrackKind kind, float value)
 {
     if (const auto part = partOf (kind))
-        preview.setTrackVolume (*part, value);
+        parameters.setVolume (*part, value);
     else if (kind == TrackKind::All)
         for (const auto each : allParts)
-            preview.setTrackVolume (each, value);
+            parameters.setVolume (each, value);
 
     publishIdea();
 }
@@ -433,11 +467,11 @@ void SorvelAudioProcessor::setTrackVolume (TrackKind kind, float value)
 float SorvelAudioProcessor::getTrackVolume (TrackKind kind) const
 {
     if (const auto part = partOf (kind))
-        return preview.getTrackVolume (*part);
+        return parameters.volume (*part);
 
     float sum = 0.0f;
     for (const auto each : allParts)
-        sum += preview.getTrackVolume (each);
+        sum += parameters.volume (each);
     return sum / (float) numParts;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/MusicalState.h"
+#include "processor/HostParameters.h"
 #include "session/ChordCapture.h"
 #include "session/IdeaSession.h"
 #include "session/SavedIdea.h"
@@ -13,9 +14,10 @@
 #include <optional>
 
 // The object the host talks to: identity and buses, the musical state and its
-// history, and the preview. It declares no parameters. A new instance starts
-// with freshly generated material; the host's project keeps the whole idea
-// (SavedIdea) and restores it.
+// history, the preview, and the host parameters (HostParameters.h: each part's volume,
+// the swing, the strum and the humanizing). A new instance starts with freshly
+// generated material; the host's project keeps the whole idea (SavedIdea) and
+// restores it, the parameters' values with it.
 //
 // It announces (as a ChangeBroadcaster, on the message thread) when a restored
 // idea has replaced the whole idea, or a capture the chords, so that an open editor
@@ -102,14 +104,28 @@ public:
     PartDensity getPartDensity (TrackKind part) const;
 
     // Swing of the preview and of exported files, 0..75 % of a sixteenth; a running preview
-    // continues at its step with the new timing.
+    // continues at its step with the new timing. The host parameter "Swing" shows it.
     void setSwing (int percent);
     int getSwing() const;
 
     // FEEL's STRUM and HUMANIZE (Feel.h): how the preview, MIDI OUT and exported files play
-    // the notes; a running preview continues at its step with the new timing. Not a history entry.
+    // the notes; a running preview continues at its step with the new timing. Not a history
+    // entry. The host parameters "Strum", "Strum Direction", "Humanize Timing" and
+    // "Humanize Velocity" show it.
     void setFeel (const Feel& feel);
     Feel getFeel() const;
+
+    // A user's gesture on a control of the window that a host parameter shows (a slider
+    // dragged, an item picked): a host recording automation records the changes made in
+    // between as one move. Each begin needs its end.
+    void beginParameterGesture (HostParameter parameter);
+    void endParameterGesture (HostParameter parameter);
+
+    // Takes what a host has set on the parameters into the idea: the swing and the feel into
+    // the state (a running preview continues with them), the volumes into the saved idea.
+    // A change a host makes on the message thread is taken at once, one from another thread
+    // (automation from the audio thread) 30 times a second; this takes it now.
+    void takeHostParameterChanges();
 
     // VOICING: how chords are voiced (ChordVoicing.h); new chords take it, locked chords that
     // generateAll keeps stay as they are. Saved with the project, with each history entry.
@@ -204,7 +220,9 @@ public:
     juce::StringArray getStyleNames() const;
 
     // Preview playback at 174 quarter notes per minute: All (PLAY ALL, the five parts) or
-    // one part. A volume of All sets every part's and reads their average.
+    // one part. A volume of All sets every part's and reads their average. A volume is its
+    // host parameter's value ("Chords Volume" ...): 0..1 in whole percents (a value between
+    // is rounded), and a host's automation of it reaches the preview at the next block.
     void startPlayback (TrackKind kind);
     void stopPlayback();
     void setTrackVolume (TrackKind kind, float value);
@@ -258,6 +276,8 @@ public:
     void setLastImportFolder (const juce::File& folder);
 
 private:
+    friend struct ProcessorTestAccess;
+
     // Message thread: copies the whole idea (the state, the history, the preview's
     // settings and the last import folder) into the idea that getStateInformation saves,
     // after each change of it, with `exportFolder` in place of the saved one where given.
@@ -292,6 +312,11 @@ private:
     // Message thread only: the state, the random source and the history. It keeps
     // the preview in step with every command that changes the parts.
     IdeaSession session { {}, &preview };
+
+    // The host parameters: the one copy of the volumes, the face of the state's swing and
+    // feel (HostParameters describes the exchange). Declared after the session, so that
+    // its timer stops before the session goes.
+    HostParameters parameters { *this };
 
     // Message thread only: the folder getLastImportFolder gives, as a saved idea holds it.
     juce::String lastImportFolder;

@@ -1,6 +1,7 @@
 // HOST SYNC and MIDI OUT through the built bundle: a host that plays its transport
 // at a tempo of its own, and reads the notes the plug-in sends to its MIDI output.
 
+#include "HostedIdea.h"
 #include "HostTestSupport.h"
 #include "../preview/PreviewTestSupport.h"
 
@@ -14,90 +15,9 @@
 
 namespace
 {
-    // The component data a JUCE plug-in saves ends in a private block of the wrapper's
-    // (8 zero bytes, a tree, its size and "JUCEPrivateData"); the saved idea is what
-    // comes before it.
-    juce::MemoryBlock withoutWrapperData (const juce::MemoryBlock& component)
-    {
-        const juce::String identifier ("JUCEPrivateData");
-        const auto idSize = (size_t) identifier.length();
-        auto size = component.getSize();
-        const auto* bytes = static_cast<const char*> (component.getData());
-
-        if (size >= idSize + 16 && juce::String (bytes + size - idSize, idSize) == identifier)
-        {
-            std::uint64_t privateSize = 0;
-            std::memcpy (&privateSize, bytes + size - idSize - sizeof (privateSize), sizeof (privateSize));
-            size -= (size_t) privateSize + idSize + 2 * sizeof (privateSize);
-        }
-
-        return { component.getData(), size };
-    }
-
-    // The idea in a host state the plug-in saved.
-    std::optional<SavedIdea> savedIdeaIn (const juce::MemoryBlock& saved)
-    {
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
-        if (xml == nullptr)
-            return std::nullopt;
-
-        juce::MemoryBlock component;
-        component.fromBase64Encoding (xml->getChildElementAllSubText ("IComponent", {}));
-        component = withoutWrapperData (component);
-        return SavedIdeaFormat::read (component.getData(), component.getSize());
-    }
-
-    // The plug-in's saved idea with HOST SYNC switched on, MIDI OUT as asked and whatever
-    // `change` makes of it, as a host would restore it with a project; returns the idea.
-    std::optional<SavedIdea> restoreWithHostSync (juce::AudioPluginInstance& plugin, bool midiOut,
-                                                  const std::function<void (SavedIdea&)>& change = {})
-    {
-        juce::MemoryBlock saved;
-        plugin.getStateInformation (saved);
-        auto idea = savedIdeaIn (saved);
-        if (! idea)
-            return std::nullopt;
-
-        idea->hostSync = true;
-        idea->midiOut = midiOut;
-        if (change)
-            change (*idea);
-        const auto state = hosttest::hostStateWithComponentData (SavedIdeaFormat::write (*idea));
-        plugin.setStateInformation (state.getData(), (int) state.getSize());
-
-        // The plug-in's own message thread makes the idea current soon after (this
-        // thread is the host's message thread, not the plug-in's). Once it has, a
-        // playing transport sends notes out (or sounds them): play from the start until
-        // they come, however busy the machine is, then bypass once to end them and rewind.
-        previewtest::ScriptedPlayHead probe;
-        plugin.setPlayHead (&probe);
-        plugin.prepareToPlay (44100.0, 512);
-        juce::AudioBuffer<float> buffer (2, 512);
-        bool playing = false;
-
-        for (int attempt = 0; attempt < 400 && ! playing; ++attempt)
-        {
-            juce::MidiBuffer midi;
-            probe.ppq = 0.0;
-            buffer.clear();
-            plugin.processBlock (buffer, midi);
-            playing = buffer.getMagnitude (0, buffer.getNumSamples()) > 0.0f;
-            for (const auto metadata : midi)
-                playing = playing || metadata.getMessage().isNoteOn();
-            if (! playing)
-                juce::Thread::sleep (25);
-        }
-
-        juce::MidiBuffer ending;
-        plugin.processBlockBypassed (buffer, ending);
-        plugin.releaseResources();
-        plugin.setPlayHead (nullptr);
-        return playing ? std::optional<SavedIdea> (idea) : std::nullopt;
-    }
-
     std::optional<SavedIdea> switchOnHostSyncAndMidiOut (juce::AudioPluginInstance& plugin)
     {
-        return restoreWithHostSync (plugin, true);
+        return hosttest::restoreWithHostSync (plugin, true);
     }
 
     // The channel the host sends its own MIDI on, which no part uses.
@@ -202,7 +122,7 @@ TEST (HostSyncAndMidiOut, PlayAllWithTheDrumsSoundsThroughTheBundleCleanAndBound
         SCOPED_TRACE (drumsAlone ? "the drums alone" : "all five parts");
         auto plugin = hosttest::instantiate (44100.0, 512);
         ASSERT_NE (plugin, nullptr);
-        const auto idea = restoreWithHostSync (*plugin, false, [drumsAlone] (SavedIdea& i)
+        const auto idea = hosttest::restoreWithHostSync (*plugin, false, [drumsAlone] (SavedIdea& i)
         {
             if (drumsAlone)
                 for (const auto part : pitchedParts)
@@ -332,7 +252,7 @@ TEST (HostSyncAndMidiOut, BypassOnAndOffWhilePlayingAndSavesAtRandomMoments)
     EXPECT_GT (saves.size(), 5u);
     for (const auto& saved : saves)
     {
-        const auto idea = savedIdeaIn (saved);
+        const auto idea = hosttest::savedIdeaIn (saved);
         ASSERT_TRUE (idea.has_value());
         EXPECT_TRUE (idea->hostSync && idea->midiOut);
     }

@@ -45,16 +45,16 @@ TEST (HostedPlugin, ScansAsAStereoInstrumentWithItsIdentity)
     EXPECT_EQ (d.numOutputChannels, 2);
 }
 
-TEST (HostedPlugin, PublishesOnlyTheWrappersBypassAndNoProgramList)
+TEST (HostedPlugin, PublishesItsParametersAndTheWrappersBypassAndNoProgramList)
 {
     auto plugin = hosttest::instantiate();
     ASSERT_NE (plugin, nullptr);
 
-    // VST3 requires a bypass parameter, which the wrapper adds; the plug-in has none
-    // of its own, and no MIDI CC emulation parameters either.
+    // VST3 requires a bypass parameter, which the wrapper adds after the plug-in's ten
+    // (HostedParameterTests.cpp); no MIDI CC emulation parameters.
     const auto& params = plugin->getParameters();
-    ASSERT_EQ (params.size(), 1);
-    EXPECT_EQ (params[0], plugin->getBypassParameter());
+    ASSERT_EQ (params.size(), 11);
+    EXPECT_EQ (params[10], plugin->getBypassParameter());
 
     // A single program is not published as a VST3 program list, so the host sees none;
     // asking for one anyway must be harmless.

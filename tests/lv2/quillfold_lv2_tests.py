@@ -27,6 +27,21 @@ ENV = None
 
 SPECIFICATION_BUNDLES = "/usr/lib/lv2"
 
+# The plug-in's parameters by symbol: label, default, minimum and maximum, in their own units
+# (percent; the strum's direction 0 Up, 1 Down, 2 Alternating).
+PARAMETERS = {
+    "chordsVolume": ("Chords Volume", 100, 0, 100),
+    "melodyVolume": ("Melody Volume", 100, 0, 100),
+    "bassVolume": ("Bass Volume", 100, 0, 100),
+    "arpVolume": ("Arp Volume", 100, 0, 100),
+    "drumsVolume": ("Drums Volume", 100, 0, 100),
+    "swing": ("Swing", 0, 0, 75),
+    "strum": ("Strum", 0, 0, 100),
+    "strumDirection": ("Strum Direction", 0, 0, 2),
+    "humanizeTiming": ("Humanize Timing", 0, 0, 100),
+    "humanizeVelocity": ("Humanize Velocity", 0, 0, 100),
+}
+
 
 def run(*args, timeout=60):
     result = subprocess.run(args, capture_output=True, text=True, env=ENV, timeout=timeout)
@@ -97,10 +112,29 @@ class Description(unittest.TestCase):
         }
         self.assertEqual(lv2info_ports(self.info), expected)
 
-    def test_no_parameters(self):
-        # The LV2 wrapper publishes parameters as patch properties, not as ports.
-        self.assertNotIn("http://lv2plug.in/ns/ext/patch#writable", self.turtle)
-        self.assertNotIn("http://lv2plug.in/ns/ext/patch#readable", self.turtle)
+    def test_the_host_parameters(self):
+        # The LV2 wrapper publishes parameters as patch properties, not as ports: lilv reads
+        # the ten as writable and readable, and the bundle describes each one.
+        for kind in ("writable", "readable"):
+            listed = re.search(r"patch#" + kind + r">\s+((?:<[^>]+>\s*,?\s*)+);", self.turtle)
+            self.assertIsNotNone(listed, kind)
+            self.assertEqual(sorted(re.findall(r"<" + re.escape(URI) + r":(\w+)>", listed.group(1))),
+                             sorted(PARAMETERS), kind)
+
+        with open(os.path.join(BUNDLE, "dsp.ttl"), encoding="utf-8") as f:
+            described = f.read()
+        for symbol, (label, default, minimum, maximum) in PARAMETERS.items():
+            block = re.search(r"^plug:" + symbol + r"\n(.*?)\.\n", described, re.MULTILINE | re.DOTALL)
+            self.assertIsNotNone(block, symbol)
+            text = block.group(1)
+            self.assertIn("a lv2:Parameter", text)
+            self.assertIn('rdfs:label "%s"' % label, text)
+            self.assertRegex(text, r"lv2:default %s\b" % default)
+            self.assertRegex(text, r"lv2:minimum %s\b" % minimum)
+            self.assertRegex(text, r"lv2:maximum %s\b" % maximum)
+            # Not even the direction has scale points: JUCE 7.0.5 would write them normalised
+            # (0, 0.5, 1) into its range of 0..2.
+            self.assertNotIn("scalePoint", text)
 
 
 class Running(unittest.TestCase):
@@ -173,6 +207,28 @@ class Running(unittest.TestCase):
                 return jalv, ports
             time.sleep(0.2)
         self.fail("jalv did not bring up the plug-in's ports:\n" + self.output_of(jalv))
+
+    def test_jalv_makes_a_control_of_every_parameter(self):
+        # jalv's console lists its controls: one for each of the plug-in's parameters. (jalv
+        # writes its console to the log only at its end, so the plug-in's JACK ports tell
+        # when it runs.)
+        client = "quillfold_controls"
+        log = open(os.path.join(self.folder.name, "jalv-controls.log"), "w+")
+        jalv = subprocess.Popen(["jalv", "-x", "-n", client, URI], stdin=subprocess.PIPE,
+                                stdout=log, stderr=subprocess.STDOUT, env=self.env, text=True)
+        jalv.stdout = log
+        self.processes.append(jalv)
+        deadline = time.monotonic() + 30
+        while time.monotonic() < deadline and jalv.poll() is None:
+            if len([name for name in self.jack_ports() if name.startswith(client + ":")]) == 6:
+                break
+            time.sleep(0.2)
+
+        jalv.stdin.write("controls\n")
+        jalv.stdin.close()   # jalv quits at the end of its input
+        self.assertEqual(jalv.wait(timeout=30), 0, self.output_of(jalv))
+        controls = set(re.findall(r"^(?:> )*quillfold_(\w+) = ", self.output_of(jalv), re.MULTILINE))
+        self.assertEqual(controls, set(PARAMETERS), self.output_of(jalv))
 
     def test_instantiates_runs_silent_and_shuts_down_cleanly(self):
         client = "quillfold"

@@ -108,7 +108,11 @@ TEST (ModeAndFeelEditor, TheFeelMenuSetsDensitiesAndSwing)
     pumpMessages();
 
     EXPECT_EQ (Access::feel (editor).getButtonText(), "FEEL");
-    EXPECT_EQ (tickedItems (Access::feelMenu (editor)), juce::StringArray ({ "Normal", "Normal", "Normal", "Normal", "0 %" }));
+    // The densities, the swing, the strum's direction and the parts humanized.
+    const juce::StringArray feelDefaults { "Up", "Chords", "Melody", "Bass", "Arpeggio", "Drums" };
+    auto expected = juce::StringArray ({ "Normal", "Normal", "Normal", "Normal", "0 %" });
+    expected.addArray (feelDefaults);
+    EXPECT_EQ (tickedItems (Access::feelMenu (editor)), expected);
 
     Access::chooseFeel (editor, itemIdOf (Access::feelMenu (editor), "Bass", "Busy"));
     EXPECT_EQ (processor.getPartDensity (TrackKind::Bass), PartDensity::Busy);
@@ -125,7 +129,9 @@ TEST (ModeAndFeelEditor, TheFeelMenuSetsDensitiesAndSwing)
     EXPECT_EQ (processor.getSwing(), 25);
     EXPECT_EQ (Access::status (editor).getText(), "Swing 25 %");
 
-    EXPECT_EQ (tickedItems (Access::feelMenu (editor)), juce::StringArray ({ "Normal", "Busy", "Sparse", "Busy", "25 %" }));
+    expected = juce::StringArray ({ "Normal", "Busy", "Sparse", "Busy", "25 %" });
+    expected.addArray (feelDefaults);
+    EXPECT_EQ (tickedItems (Access::feelMenu (editor)), expected);
 
     // A dismissed menu (id 0) or an unknown id changes nothing.
     const auto before = processor.getState();

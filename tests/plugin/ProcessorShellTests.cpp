@@ -25,7 +25,7 @@ TEST (ProcessorShell, AnswersTheHostsFixedQuestions)
     EXPECT_FALSE (p.supportsDoublePrecisionProcessing());
     EXPECT_EQ (p.getTailLengthSeconds(), 0.0);
     EXPECT_TRUE (p.hasEditor());
-    EXPECT_TRUE (p.getParameters().isEmpty());
+    EXPECT_EQ (p.getParameters().size(), hostParameterCount);   // HostParameterTests.cpp looks at them
 
     EXPECT_EQ (p.getNumPrograms(), 1);
     EXPECT_EQ (p.getCurrentProgram(), 0);
