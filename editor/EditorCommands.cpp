@@ -515,6 +515,7 @@ void SorvelAudioProcessorEditor::refreshFromProcessor()
         else
             pianoRolls[i].setNotes (*noteListFor (state, part), state.bars, false);
     }
+    showFeelInRolls (state);
 
     // Every roll names the chords, so each part reads against the harmony; the Chords roll most
     // clearly. They are spelt in the key they were written in, as the saved files name them.
@@ -528,6 +529,14 @@ void SorvelAudioProcessorEditor::refreshFromProcessor()
     updateLockButtons();
     repaint();
     refreshHistory();
+}
+
+// Each roll draws its notes where the feel plays them.
+void SorvelAudioProcessorEditor::showFeelInRolls (const MusicalState& state)
+{
+    for (size_t i = 0; i < pianoRolls.size(); ++i)
+        pianoRolls[i].setFeel (PianoRollComponent::feelFor (state, allParts[i]));
+    shownFeel = state.feel;
 }
 
 void SorvelAudioProcessorEditor::refreshHistory()

@@ -458,6 +458,10 @@ void SorvelAudioProcessorEditor::followHostParameters()
 {
     for (size_t i = 0; i < volumeSliders.size(); ++i)
         volumeSliders[i].setValue (processorRef.getTrackVolume (trackKindOf (allParts[i])), juce::dontSendNotification);
+
+    // The feel the host automates moves the rolls' notes with it.
+    if (processorRef.getFeel() != shownFeel)
+        showFeelInRolls (processorRef.getState());
 }
 
 juce::AudioProcessorEditor* createQuillfoldEditor (SorvelAudioProcessor& processor)

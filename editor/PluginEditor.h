@@ -163,6 +163,7 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void refreshFromProcessor();
     void refreshHistory();
+    void showFeelInRolls (const MusicalState& state);
     void updatePlayButtons();
     void updateRegenerateSelectionButton();
     void updatePartSelectButtons();
@@ -226,6 +227,7 @@ private:
     bool lastCapturing = false;            // the processor was capturing at the last timer tick
     juce::String lastCaptureMessage;       // the capture sentence the status line last showed
     juce::String lastSaveMessage;          // the save sentence the status line last showed
+    Feel shownFeel;                        // the feel the rolls draw their notes with
 
     std::array<juce::ComboBox, numParts> soundBoxes;
     std::array<juce::Slider, numParts> volumeSliders;
