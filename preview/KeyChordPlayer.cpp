@@ -157,7 +157,11 @@ void KeyChordPlayer::releaseKey (HeldKey& key, int offset, PreviewNoteRouter& ro
     {
         auto& count = partOwners[(std::size_t) (key.pitches[(std::size_t) i] & 127)];
         if (count > 0 && --count == 0)
+        {
             router.noteOff (key.part, key.pitches[(std::size_t) i], offset);
+            if (chordLog != nullptr && key.part == Part::Chords)
+                chordLog->addEvent (juce::MidiMessage::noteOff (1, key.pitches[(std::size_t) i] & 127), offset);
+        }
     }
 
     key.active = false;
@@ -184,7 +188,11 @@ void KeyChordPlayer::startDueNotes (std::int64_t before, PreviewNoteRouter& rout
 
             // A pitch another key already sounds is only counted: it ends with its last owner.
             if (count == 0)
+            {
                 router.noteOn (key.part, pitch, key.velocity, offset);
+                if (chordLog != nullptr && key.part == Part::Chords)
+                    chordLog->addEvent (juce::MidiMessage::noteOn (1, pitch & 127, (juce::uint8) key.velocity), offset);
+            }
             if (count < 255)
                 ++count;
         }

@@ -46,6 +46,11 @@ public:
                  PreviewNoteRouter& router) noexcept;
     void finishBlock (int numSamples, PreviewNoteRouter& router) noexcept;
 
+    // Where the chords the keys play are also written, as note-ons and note-offs on channel 1
+    // at their samples in the block (what CAPTURE records with KEYS on); none: nowhere. The
+    // buffer must have room for mostEventsPerBlock events.
+    void setChordLog (juce::MidiBuffer* log) noexcept { chordLog = log; }
+
     // Ends every note a key started, at `offset`; keys held on give nothing more.
     void releaseAll (int offset, PreviewNoteRouter& router) noexcept;
 
@@ -91,4 +96,5 @@ private:
     std::int64_t blockStart = 0;         // the first sample of the block being handled
     std::uint64_t pressCount = 0;
     int noteOnsThisBlock = 0;
+    juce::MidiBuffer* chordLog = nullptr;
 };

@@ -20,7 +20,7 @@ juce::MidiBuffer* MidiOutputBuffers::spareWithReservedStorage() noexcept
     return nullptr;
 }
 
-juce::MidiBuffer& MidiOutputBuffers::begin (juce::MidiBuffer& hostMidi) noexcept
+juce::MidiBuffer& MidiOutputBuffers::begin (juce::MidiBuffer& hostMidi, bool withoutNotes) noexcept
 {
     merged = spareWithReservedStorage();
 
@@ -30,8 +30,17 @@ juce::MidiBuffer& MidiOutputBuffers::begin (juce::MidiBuffer& hostMidi) noexcept
         return hostMidi;
     }
 
-    // The incoming events, byte for byte: a MidiBuffer's data is its events in time order.
     merged->clear();
+    if (withoutNotes)
+    {
+        // The other events as they came: never more than the reserve holds.
+        for (const auto metadata : hostMidi)
+            if (! metadata.getMessage().isNoteOnOrOff())
+                merged->addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+        return *merged;
+    }
+
+    // The incoming events, byte for byte: a MidiBuffer's data is its events in time order.
     merged->data.addArray (hostMidi.data.begin(), hostMidi.data.size());
     return *merged;
 }

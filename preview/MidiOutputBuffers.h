@@ -25,8 +25,9 @@ public:
 
     MidiOutputBuffers();
 
-    // The buffer the preview adds its events to in this block.
-    juce::MidiBuffer& begin (juce::MidiBuffer& hostMidi) noexcept;
+    // The buffer the preview adds its events to in this block. Without notes, the host's
+    // note-ons and note-offs are left out of it (KEYS turned them into the preview's own).
+    juce::MidiBuffer& begin (juce::MidiBuffer& hostMidi, bool withoutNotes = false) noexcept;
     // Hands the block's events to the host.
     void finish (juce::MidiBuffer& hostMidi) noexcept;
 

@@ -26,11 +26,29 @@ public:
     }
 
     // Plays one block of the preview into `buffer`; with MIDI out its notes join `midi`,
-    // whose incoming events pass through unchanged.
+    // whose incoming events pass through unchanged. With KEYS on, the preview plays the
+    // incoming notes as the keys map them, and with MIDI out they give way to what it plays
+    // (controllers, pitch bend and aftertouch still pass through).
     void play (PreviewPlayer& preview, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi,
                const HostTransport& transport) noexcept
     {
-        withMidiOutput (preview, midi, [&] (juce::MidiBuffer* output) { preview.process (buffer, transport, output); });
+        const bool keys = preview.isKeysEnabled();
+        if (! preview.needsMidiOutput())
+        {
+            preview.process (buffer, transport, nullptr, keys ? &midi : nullptr);
+            return;
+        }
+
+        auto& output = midiOutput.begin (midi, keys);
+
+        // A block of more incoming events than the reserve holds is the host's own buffer:
+        // what the keys play then ends rather than be read from the buffer it writes into.
+        const bool apart = &output != &midi;
+        if (keys && ! apart)
+            preview.dropKeys();
+
+        preview.process (buffer, transport, &output, keys && apart ? &midi : nullptr);
+        midiOutput.finish (midi);
     }
 
     // A block the host bypasses: the host's MIDI passes through unchanged, and the

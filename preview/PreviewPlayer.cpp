@@ -51,6 +51,9 @@ PreviewPlayer::PreviewPlayer()
         synth.addSound (new SimplePianoSound (sound));
     }
 
+    keysChordLog.ensureSize ((size_t) keysEventsPerBlock * midiBytesPerEvent);
+    keys.setChordLog (&keysChordLog);
+
     // Room for the releases (and an audition) in every pass from the start, so that the
     // audio thread never grows a buffer, even before the first pass is built.
     passes.prepareEverySlot ([] (Pass& pass)
@@ -74,9 +77,11 @@ bool PreviewPlayer::isKeysEnabled() const noexcept
     return keysEnabled.load();
 }
 
+// The writer's side of the maps: the thread that builds the processor, then the message
+// thread, never both at once; it binds no owner, so that a processor built on a host's
+// loading thread is free for its message thread.
 void PreviewPlayer::setKeyMap (const KeyChordMap& map)
 {
-    QUILLFOLD_ASSERT_OWNER_THREAD (messageThread);
     keyMaps.writerSlot() = map;
     keyMaps.publish();
 }

@@ -123,10 +123,18 @@ public:
     // held keep the notes they started.
     void setKeysEnabled (bool shouldPlay) noexcept;
     bool isKeysEnabled() const noexcept;
-    void setKeyMap (const KeyChordMap& map);   // message thread
+    void setKeyMap (const KeyChordMap& map);   // message thread (or the thread that builds the preview, first)
 
     // Any thread: the keys held down (or by the sustain pedal) after the last block, for the editor.
     std::bitset<128> getHeldKeys() const noexcept;
+
+    // Audio thread: the chords the keys played in the last process(), as note-ons and
+    // note-offs on channel 1 at their samples (what CAPTURE records with KEYS on).
+    const juce::MidiBuffer& getChordsPlayedOnKeys() const noexcept { return keysChordLog; }
+
+    // Audio thread: ends what the keys play, at the next block (a block whose keyboard
+    // could not be read).
+    void dropKeys() noexcept { keysReleaseRequests.fetch_add (1); }
 
     // The most note-ons and note-offs the keys add to one block (KeyChordPlayer's bound).
     static constexpr int keysEventsPerBlock = KeyChordPlayer::mostEventsPerBlock;
@@ -287,6 +295,7 @@ private:
     std::uint32_t keysReleaseSeen = 0;
     KeyChordPlayer keys;
     PreviewNoteRouter keysRouter;
+    juce::MidiBuffer keysChordLog;
     std::int64_t keysFadeLeft = 0;       // samples the synthesisers still render the keys' release for
     std::int32_t keysSoundOfPart[numParts] {};
     std::int32_t soundOfPart[numParts] {};

@@ -529,6 +529,7 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer, const HostTranspo
     const int numSamples = buffer.getNumSamples();
     readPartSettings();
     bypassed = false;
+    keysChordLog.clear();   // keeps its storage
 
     // The order of these reads matters. Stop requests come first: a stop counted here
     // has already cleared the playing flag read next, so this block never plays after
@@ -611,6 +612,7 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer, const HostTranspo
 void PreviewPlayer::processBypassed (juce::MidiBuffer* midiOutput) noexcept
 {
     readPartSettings();
+    keysChordLog.clear();
 
     // The pass stays where it is; nothing of it is played, and new material waits for
     // the next block that plays.

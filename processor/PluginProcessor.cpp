@@ -68,8 +68,11 @@ void SorvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     // The incoming MIDI is captured as it came, and passes through unchanged; with MIDI
     // out the preview's notes join it.
+    // With KEYS on, what is captured is the chords the keys play, not the keys themselves.
     const auto transport = host.readTransport (getPlayHead(), buffer.getNumSamples(), preview.getSampleRate());
-    capture.record (midiMessages, transport, buffer.getNumSamples(), preview.getSampleRate());
+    const bool keys = preview.isKeysEnabled();
+    if (! keys)
+        capture.record (midiMessages, transport, buffer.getNumSamples(), preview.getSampleRate());
 
     // The volume parameters are the preview's volumes: the block plays at their values,
     // automation included (atomic loads and stores, nothing else).
@@ -77,6 +80,9 @@ void SorvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         preview.setTrackVolume (part, parameters.volume (part));
 
     host.play (preview, buffer, midiMessages, transport);
+
+    if (keys)
+        capture.record (preview.getChordsPlayedOnKeys(), transport, buffer.getNumSamples(), preview.getSampleRate());
 }
 
 void SorvelAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
@@ -190,6 +196,8 @@ void SorvelAudioProcessor::adoptSavedIdea (SavedIdea idea)
     preview.setLoopEnabled (idea.loopEnabled);
     preview.setMidiOut (idea.midiOut);
     preview.setHostSync (idea.hostSync, idea.state);
+    preview.setKeysEnabled (idea.keys);
+    keyMapKind = idea.keyMap;
     session.restoreSaved (std::move (idea.state), std::move (idea.history), idea.historyIndex);
     lastImportFolder = idea.importFolder;
 
@@ -216,6 +224,8 @@ SavedIdea SorvelAudioProcessor::currentIdea() const
     idea.loopEnabled = preview.isLoopEnabled();
     idea.hostSync = preview.isHostSync();
     idea.midiOut = preview.isMidiOut();
+    idea.keys = preview.isKeysEnabled();
+    idea.keyMap = keyMapKind;
     idea.importFolder = lastImportFolder;
     return idea;
 }
@@ -228,6 +238,7 @@ SavedIdea SorvelAudioProcessor::currentIdea() const
 void SorvelAudioProcessor::publishIdea (std::optional<juce::String> exportFolder)
 {
     parameters.showFeel (AutomatedFeel::of (session.getState()));
+    followKeyMap();
     auto idea = currentIdea();
 
     const std::lock_guard<std::mutex> lock (savedIdeaLock);
@@ -246,6 +257,23 @@ bool SorvelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 
     const auto input = layouts.getMainInputChannelSet();
     return input.isDisabled() || input == juce::AudioChannelSet::stereo();
+}
+
+void SorvelAudioProcessor::followKeyMap()
+{
+    if (const auto map = keyMap.follow (session.getState(), keyMapKind))
+        preview.setKeyMap (*map);
+}
+
+void SorvelAudioProcessor::setKeys (bool shouldPlay)         { preview.setKeysEnabled (shouldPlay); publishIdea(); }
+bool SorvelAudioProcessor::isKeys() const                    { return preview.isKeysEnabled(); }
+void SorvelAudioProcessor::setKeyMap (KeyMapKind kind)       { keyMapKind = kind; publishIdea(); }
+KeyMapKind SorvelAudioProcessor::getKeyMap() const           { return keyMapKind; }
+std::bitset<128> SorvelAudioProcessor::getHeldKeys() const   { return preview.getHeldKeys(); }
+
+const std::array<juce::String, keyChords::chordKeyCount>& SorvelAudioProcessor::getKeyChordNames() const
+{
+    return keyMap.chordNames();
 }
 
 MusicalState SorvelAudioProcessor::getState() const { return session.getState(); }

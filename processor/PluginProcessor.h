@@ -4,12 +4,14 @@
 #include "processor/HostParameters.h"
 #include "session/ChordCapture.h"
 #include "session/IdeaSession.h"
+#include "session/KeyMapFollower.h"
 #include "session/SavedIdea.h"
 #include "preview/PreviewPlayer.h"
 #include "preview/PreviewHostConnection.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <bitset>
 #include <mutex>
 #include <optional>
 
@@ -246,6 +248,19 @@ public:
     void setMidiOut (bool shouldSend);
     bool isMidiOut() const;
 
+    // KEYS: the notes played into the plug-in's MIDI input play the idea (KeyChordMap.h):
+    // the chord keys 48..71 its chords (the map: the idea's, or the scale's degrees), the keys
+    // below bass notes and those above melody notes, through the parts' sounds at their
+    // volumes or, with MIDI OUT, on their channels. Off by default; saved with the project.
+    // The map follows every change of the idea.
+    void setKeys (bool shouldPlay);
+    bool isKeys() const;
+    void setKeyMap (KeyMapKind kind);
+    KeyMapKind getKeyMap() const;
+    // The chord each chord key plays now (48..71; "" for none), and the keys held. Message thread.
+    const std::array<juce::String, keyChords::chordKeyCount>& getKeyChordNames() const;
+    std::bitset<128> getHeldKeys() const;
+
     // CAPTURE (needs HOST SYNC): records the notes played into the plug-in's MIDI input
     // while the host's transport runs, from the next bar line for the idea's length;
     // they then become the chords part as an import would, stored as "Capture Chords",
@@ -292,6 +307,9 @@ private:
     // Makes a successful import the current state's part.
     MidiImportResult adoptImport (MidiImportResult result);
 
+    // Message thread: hands the preview the key map of the idea as it now is.
+    void followKeyMap();
+
     // Message thread, while a capture runs: makes a finished capture the chords.
     void timerCallback() override;
     void cancelCapture();
@@ -317,6 +335,10 @@ private:
     // feel (HostParameters describes the exchange). Declared after the session, so that
     // its timer stops before the session goes.
     HostParameters parameters { *this };
+
+    // Message thread only: KEYS' map, and the map the preview plays made from it.
+    KeyMapKind keyMapKind = KeyMapKind::Idea;
+    KeyMapFollower keyMap;
 
     // Message thread only: the folder getLastImportFolder gives, as a saved idea holds it.
     juce::String lastImportFolder;

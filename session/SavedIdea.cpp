@@ -172,7 +172,8 @@ bool SavedIdea::operator== (const SavedIdea& other) const
 
     return state == other.state && sameEntries && historyIndex == other.historyIndex
         && parts == other.parts && loopEnabled == other.loopEnabled
-        && hostSync == other.hostSync && midiOut == other.midiOut && exportFolder == other.exportFolder
+        && hostSync == other.hostSync && midiOut == other.midiOut && keys == other.keys && keyMap == other.keyMap
+        && exportFolder == other.exportFolder
         && importFolder == other.importFolder;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/KeyChordMap.h"
 #include "model/Parts.h"
 
 #include <array>
@@ -8,7 +9,7 @@
 
 // Everything of an idea that is saved with the host's project: the current
 // state, the history with its position, and the preview's per-part volume and
-// sound, its loop, host sync and MIDI out switches. Whether the preview plays is not part of it: a
+// sound, its loop, host sync, MIDI out and KEYS switches with the keys' map. Whether the preview plays is not part of it: a
 // restored idea is silent until the user starts the preview.
 struct SavedIdea
 {
@@ -27,6 +28,8 @@ struct SavedIdea
     bool loopEnabled = false;
     bool hostSync = false;               // the preview follows the host's tempo and transport
     bool midiOut = false;                // the preview plays into the host's instruments, not its own sound
+    bool keys = false;                   // KEYS: a keyboard plays the idea's chords
+    KeyMapKind keyMap = KeyMapKind::Idea;
     juce::String exportFolder;           // where SAVE last wrote; empty: the default folder
     juce::String importFolder;           // the folder IMPORT last read a file from (absolute); empty: none yet
 

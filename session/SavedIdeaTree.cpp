@@ -39,6 +39,8 @@ namespace
         const juce::Identifier loop { "loop" };
         const juce::Identifier hostSync { "hostSync" };
         const juce::Identifier midiOut { "midiOut" };
+        const juce::Identifier keys { "keys" };
+        const juce::Identifier keyMap { "keyMap" };
         const juce::Identifier exportFolder { "exportFolder" };
         const juce::Identifier importFolder { "importFolder" };
         const juce::Identifier volume { "volume" };
@@ -460,6 +462,8 @@ namespace
         // Later additions: a project saved before them reads as off.
         idea.hostSync = tree.getProperty (ids::hostSync).isBool() && (bool) tree.getProperty (ids::hostSync);
         idea.midiOut = tree.getProperty (ids::midiOut).isBool() && (bool) tree.getProperty (ids::midiOut);
+        idea.keys = tree.getProperty (ids::keys).isBool() && (bool) tree.getProperty (ids::keys);
+        idea.keyMap = tree.getProperty (ids::keyMap).toString() == "scale" ? KeyMapKind::Scale : KeyMapKind::Idea;
 
         for (size_t i = 0; i < idea.parts.size(); ++i)
         {
@@ -508,6 +512,10 @@ juce::ValueTree SavedIdeaTree::write (const SavedIdea& idea)
     preview.setProperty (ids::loop, idea.loopEnabled, nullptr);
     preview.setProperty (ids::hostSync, idea.hostSync, nullptr);
     preview.setProperty (ids::midiOut, idea.midiOut, nullptr);
+    if (idea.keys)
+        preview.setProperty (ids::keys, true, nullptr);
+    if (idea.keyMap != KeyMapKind::Idea)
+        preview.setProperty (ids::keyMap, "scale", nullptr);
 
     for (size_t i = 0; i < idea.parts.size(); ++i)
     {
