@@ -212,17 +212,7 @@ TEST (PreviewAudition, NeitherAllocatesNorTakesForeignLocks)
         const auto audit = audioThreadAudit::end();
         allocations += audit.allocations;
         frees += audit.frees;
-        for (int i = 0; i < audit.locks; ++i)
-        {
-            const auto* mutex = static_cast<const char*> (audioThreadAudit::lockedMutex (i));
-            bool ownedBySynth = false;
-            for (int sound = 0; sound < numPreviewSounds; ++sound)
-            {
-                const auto* synth = reinterpret_cast<const char*> (&player.getSynthesiser (sound));
-                ownedBySynth = ownedBySynth || (mutex >= synth && mutex < synth + sizeof (juce::Synthesiser));
-            }
-            foreign += ownedBySynth ? 0 : 1;
-        }
+        foreign += foreignLocks (player, audit);
     };
 
     playAudited (40);

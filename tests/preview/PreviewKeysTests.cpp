@@ -216,17 +216,7 @@ TEST (PreviewKeys, NeitherAllocatesNorTakesForeignLocks)
         }
         const auto audit = audioThreadAudit::end();
         allocations += audit.allocations + audit.frees;
-        for (int i = 0; i < audit.locks; ++i)
-        {
-            const auto* mutex = static_cast<const char*> (audioThreadAudit::lockedMutex (i));
-            bool ownedBySynth = false;
-            for (int sound = 0; sound < numPreviewSounds; ++sound)
-            {
-                const auto* synth = reinterpret_cast<const char*> (&player.getSynthesiser (sound));
-                ownedBySynth = ownedBySynth || (mutex >= synth && mutex < synth + sizeof (juce::Synthesiser));
-            }
-            foreign += ownedBySynth ? 0 : 1;
-        }
+        foreign += foreignLocks (player, audit);
     }
 
     EXPECT_EQ (allocations, 0);

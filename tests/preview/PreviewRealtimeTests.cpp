@@ -14,18 +14,6 @@ using namespace previewtest;
 namespace
 {
     const char* const skipReason = "a sanitizer owns the allocator and the mutex functions; the audit runs in the normal build.";
-
-    bool belongsToASynthesiser (PreviewPlayer& player, const void* mutex)
-    {
-        const auto* address = static_cast<const char*> (mutex);
-        for (int sound = 0; sound < numPreviewSounds; ++sound)
-        {
-            const auto* synth = reinterpret_cast<const char*> (&player.getSynthesiser (sound));
-            if (address >= synth && address < synth + sizeof (juce::Synthesiser))
-                return true;
-        }
-        return false;
-    }
 }
 
 TEST (PreviewRealtime, TheAuditSeesAllocationsAndLocks)
@@ -116,10 +104,7 @@ TEST (PreviewRealtime, AudioThreadNeitherAllocatesNorTakesForeignLocks)
     EXPECT_EQ (audit.frees, 0);
 
     EXPECT_GT (audit.locks, 0);   // rendering takes the synthesisers' locks
-    int foreign = 0;
-    for (int i = 0; i < audit.locks; ++i)
-        foreign += belongsToASynthesiser (player, audioThreadAudit::lockedMutex (i)) ? 0 : 1;
-    EXPECT_EQ (foreign, 0);
+    EXPECT_EQ (foreignLocks (player, audit), 0);
 }
 
 // The same with the host's transport driving the preview and its notes going to the
@@ -185,8 +170,5 @@ TEST (PreviewRealtime, FollowingTheHostIntoItsMidiNeitherAllocatesNorTakesForeig
     EXPECT_EQ (audit.allocations, 0);
     EXPECT_EQ (audit.frees, 0);
 
-    int foreign = 0;
-    for (int i = 0; i < audit.locks; ++i)
-        foreign += belongsToASynthesiser (player, audioThreadAudit::lockedMutex (i)) ? 0 : 1;
-    EXPECT_EQ (foreign, 0);
+    EXPECT_EQ (foreignLocks (player, audit), 0);
 }

@@ -3,6 +3,7 @@
 // Fixtures shared by the preview tests: hand-made states, a voice that records
 // what reaches it, and a driver that plays a preview block by block.
 
+#include "AudioThreadAudit.h"
 #include "model/DrumMap.h"
 #include "preview/PreviewHostConnection.h"
 #include "preview/PreviewPlayer.h"
@@ -256,5 +257,26 @@ namespace previewtest
                 playHead.playing = ! playHead.playing;   // the transport stops, later starts again
         }
     };
-}
 
+    // Whether a mutex the audit saw belongs to one of the preview's synthesisers (their own
+    // lock, the one the audio thread may take), and how many of the audit's did not.
+    inline bool belongsToASynthesiser (PreviewPlayer& player, const void* mutex)
+    {
+        const auto* address = static_cast<const char*> (mutex);
+        for (int sound = 0; sound < numPreviewSounds; ++sound)
+        {
+            const auto* synth = reinterpret_cast<const char*> (&player.getSynthesiser (sound));
+            if (address >= synth && address < synth + sizeof (juce::Synthesiser))
+                return true;
+        }
+        return false;
+    }
+
+    inline int foreignLocks (PreviewPlayer& player, const audioThreadAudit::Result& audit)
+    {
+        int foreign = 0;
+        for (int i = 0; i < audit.locks; ++i)
+            foreign += belongsToASynthesiser (player, audioThreadAudit::lockedMutex (i)) ? 0 : 1;
+        return foreign;
+    }
+}
