@@ -198,7 +198,7 @@ void SorvelAudioProcessor::adoptSavedIdea (SavedIdea idea)
     sendSynchronousChangeMessage();
 }
 
-SavedIdea SorvelAudioProcessor::currentIdea() const
+SavedIdea SorvelAudioProcessor::currentIdea()
 {
     SavedIdea idea;
     const auto& history = session.getHistory();
@@ -210,8 +210,9 @@ SavedIdea SorvelAudioProcessor::currentIdea() const
     idea.historyIndex = history.index();
     idea.state = session.getState();
 
+    const auto volumes = parameters.takeVolumes();
     for (size_t i = 0; i < idea.parts.size(); ++i)
-        idea.parts[i] = { parameters.volume (allParts[i]), preview.getTrackSound (allParts[i]) };
+        idea.parts[i] = { volumes[i], preview.getTrackSound (allParts[i]) };
 
     idea.loopEnabled = preview.isLoopEnabled();
     idea.hostSync = preview.isHostSync();
