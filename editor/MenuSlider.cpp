@@ -1,5 +1,7 @@
 #include "editor/MenuSlider.h"
 
+#include "editor/QuillfoldLookAndFeel.h"
+
 namespace
 {
     constexpr int followHz = 30;
@@ -13,6 +15,7 @@ MenuSlider::MenuSlider (const juce::String& captionText, juce::Range<double> ran
     slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, 56, 20);
     slider.setValue (shown(), juce::dontSendNotification);
     slider.setTitle (caption);
+    QuillfoldLookAndFeel::styleLevelSlider (slider);
     addAndMakeVisible (slider);
     startTimerHz (followHz);
 }

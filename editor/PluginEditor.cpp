@@ -222,12 +222,7 @@ void SorvelAudioProcessorEditor::setUpPartControls()
         slider.valueFromTextFunction = [] (const juce::String& text) { return text.getDoubleValue() / 100.0; };
         slider.setTextValueSuffix (" %");
         slider.setTextBoxStyle (juce::Slider::TextBoxRight, false, volumeTextBoxW, volumeTextBoxH);   // resized may take it away
-        slider.setColour (juce::Slider::trackColourId, juce::Colour (0xff36415e));
-        slider.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff0d1220));
-        slider.setColour (juce::Slider::thumbColourId, juce::Colour (0xffb7c5ff));
-        slider.setColour (juce::Slider::textBoxTextColourId, Theme::text);
-        slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0xff202a46));
-        slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
+        QuillfoldLookAndFeel::styleLevelSlider (slider);
         slider.setValue (processorRef.getTrackVolume (trackKindOf (allParts[i])), juce::dontSendNotification);
         hostParameterControls::bind (slider, processorRef, volumeParameterOf (allParts[i]),
                                      [this, i] (double volume) { processorRef.setTrackVolume (trackKindOf (allParts[i]), (float) volume); });

@@ -56,6 +56,16 @@ juce::Font QuillfoldLookAndFeel::getTextButtonFont (juce::TextButton& button, in
     return font;
 }
 
+void QuillfoldLookAndFeel::styleLevelSlider (juce::Slider& slider)
+{
+    slider.setColour (juce::Slider::trackColourId, juce::Colour (0xff36415e));
+    slider.setColour (juce::Slider::backgroundColourId, juce::Colour (0xff0d1220));
+    slider.setColour (juce::Slider::thumbColourId, juce::Colour (0xffb7c5ff));
+    slider.setColour (juce::Slider::textBoxTextColourId, Theme::text);
+    slider.setColour (juce::Slider::textBoxBackgroundColourId, juce::Colour (0xff202a46));
+    slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colour (0x00000000));
+}
+
 float QuillfoldLookAndFeel::textButtonIndents (const juce::Font& font)
 {
     return (float) (2 * juce::roundToInt (font.getHeight() * 0.6f));

@@ -23,6 +23,9 @@ public:
 
     juce::Font getPopupMenuFont() override;
 
+    // The colours of a level slider: a part panel's volume, and the sliders in menus.
+    static void styleLevelSlider (juce::Slider& slider);
+
     // The space the framework's button drawing leaves on both sides of the text, at most.
     static float textButtonIndents (const juce::Font& font);
     static constexpr float smallestButtonFont = 9.0f;

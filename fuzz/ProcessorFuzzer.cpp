@@ -1,10 +1,11 @@
 // libFuzzer target: drives SorvelAudioProcessor with commands read from arbitrary
 // bytes, the way the editor and a host would (message-thread commands, imports of
 // generated and damaged MIDI files, audio blocks and bypassed blocks, a host
-// transport, and saving and restoring the idea, on one thread), and checks the
-// engine's promises after every command: the state's invariants, the history, that
-// the saved idea restores into a second processor as the same idea, and what the
-// preview sends to the MIDI output (MidiOutWatch).
+// transport, and saving and restoring the idea, on one thread; the host's automation of
+// the parameters from an audio thread of its own), and checks the engine's promises after
+// every command: the state's invariants, the history, that the saved idea restores into a
+// second processor as the same idea, that the state holds the parameters' values, and
+// what the preview sends to the MIDI output (MidiOutWatch).
 // A broken promise prints what broke and aborts, so libFuzzer keeps the input.
 //
 // The processor seeds its random source itself, so the generated material differs
@@ -30,6 +31,7 @@
 #include <cstdlib>
 #include <iterator>
 #include <optional>
+#include <thread>
 
 namespace
 {
@@ -52,7 +54,8 @@ namespace
         setHostSync, setMidiOut, setCapture, moveTransport,
         importPart, setPartLocked, bypassBlocks, playWithChanges, playAlongHost,
         editPart, editChords, setVoicing, voiceChords, swapChord, auditionNote, auditionChordAlternative,
-        last = auditionChordAlternative
+        setParameter, automateParameters, takeParameterChanges,
+        last = takeParameterChanges
     };
 
     const char* const commandNames[] = {
@@ -66,6 +69,7 @@ namespace
         "setHostSync", "setMidiOut", "setCapture", "moveTransport",
         "importPart", "setPartLocked", "bypassBlocks", "playWithChanges", "playAlongHost",
         "editPart", "editChords", "setVoicing", "voiceChords", "swapChord", "auditionNote", "auditionChordAlternative",
+        "setParameter", "automateParameters", "takeParameterChanges",
     };
     static_assert (std::size (commandNames) == (size_t) Command::last + 1);
 
@@ -397,6 +401,14 @@ namespace
                     restoreState();
                     break;
 
+                case Command::setParameter:         setParameter(); break;
+                case Command::automateParameters:   automateParameters (stateBefore); break;
+                case Command::takeParameterChanges:
+                    // The message thread's tick.
+                    processor.takeHostParameterChanges();
+                    hostChangesPending = false;
+                    break;
+
                 case Command::getStateInformation:
                 {
                     // What is saved reads back as the processor's idea: all of it, or,
@@ -455,6 +467,7 @@ namespace
                 case Command::regenerateSelection: case Command::restoreHistory: case Command::previousState:
                 case Command::nextState: case Command::setSwing: case Command::importPart:
                 case Command::editPart: case Command::editChords: case Command::voiceChords: case Command::swapChord:
+                case Command::setParameter: case Command::takeParameterChanges:
                     return true;
                 default:
                     return false;
@@ -479,6 +492,82 @@ namespace
                 midiOut.mustEndByNextBlock ("MIDI out was turned off");
             }
             processor.setMidiOut (on);
+        }
+
+        // A normalised value a host could send: the ends, steps between, and any float at all.
+        float parameterValue()
+        {
+            switch (in.intIn (0, 4))
+            {
+                case 0:  return 0.0f;
+                case 1:  return 1.0f;
+                case 2:  return in.anyFloat();
+                default: return (float) in.intIn (0, 1000) / 1000.0f;
+            }
+        }
+
+        // A host or the window sets a parameter on the message thread, now and then as a
+        // gesture: the processor takes it at once, with whatever the host's audio thread
+        // set before it.
+        void setParameter()
+        {
+            auto* parameter = processor.getParameters()[in.intIn (0, processor.getParameters().size() - 1)];
+            const bool gesture = in.flag();
+            if (gesture)
+                parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (parameterValue());
+            if (gesture)
+                parameter->endChangeGesture();
+            hostChangesPending = false;
+        }
+
+        // The host's audio thread automates: before each of a few blocks it sets some
+        // parameters, notifying the listeners as the VST3 wrapper does, and processes the
+        // block. The volumes play from the next block; the swing and the feel reach the
+        // state only at the message thread's next tick (takeParameterChanges), so the state
+        // stays as it was meanwhile.
+        void automateParameters (const MusicalState& stateBefore)
+        {
+            const int blockSize = in.intIn (1, 1024);
+            const int count = in.intIn (1, 12);
+            const auto& parameters = processor.getParameters();
+
+            std::thread audio ([&]
+            {
+                for (int block = 0; block < count; ++block)
+                {
+                    for (int i = in.intIn (0, 3); i > 0; --i)
+                        parameters[in.intIn (0, parameters.size() - 1)]->setValueNotifyingHost (parameterValue());
+                    processBlock (2, blockSize);
+                }
+            });
+            audio.join();
+
+            hostChangesPending = true;
+            if (processor.getState() != stateBefore)
+                fail ("the host's automation on the audio thread changed the state there");
+        }
+
+        // Once the message thread has taken the host's changes, the state holds the
+        // parameters' values (the volumes have no other place).
+        juce::String checkParametersShown() const
+        {
+            if (hostChangesPending)
+                return {};
+
+            const auto& parameters = processor.getParameters();
+            const auto state = processor.getState();
+            const auto intAt = [&parameters] (int index) { return dynamic_cast<juce::AudioParameterInt&> (*parameters[index]).get(); };
+            const auto direction = dynamic_cast<juce::AudioParameterChoice&> (*parameters[7]).getIndex();
+
+            if (intAt (5) != state.swing || intAt (6) != state.feel.strum || direction != (int) state.feel.strumDirection
+                || intAt (8) != state.feel.humanizeTiming || intAt (9) != state.feel.humanizeVelocity)
+                return "the parameters show swing " + juce::String (intAt (5)) + ", strum " + juce::String (intAt (6))
+                     + ", direction " + juce::String (direction) + ", humanize " + juce::String (intAt (8)) + "/"
+                     + juce::String (intAt (9)) + "; the state holds " + juce::String (state.swing) + ", "
+                     + juce::String (state.feel.strum) + ", " + juce::String ((int) state.feel.strumDirection) + ", "
+                     + juce::String (state.feel.humanizeTiming) + "/" + juce::String (state.feel.humanizeVelocity);
+            return {};
         }
 
         // Any volume a host could send, and often exactly 0.
@@ -926,9 +1015,10 @@ namespace
                      || copy.isMidiOut() != processor.isMidiOut())
                 what = "switches";
             else
+                // A volume the host's audio thread set is saved from the message thread's next tick.
                 for (const auto part : allParts)
                     if (copy.getTrackSound (trackKindOf (part)) != processor.getTrackSound (trackKindOf (part))
-                        || copy.getTrackVolume (trackKindOf (part)) != processor.getTrackVolume (trackKindOf (part)))
+                        || (! hostChangesPending && copy.getTrackVolume (trackKindOf (part)) != processor.getTrackVolume (trackKindOf (part))))
                         what = juce::String (partInfo (part).name) + " sound or volume";
 
             if (what.isEmpty() && savedAgain != savedNow)
@@ -991,6 +1081,7 @@ namespace
 
             const auto state = processor.getState();
             expect (stateInvariants::check (state));
+            expect (checkParametersShown());
 
             // History: at most 30 entries, a valid index, consistent navigation.
             const auto labels = processor.getHistoryLabels();
@@ -1047,6 +1138,7 @@ namespace
         juce::String lastCommand { "construction" };
         bool rateChangedSinceStart = false;
         int longestBarsSinceStart = MusicalState::defaultBars;
+        bool hostChangesPending = false;    // the host's audio thread set parameters the message thread has not taken yet
     };
 }
 

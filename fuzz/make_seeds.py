@@ -219,11 +219,47 @@ def builtin_sound_changes():
     return seed.data()
 
 
+def parameter_value(seed, thousandths):
+    seed.int_in(0, 4, 3)
+    seed.int_in(0, 1000, thousandths)
+
+
+def automation_while_playing():
+    """PLAY ALL looped while the host's audio thread automates the parameters (the
+    volumes, the swing, the strum and the humanizing), the message thread taking the
+    changes now and then, and the window setting one in a gesture."""
+    seed = Seed()
+    seed.command("generateAll")
+    seed.command("startPlayback")
+    seed.kind(ALL)
+    seed.command("setLoop")
+    seed.flag(True)
+    for round_ in range(3):
+        seed.command("automateParameters")
+        seed.int_in(1, 1024, 512)
+        seed.int_in(1, 12, 8)
+        for block in range(8):
+            seed.int_in(0, 3, 2)
+            for change in range(2):
+                seed.int_in(0, 9, (block * 3 + change * 5 + round_) % 10)
+                parameter_value(seed, (block * 137 + change * 311 + round_ * 59) % 1001)
+            seed.block()
+        seed.command("takeParameterChanges")
+        long_stretch(seed, 2)
+    seed.command("setParameter")
+    seed.int_in(0, 9, 6)        # Strum
+    seed.flag(True)             # as a gesture
+    parameter_value(seed, 500)
+    long_stretch(seed, 4)
+    return seed.data()
+
+
 if __name__ == "__main__":
     folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
     for name, make in (("producer-session", producer_session),
                        ("length-then-import", length_then_import),
                        ("muted-part-on-midi-out", muted_part_on_midi_out),
-                       ("builtin-sound-changes", builtin_sound_changes)):
+                       ("builtin-sound-changes", builtin_sound_changes),
+                       ("automation-while-playing", automation_while_playing)):
         with open(os.path.join(folder, name), "wb") as out:
             out.write(make())

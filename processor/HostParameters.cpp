@@ -117,7 +117,7 @@ HostParameters::HostParameters (juce::AudioProcessor& processor)
     humanizeVelocity = add (processor, percentParameter ("humanizeVelocity", "Humanize Velocity", Feel::maxAmount));
 
     for (auto& known : knownVolumes)
-        known = 100.0f;
+        known = 1.0f;
     knownFeel = parameterFeel();
 
     for (int i = 0; i < hostParameterCount; ++i)
@@ -136,9 +136,10 @@ HostParameters::~HostParameters()
         parameter (static_cast<HostParameter> (i)).removeListener (this);
 }
 
+// Within 0..1 whatever a host sent (a NaN gives 0).
 float HostParameters::volume (Part part) const noexcept
 {
-    return volumes[(size_t) partIndex (part)]->get() / 100.0f;
+    return PreviewPlayer::limitVolume (volumes[(size_t) partIndex (part)]->get() / 100.0f);
 }
 
 void HostParameters::setVolume (Part part, float value)
@@ -147,12 +148,18 @@ void HostParameters::setVolume (Part part, float value)
     auto& volumeParameter = *volumes[index];
     const auto percent = volumeParameter.getNormalisableRange().snapToLegalValue (100.0f * PreviewPlayer::limitVolume (value));
 
-    knownVolumes[index] = percent;
     if (volumeParameter.get() != percent)
     {
         const juce::ScopedValueSetter<bool> fromSession (settingForSession, true);
         volumeParameter.setValueNotifyingHost (volumeParameter.convertTo0to1 (percent));
     }
+}
+
+std::array<float, numParts> HostParameters::takeVolumes()
+{
+    for (const auto part : allParts)
+        knownVolumes[(size_t) partIndex (part)] = volume (part);
+    return knownVolumes;
 }
 
 // Each parameter is set only when the state's value differs from the agreed one, so that a
@@ -186,15 +193,8 @@ HostParameters::HostChanges HostParameters::takeHostChanges()
 {
     HostChanges changes;
 
-    for (size_t i = 0; i < volumes.size(); ++i)
-    {
-        const auto percent = volumes[i]->get();
-        if (percent != knownVolumes[i])
-        {
-            knownVolumes[i] = percent;
-            changes.volumes = true;
-        }
-    }
+    for (const auto part : allParts)
+        changes.volumes = changes.volumes || volume (part) != knownVolumes[(size_t) partIndex (part)];
 
     const auto feel = parameterFeel();
     if (feel != knownFeel)
@@ -233,9 +233,11 @@ void HostParameters::learnMessageThread()
         messageThread.store (juce::Thread::getCurrentThreadId());
 }
 
+// Within the state's ranges whatever a host sent.
 AutomatedFeel HostParameters::parameterFeel() const noexcept
 {
-    return { swing->get(), strum->get(), strumDirectionFrom (strumDirection->getIndex()), humanizeTiming->get(), humanizeVelocity->get() };
+    return { clampSwing (swing->get()), Feel::clampAmount (strum->get()), strumDirectionFrom (strumDirection->getIndex()),
+             Feel::clampAmount (humanizeTiming->get()), Feel::clampAmount (humanizeVelocity->get()) };
 }
 
 juce::RangedAudioParameter& HostParameters::parameter (HostParameter which) const noexcept

@@ -84,12 +84,17 @@ public:
     // whole percent), notifying the host of a change.
     void setVolume (Part part, float value);
 
+    // The volumes for the saved idea, each read once: a value a host sets after this is a
+    // change that takeHostChanges tells.
+    std::array<float, numParts> takeVolumes();
+
     // Shows the state's swing and feel to the host: the parameters whose values the state
     // changed since the last agreement are set, notifying the host.
     void showFeel (const AutomatedFeel& values);
 
-    // What a host has set since the last call: whether any volume changed, and the swing
-    // and feel as the parameters now hold them when any of those changed.
+    // What a host has set since the last call: whether any volume changed since the last
+    // takeVolumes, and the swing and feel as the parameters now hold them when any of those
+    // changed.
     struct HostChanges
     {
         bool volumes = false;
@@ -123,7 +128,8 @@ private:
     juce::AudioParameterInt* humanizeTiming = nullptr;
     juce::AudioParameterInt* humanizeVelocity = nullptr;
 
-    // Message thread: the values the host and the session last agreed on.
+    // Message thread: the values the host and the session last agreed on (the volumes 0..1,
+    // as the saved idea last took them).
     std::array<float, numParts> knownVolumes {};
     AutomatedFeel knownFeel;
     bool settingForSession = false;   // a parameter set here, not by the host

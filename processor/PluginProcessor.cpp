@@ -206,7 +206,7 @@ void SorvelAudioProcessor::adoptSavedIdea (SavedIdea idea)
     sendSynchronousChangeMessage();
 }
 
-SavedIdea SorvelAudioProcessor::currentIdea() const
+SavedIdea SorvelAudioProcessor::currentIdea()
 {
     SavedIdea idea;
     const auto& history = session.getHistory();
@@ -218,8 +218,9 @@ SavedIdea SorvelAudioProcessor::currentIdea() const
     idea.historyIndex = history.index();
     idea.state = session.getState();
 
+    const auto volumes = parameters.takeVolumes();
     for (size_t i = 0; i < idea.parts.size(); ++i)
-        idea.parts[i] = { parameters.volume (allParts[i]), preview.getTrackSound (allParts[i]) };
+        idea.parts[i] = { volumes[i], preview.getTrackSound (allParts[i]) };
 
     idea.loopEnabled = preview.isLoopEnabled();
     idea.hostSync = preview.isHostSync();

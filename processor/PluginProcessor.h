@@ -60,7 +60,8 @@ public:
 
     // Safe from any thread, the audio thread excepted; neither waits for the audio
     // thread nor blocks it. A restore replaces the whole idea (state, history,
-    // preview volumes, sounds and loop) or, for data that is not a valid saved idea,
+    // preview volumes, sounds and loop, and with them the host parameters' values, of
+    // whose changes it tells the host) or, for data that is not a valid saved idea,
     // nothing; no data at all leaves the idea as it is. It stops a running preview.
     // From another thread, the idea is checked there and made current on the message
     // thread soon after; saving in between already saves the restored idea.
@@ -298,7 +299,7 @@ private:
     // after each change of it, with `exportFolder` in place of the saved one where given.
     // Nothing while a restore from another thread waits: the saved idea is that restore's.
     void publishIdea (std::optional<juce::String> exportFolder = std::nullopt);
-    SavedIdea currentIdea() const;
+    SavedIdea currentIdea();   // takes the volumes from the parameters (HostParameters::takeVolumes)
 
     // Message thread: makes a restored idea current, and announces it.
     void adoptSavedIdea (SavedIdea idea);

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# RealtimeSanitizer check of the audio thread: builds the engine library and the
-# realtime tests with clang 19 in build-rtsan/ (incrementally) and runs them. The
-# preview's processing runs in real-time regions, where any allocation, lock (but
-# a synthesiser's own), sleep or blocking system call aborts the test.
+# RealtimeSanitizer check of the audio thread: builds the engine library, the plug-in's
+# shared code and the realtime tests with clang 19 in build-rtsan/ (incrementally) and runs
+# them. The preview's processing (and the processor's, automated) runs in real-time regions,
+# where any allocation, lock (but a synthesiser's own), sleep or blocking system call aborts
+# the test.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$root/build-rtsan"
@@ -16,7 +17,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
         -DCMAKE_C_COMPILER=clang-19 -DCMAKE_CXX_COMPILER=clang++-19 \
         -DQUILLFOLD_SANITIZER=realtime -DQUILLFOLD_BUILD_BENCHMARKS=OFF
 fi
-cmake --build "$build" --target quillfold_realtime_tests -j"$(nproc)"
+cmake --build "$build" --target quillfold_realtime_tests quillfold_realtime_processor_tests -j"$(nproc)"
 
 log="$build/realtime-tests.log"
 if ctest --test-dir "$build" -L realtime --output-on-failure 2>&1 | tee "$log"; then

@@ -276,6 +276,15 @@ TEST (HostParameters, AWaitingChangeOfTheHostsSurvivesOtherChangesAndTheLaterWin
     EXPECT_EQ (textOf (p, "strum"), "80 %");
     EXPECT_EQ (textOf (p, "humanizeTiming"), "5 %");
     EXPECT_EQ (p.getTrackVolume (TrackKind::Drums), 0.5f);
+
+    // A volume the host set meanwhile is saved with the next change of the idea; set back to
+    // the value before, the next tick saves that again.
+    std::thread ([&] { hostSets (p, "bassVolume", 70.0f); }).join();
+    p.setKey (52);
+    EXPECT_EQ (SavedIdeaFormat::read (save (p).getData(), save (p).getSize())->parts[2].volume, 0.7f);
+    std::thread ([&] { hostSets (p, "bassVolume", 100.0f); }).join();
+    p.takeHostParameterChanges();
+    EXPECT_EQ (SavedIdeaFormat::read (save (p).getData(), save (p).getSize())->parts[2].volume, 1.0f);
 }
 
 // The saved project keeps the values where it always did (the volumes with the preview's
