@@ -115,6 +115,7 @@ HostParameters::HostParameters (juce::AudioProcessor& processor)
     strumDirection = add (processor, std::make_unique<DirectionParameter> (processor.wrapperType != juce::AudioProcessor::wrapperType_LV2));
     humanizeTiming = add (processor, percentParameter ("humanizeTiming", "Humanize Timing", Feel::maxAmount));
     humanizeVelocity = add (processor, percentParameter ("humanizeVelocity", "Humanize Velocity", Feel::maxAmount));
+    keys = add (processor, std::make_unique<juce::AudioParameterBool> (juce::ParameterID { "keys", firstVersion }, "Keys", false));
 
     for (auto& known : knownVolumes)
         known = 1.0f;
@@ -162,6 +163,21 @@ std::array<float, numParts> HostParameters::takeVolumes()
     return knownVolumes;
 }
 
+bool HostParameters::keysOn() const noexcept
+{
+    return keys->get();
+}
+
+void HostParameters::setKeys (bool shouldPlay)
+{
+    knownKeys = shouldPlay;
+    if (keys->get() != shouldPlay)
+    {
+        const juce::ScopedValueSetter<bool> fromSession (settingForSession, true);
+        *keys = shouldPlay;   // notifies the host
+    }
+}
+
 // Each parameter is set only when the state's value differs from the agreed one, so that a
 // host's change that is not yet taken is kept unless the state has changed that very value.
 void HostParameters::showFeel (const AutomatedFeel& values)
@@ -195,6 +211,12 @@ HostParameters::HostChanges HostParameters::takeHostChanges()
 
     for (const auto part : allParts)
         changes.volumes = changes.volumes || volume (part) != knownVolumes[(size_t) partIndex (part)];
+
+    if (keysOn() != knownKeys)
+    {
+        knownKeys = keysOn();
+        changes.keys = true;
+    }
 
     const auto feel = parameterFeel();
     if (feel != knownFeel)
@@ -254,6 +276,7 @@ juce::RangedAudioParameter& HostParameters::parameter (HostParameter which) cons
         case HostParameter::strumDirection:   return *strumDirection;
         case HostParameter::humanizeTiming:   return *humanizeTiming;
         case HostParameter::humanizeVelocity: return *humanizeVelocity;
+        case HostParameter::keys:             return *keys;
     }
     return *swing;
 }

@@ -18,15 +18,17 @@
 //   "Strum"                                   0..100 % of a sixteenth, default 0 %
 //   "Strum Direction"                         Up, Down or Alternating, default Up
 //   "Humanize Timing", "Humanize Velocity"    0..100 %, default 0 %
+//   "Keys"                                    Off or On, default Off: KEYS, the keyboard plays the idea
 //
 // Their IDs (with version hint 1) never change, so that hosts keep their automation.
 enum class HostParameter : int
 {
     chordsVolume, melodyVolume, bassVolume, arpVolume, drumsVolume,
-    swing, strum, strumDirection, humanizeTiming, humanizeVelocity
+    swing, strum, strumDirection, humanizeTiming, humanizeVelocity,
+    keys
 };
 
-inline constexpr int hostParameterCount = 10;
+inline constexpr int hostParameterCount = 11;
 
 constexpr HostParameter volumeParameterOf (Part part) noexcept
 {
@@ -53,7 +55,7 @@ struct AutomatedFeel
 
 // The parameters, made and added to the processor (which owns them), and who holds each value.
 //
-// The volumes live in their parameters only: the preview takes them from there at the
+// The volumes and KEYS live in their parameters only: the preview takes them from there at the
 // start of every block, on the audio thread (volume() is one atomic load), and the saved
 // idea takes them from there. The swing and the feel live in the session's state, on the
 // message thread, and their parameters show them to the host: showFeel sends the state's
@@ -88,6 +90,12 @@ public:
     // change that takeHostChanges tells.
     std::array<float, numParts> takeVolumes();
 
+    // Any thread, the audio thread included: whether KEYS is on.
+    bool keysOn() const noexcept;
+
+    // Turns KEYS on or off, notifying the host of a change.
+    void setKeys (bool shouldPlay);
+
     // Shows the state's swing and feel to the host: the parameters whose values the state
     // changed since the last agreement are set, notifying the host.
     void showFeel (const AutomatedFeel& values);
@@ -98,6 +106,7 @@ public:
     struct HostChanges
     {
         bool volumes = false;
+        bool keys = false;
         std::optional<AutomatedFeel> feel;
     };
     HostChanges takeHostChanges();
@@ -127,10 +136,12 @@ private:
     juce::AudioParameterChoice* strumDirection = nullptr;
     juce::AudioParameterInt* humanizeTiming = nullptr;
     juce::AudioParameterInt* humanizeVelocity = nullptr;
+    juce::AudioParameterBool* keys = nullptr;
 
     // Message thread: the values the host and the session last agreed on (the volumes 0..1,
     // as the saved idea last took them).
     std::array<float, numParts> knownVolumes {};
+    bool knownKeys = false;
     AutomatedFeel knownFeel;
     bool settingForSession = false;   // a parameter set here, not by the host
 

@@ -70,7 +70,7 @@ void SorvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     // out the preview's notes join it.
     // With KEYS on, what is captured is the chords the keys play, not the keys themselves.
     const auto transport = host.readTransport (getPlayHead(), buffer.getNumSamples(), preview.getSampleRate());
-    const bool keys = preview.isKeysEnabled();
+    const bool keys = parameters.keysOn();
     if (! keys)
         capture.record (midiMessages, transport, buffer.getNumSamples(), preview.getSampleRate());
 
@@ -78,6 +78,7 @@ void SorvelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     // automation included (atomic loads and stores, nothing else).
     for (const auto part : allParts)
         preview.setTrackVolume (part, parameters.volume (part));
+    preview.setKeysEnabled (parameters.keysOn());
 
     host.play (preview, buffer, midiMessages, transport);
 
@@ -196,6 +197,7 @@ void SorvelAudioProcessor::adoptSavedIdea (SavedIdea idea)
     preview.setLoopEnabled (idea.loopEnabled);
     preview.setMidiOut (idea.midiOut);
     preview.setHostSync (idea.hostSync, idea.state);
+    parameters.setKeys (idea.keys);
     preview.setKeysEnabled (idea.keys);
     keyMapKind = idea.keyMap;
     session.restoreSaved (std::move (idea.state), std::move (idea.history), idea.historyIndex);
@@ -225,7 +227,7 @@ SavedIdea SorvelAudioProcessor::currentIdea()
     idea.loopEnabled = preview.isLoopEnabled();
     idea.hostSync = preview.isHostSync();
     idea.midiOut = preview.isMidiOut();
-    idea.keys = preview.isKeysEnabled();
+    idea.keys = parameters.keysOn();
     idea.keyMap = keyMapKind;
     idea.importFolder = lastImportFolder;
     return idea;
@@ -266,8 +268,14 @@ void SorvelAudioProcessor::followKeyMap()
         preview.setKeyMap (*map);
 }
 
-void SorvelAudioProcessor::setKeys (bool shouldPlay)         { preview.setKeysEnabled (shouldPlay); publishIdea(); }
-bool SorvelAudioProcessor::isKeys() const                    { return preview.isKeysEnabled(); }
+void SorvelAudioProcessor::setKeys (bool shouldPlay)
+{
+    parameters.setKeys (shouldPlay);
+    preview.setKeysEnabled (shouldPlay);
+    publishIdea();
+}
+
+bool SorvelAudioProcessor::isKeys() const                    { return parameters.keysOn(); }
 void SorvelAudioProcessor::setKeyMap (KeyMapKind kind)       { keyMapKind = kind; publishIdea(); }
 KeyMapKind SorvelAudioProcessor::getKeyMap() const           { return keyMapKind; }
 std::bitset<128> SorvelAudioProcessor::getHeldKeys() const   { return preview.getHeldKeys(); }
@@ -319,7 +327,10 @@ void SorvelAudioProcessor::takeHostParameterChanges()
         session.setFeel (values.appliedTo (session.getState().feel));
     }
 
-    if (changes.volumes || changes.feel.has_value())
+    if (changes.keys)
+        preview.setKeysEnabled (parameters.keysOn());
+
+    if (changes.volumes || changes.keys || changes.feel.has_value())
         publishIdea();
 }
 

@@ -12,7 +12,7 @@
 
 namespace
 {
-    constexpr int numOwnParameters = 10;
+    constexpr int numOwnParameters = 11;
 
     // The parameter a host lists under `name`.
     juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& plugin, const juce::String& name)
@@ -55,9 +55,9 @@ namespace
     }
 }
 
-// A host lists the ten, then the wrapper's bypass, each with its VST3 ID (never to change:
+// A host lists the eleven, then the wrapper's bypass, each with its VST3 ID (never to change:
 // hosts keep automation by it), name, unit, default, texts and steps.
-TEST (HostedParameters, TheBundleListsTheTenWithTheirNamesTextsAndDefaults)
+TEST (HostedParameters, TheBundleListsTheElevenWithTheirNamesTextsAndDefaults)
 {
     auto plugin = hosttest::instantiate();
     ASSERT_NE (plugin, nullptr);
@@ -75,6 +75,7 @@ TEST (HostedParameters, TheBundleListsTheTenWithTheirNamesTextsAndDefaults)
         { "Strum Direction", "", 0.0f, "Up", "Alternating" },
         { "Humanize Timing", "%", 0.0f, "0 %", "100 %" },
         { "Humanize Velocity", "%", 0.0f, "0 %", "100 %" },
+        { "Keys", "", 0.0f, "Off", "On" },
     };
 
     juce::StringArray ids;
@@ -103,7 +104,7 @@ TEST (HostedParameters, TheBundleListsTheTenWithTheirNamesTextsAndDefaults)
     EXPECT_EQ (parameters[0]->getText (0.724f, 128), "72 %");
 
     EXPECT_EQ (ids, juce::StringArray ({ "1499399569", "190653994", "950990553", "771607129", "1286437639",
-                                         "109854462", "109773961", "1157180662", "845006897", "215004932" }));
+                                         "109854462", "109773961", "1157180662", "845006897", "215004932", "3288564" }));
 }
 
 // A host sets "Swing" and "Chords Volume" and saves the project; the plug-in's saved idea

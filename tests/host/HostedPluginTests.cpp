@@ -50,11 +50,11 @@ TEST (HostedPlugin, PublishesItsParametersAndTheWrappersBypassAndNoProgramList)
     auto plugin = hosttest::instantiate();
     ASSERT_NE (plugin, nullptr);
 
-    // VST3 requires a bypass parameter, which the wrapper adds after the plug-in's ten
+    // VST3 requires a bypass parameter, which the wrapper adds after the plug-in's eleven
     // (HostedParameterTests.cpp); no MIDI CC emulation parameters.
     const auto& params = plugin->getParameters();
-    ASSERT_EQ (params.size(), 11);
-    EXPECT_EQ (params[10], plugin->getBypassParameter());
+    ASSERT_EQ (params.size(), 12);
+    EXPECT_EQ (params[11], plugin->getBypassParameter());
 
     // A single program is not published as a VST3 program list, so the host sees none;
     // asking for one anyway must be harmless.

@@ -40,6 +40,7 @@ PARAMETERS = {
     "strumDirection": ("Strum Direction", 0, 0, 2),
     "humanizeTiming": ("Humanize Timing", 0, 0, 100),
     "humanizeVelocity": ("Humanize Velocity", 0, 0, 100),
+    "keys": ("Keys", 0, 0, 1),
 }
 
 
@@ -114,7 +115,7 @@ class Description(unittest.TestCase):
 
     def test_the_host_parameters(self):
         # The LV2 wrapper publishes parameters as patch properties, not as ports: lilv reads
-        # the ten as writable and readable, and the bundle describes each one.
+        # the eleven as writable and readable, and the bundle describes each one.
         for kind in ("writable", "readable"):
             listed = re.search(r"patch#" + kind + r">\s+((?:<[^>]+>\s*,?\s*)+);", self.turtle)
             self.assertIsNotNone(listed, kind)
@@ -132,9 +133,10 @@ class Description(unittest.TestCase):
             self.assertRegex(text, r"lv2:default %s\b" % default)
             self.assertRegex(text, r"lv2:minimum %s\b" % minimum)
             self.assertRegex(text, r"lv2:maximum %s\b" % maximum)
-            # Not even the direction has scale points: JUCE 7.0.5 would write them normalised
-            # (0, 0.5, 1) into its range of 0..2.
-            self.assertNotIn("scalePoint", text)
+            # The direction has no scale points: JUCE 7.0.5 would write them normalised (0,
+            # 0.5, 1) into its range of 0..2. The switch's, Off 0 and On 1, are right as written.
+            if symbol == "strumDirection":
+                self.assertNotIn("scalePoint", text)
 
 
 class Running(unittest.TestCase):

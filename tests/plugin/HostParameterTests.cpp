@@ -21,7 +21,7 @@ namespace
     using Access = EditorTestAccess;
 
     const juce::StringArray parameterIds { "chordsVolume", "melodyVolume", "bassVolume", "arpVolume", "drumsVolume",
-                                           "swing", "strum", "strumDirection", "humanizeTiming", "humanizeVelocity" };
+                                           "swing", "strum", "strumDirection", "humanizeTiming", "humanizeVelocity", "keys" };
 
     juce::RangedAudioParameter& parameterOf (juce::AudioProcessor& p, const juce::String& id)
     {
@@ -144,11 +144,11 @@ namespace
 //==============================================================================
 // What a host lists: the ten in their order, each with its name, unit, default, texts and
 // steps (whole percents; the choice has three), at version 1 of their IDs.
-TEST (HostParameters, TheTenDescribeThemselves)
+TEST (HostParameters, TheElevenDescribeThemselves)
 {
     SorvelAudioProcessor p;
     const auto& parameters = p.getParameters();
-    ASSERT_EQ (parameters.size(), 10);
+    ASSERT_EQ (parameters.size(), hostParameterCount);
 
     struct Expected { const char* name; const char* unit; const char* atDefault; const char* atMost; int steps; bool discrete; };
     const Expected expected[] = {
@@ -160,6 +160,7 @@ TEST (HostParameters, TheTenDescribeThemselves)
         { "Strum Direction", "", "Up", "Alternating", 3, true },
         { "Humanize Timing", "%", "0 %", "100 %", 101, false },
         { "Humanize Velocity", "%", "0 %", "100 %", 101, false },
+        { "Keys", "", "Off", "On", 2, true },
     };
 
     for (int i = 0; i < parameters.size(); ++i)
