@@ -103,6 +103,7 @@ void PreviewPlayer::releaseMidiAfterReleaseRequests (int offset) noexcept
         {
             router.releaseAll (offset);
             endAudition (offset);
+            keys.releaseAll (offset, keysRouter);
             router.sendAllNotesOff (offset);
         }
     }
