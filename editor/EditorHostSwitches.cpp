@@ -1,6 +1,7 @@
-// The preview's host switches in the tools strip, HOST SYNC and MIDI OUT, and
-// CAPTURE, which records the chords the user plays in while the host's
-// transport runs. The processor holds all three; the editor shows what it holds.
+// The preview's host switches in the tools strip, HOST SYNC and MIDI OUT; CAPTURE,
+// which records the chords the user plays in while the host's transport runs; and
+// KEYS, with the chooser of its map, which makes the notes played in play the idea.
+// The processor holds them all; the editor shows what it holds.
 
 #include "editor/PluginEditor.h"
 
@@ -22,6 +23,19 @@ namespace
         for (const auto& info : partTable)
             channels.add (juce::String (info.name) + (channels.isEmpty() ? " on channel " : " ") + juce::String (info.midiChannel));
         return channels.joinIntoString (", ");
+    }
+
+    const juce::String keysTooltip { "Play the idea from a MIDI keyboard: the white keys from C3 (48) to B4 (71) play chords, "
+                                     "a black key the chord of the white key below it in its first colour; below C3 a key plays "
+                                     "a bass note through the bass's sound, from C5 (72) a melody note through the melody's" };
+    const juce::String keyMapTooltip { "The chords the keys play: Idea, the idea's chords in the order they first appear from C3 "
+                                       "(again an octave up when there are fewer than fourteen); Scale, I to VII on C3 to B3 "
+                                       "and again on C4 to B4" };
+
+    // Where the map puts the chords, for the status line.
+    juce::String keyMapText (KeyMapKind kind)
+    {
+        return kind == KeyMapKind::Scale ? "the scale's chords, I to VII from C3 and again from C4" : "the idea's chords from C3";
     }
 }
 
@@ -45,6 +59,20 @@ void SorvelAudioProcessorEditor::setUpHostSwitches()
     captureButton.setTooltip ("Record the chords you play into the plug-in from the next bar line (needs HOST SYNC)");
     captureButton.onClick = [this] { captureClicked(); };
     addAndMakeVisible (captureButton);
+
+    setSwitchColours (keysButton);
+    keysButton.setTooltip (keysTooltip);
+    keysButton.onClick = [this] { keysClicked(); };
+    addAndMakeVisible (keysButton);
+
+    for (const auto kind : { KeyMapKind::Idea, KeyMapKind::Scale })
+        keyMapBox.addItem (keyMapKindName (kind), static_cast<int> (kind) + 1);
+    keyMapBox.setTooltip (keyMapTooltip);
+    keyMapBox.onChange = [this] { keyMapChosen(); };
+    addAndMakeVisible (keyMapBox);
+
+    // Shown while KEYS is on (resized).
+    addChildComponent (keyboardStrip);
 
     showHostSwitches();
 }
@@ -89,6 +117,26 @@ void SorvelAudioProcessorEditor::captureClicked()
                              : "CAPTURE off");
 }
 
+// KEYS shows or hides the keyboard strip, and with it the first roll's height.
+void SorvelAudioProcessorEditor::keysClicked()
+{
+    const auto on = keysButton.getToggleState();
+    processorRef.setKeys (on);
+    showHostSwitches();
+    resized();
+    followKeys();
+    setStatus (on ? "KEYS on: the keyboard plays " + keyMapText (processorRef.getKeyMap())
+                  : juce::String ("KEYS off: the keyboard no longer plays the idea"));
+}
+
+void SorvelAudioProcessorEditor::keyMapChosen()
+{
+    const auto kind = keyMapBox.getSelectedId() - 1 == static_cast<int> (KeyMapKind::Scale) ? KeyMapKind::Scale : KeyMapKind::Idea;
+    processorRef.setKeyMap (kind);
+    followKeys();
+    setStatus (juce::String ("Keys map: ") + keyMapKindName (kind) + ", " + keyMapText (kind));
+}
+
 // The switches as the processor holds them: on opening, after a click and after a restore.
 void SorvelAudioProcessorEditor::showHostSwitches()
 {
@@ -96,6 +144,8 @@ void SorvelAudioProcessorEditor::showHostSwitches()
     midiOutButton.setToggleState (processorRef.isMidiOut(), juce::dontSendNotification);
     captureButton.setEnabled (processorRef.isHostSync());
     captureButton.setToggleState (processorRef.isCapture(), juce::dontSendNotification);
+    keysButton.setToggleState (processorRef.isKeys(), juce::dontSendNotification);
+    keyMapBox.setSelectedId (static_cast<int> (processorRef.getKeyMap()) + 1, juce::dontSendNotification);
 }
 
 // On every timer tick: CAPTURE turns itself off when its recording ends, and the

@@ -62,6 +62,11 @@ namespace
     constexpr int velocityLaneShare = 10;   // of the cell
     constexpr int velocityLaneMaximumH = 64;
     constexpr int velocityLaneGap = 2;
+    // The keyboard strip under the first cell's lane: a tenth of the cell, within 24 and 40 pixels.
+    constexpr int keyboardStripMinimumH = 24;
+    constexpr int keyboardStripShare = 10;
+    constexpr int keyboardStripMaximumH = 40;
+    constexpr int keyboardStripGap = 2;
 
     constexpr int exportH = 66;
     constexpr int resizeCorner = 18;   // the framework's resize corner, bottom right
@@ -286,11 +291,9 @@ namespace
     {
         const int x = l.side + 10;
         l.toolsStrip = { l.side, y, W - l.side - 10, rows.height };
-        if (! l.folded)
-            add (l, "TOOLS / PREVIEW", { x, l.toolsStrip.getY() + 4, 190, 12 }, 9.0f);
 
         // HOST SYNC and MIDI OUT end the caption row; CAPTURE, when the Chords panel
-        // has no room for it, goes before them.
+        // has no room for it, goes before them, and KEYS with its map before those.
         const int switchY = l.toolsStrip.getY() + rows.switchY;
         const int midiOutW = switchWidth ("MIDI OUT");
         const int hostSyncW = switchWidth ("HOST SYNC");
@@ -303,14 +306,28 @@ namespace
                           captureW, nameRowButtonH };
         }
 
-        // VOICING, its chooser and VOICE follow the title, left of CAPTURE and the switches.
+        const int keyMapW = toolsChooserWidth ("Scale");
+        const int keysW = switchWidth ("KEYS");
+        const int keysRight = (l.captureOnPanel ? l.hostSync.getX() : l.capture.getX()) - 2 * toolsGap;
+        l.keyMap = { keysRight - keyMapW, switchY, keyMapW, toolsSwitchH };
+        l.keys = { l.keyMap.getX() - voicingGap - keysW, switchY, keysW, toolsSwitchH };
+
+        // VOICING, its chooser and VOICE follow the title, left of KEYS; the title only
+        // where the row has room for it.
         const juce::Font captionFont (9.0f);
-        const int titleW = l.folded ? 0 : (int) std::ceil (captionFont.getStringWidthFloat ("TOOLS / PREVIEW")) + 2 * toolsGap;
         const int voicingCaptionW = (int) std::ceil (captionFont.getStringWidthFloat ("VOICING")) + 2;
-        const Rect voicingCaption { x + titleW, switchY, voicingCaptionW, toolsSwitchH };
+        const int voicingChooserW = toolsChooserWidth ("As generated");
+        const int voiceW = toolsButtonWidth ("VOICE");
+        const int voicingGroupW = voicingCaptionW + voicingGap + voicingChooserW + voicingGap + voiceW;
+        const int titleW = (int) std::ceil (captionFont.getStringWidthFloat ("TOOLS / PREVIEW")) + 2 * toolsGap;
+        l.toolsTitleShown = ! l.folded && x + titleW + voicingGroupW + toolsGap <= l.keys.getX();
+        if (l.toolsTitleShown)
+            add (l, "TOOLS / PREVIEW", { x, l.toolsStrip.getY() + 4, 190, 12 }, 9.0f);
+
+        const Rect voicingCaption { x + (l.toolsTitleShown ? titleW : 0), switchY, voicingCaptionW, toolsSwitchH };
         add (l, "VOICING", voicingCaption, 9.0f, Role::caption, -1, juce::Justification::centredLeft);
-        l.voicing = { voicingCaption.getRight() + voicingGap, switchY, toolsChooserWidth ("As generated"), toolsSwitchH };
-        l.voice = { l.voicing.getRight() + voicingGap, switchY, toolsButtonWidth ("VOICE"), toolsSwitchH };
+        l.voicing = { voicingCaption.getRight() + voicingGap, switchY, voicingChooserW, toolsSwitchH };
+        l.voice = { l.voicing.getRight() + voicingGap, switchY, voiceW, toolsSwitchH };
 
         const int row1 = l.toolsStrip.getY() + rows.row1;
         const int row2 = l.toolsStrip.getY() + rows.row2;
@@ -353,7 +370,7 @@ namespace
     }
 
     // The rolls fill area; the panel's frame is painted around it.
-    void layOutRolls (EditorLayout& l, Rect area, int numRolls)
+    void layOutRolls (EditorLayout& l, Rect area, int numRolls, bool keysStrip)
     {
         const int top = area.getY();
         const int areaW = area.getWidth();
@@ -400,10 +417,21 @@ namespace
             l.rolls[(size_t) k] = cell.withTrimmedBottom (laneH + velocityLaneGap);
             l.velocityLanes[(size_t) k] = cell.withTop (cell.getBottom() - laneH);
         }
+
+        // The keyboard strip takes the foot of the first cell; its roll and lane move up.
+        if (keysStrip && l.numRolls > 0)
+        {
+            const auto cell = l.rollCells[0];
+            const int stripH = juce::jlimit (keyboardStripMinimumH, keyboardStripMaximumH, cell.getHeight() / keyboardStripShare);
+            const int laneH = l.velocityLanes[0].getHeight();
+            l.keyboardStrip = cell.withTop (cell.getBottom() - stripH);
+            l.velocityLanes[0] = l.velocityLanes[0].withY (l.keyboardStrip.getY() - keyboardStripGap - laneH);
+            l.rolls[0] = cell.withBottom (l.velocityLanes[0].getY() - velocityLaneGap);
+        }
     }
 
     // The piano-roll panel with its title band, between the tools and the export strip.
-    void layOutRollPanel (EditorLayout& l, int W, int H, int numRolls)
+    void layOutRollPanel (EditorLayout& l, int W, int H, int numRolls, bool keysStrip)
     {
         const int pY = l.toolsStrip.getBottom() + 4;
         const int pH = std::max (120, H - exportH - pY - 8);
@@ -413,7 +441,7 @@ namespace
             add (l, hintText, { l.side + 92, pY + 25, std::min (l.contentW - 120, 560), 15 }, 9.0f);
 
         const int top = pY + rollsTop;
-        layOutRolls (l, { l.side + 8, top, l.contentW - 18, std::max (80, H - exportH - 8 - top) }, numRolls);
+        layOutRolls (l, { l.side + 8, top, l.contentW - 18, std::max (80, H - exportH - 8 - top) }, numRolls, keysStrip);
     }
 
     void layOutExport (EditorLayout& l, int W, int H)
@@ -521,7 +549,7 @@ namespace
             l.dragButtons[(size_t) k] = { left + k * (dragW + 6), y, dragW, 28 };
     }
 
-    EditorLayout computeFoldedLayout (EditorLayout l, int W, int H, int numRolls)
+    EditorLayout computeFoldedLayout (EditorLayout l, int W, int H, int numRolls, bool keysStrip)
     {
         layOutSideStrip (l, W, H);
         layOutFoldedHeader (l, W);
@@ -531,7 +559,7 @@ namespace
 
         const int pY = l.toolsStrip.getBottom() + 4;
         l.pianoRollPanel = { l.side, pY, W - l.side - 10, l.exportStrip.getY() - 4 - pY };
-        layOutRolls (l, l.pianoRollPanel.reduced (8, 2), numRolls);
+        layOutRolls (l, l.pianoRollPanel.reduced (8, 2), numRolls, keysStrip);
         return l;
     }
 }
@@ -541,7 +569,7 @@ juce::String panelNameOf (Part part)
     return juce::String (partInfo (part).name).toUpperCase();
 }
 
-EditorLayout computeEditorLayout (int width, int height, int numRolls)
+EditorLayout computeEditorLayout (int width, int height, int numRolls, bool keysStrip)
 {
     EditorLayout l;
     const int W = width;
@@ -557,7 +585,7 @@ EditorLayout computeEditorLayout (int width, int height, int numRolls)
     {
         l.panelH = foldedPanelH;
         l.rowsH = foldedPanelH + 4;
-        return computeFoldedLayout (l, W, height, numRolls);
+        return computeFoldedLayout (l, W, height, numRolls, keysStrip);
     }
 
     l.panelH = l.contentW < 650 ? 94 : 100;
@@ -567,7 +595,7 @@ EditorLayout computeEditorLayout (int width, int height, int numRolls)
     layOutHeader (l, W);
     layOutPanels (l);
     layOutTools (l, W, l.rowsH + 108, fullToolsRows);
-    layOutRollPanel (l, W, height, numRolls);
+    layOutRollPanel (l, W, height, numRolls, keysStrip);
     layOutExport (l, W, height);
     return l;
 }

@@ -32,6 +32,9 @@ struct PaintedText
 // menu holds the sound, volume, LOCK and IMPORT), the header's captions stand left
 // of their choosers, the strips lose their titles, the export strip is one row,
 // and the left strip's picture shows only from 1000 pixels across.
+//
+// With KEYS on, the keyboard strip sits under the first shown roll (the Chords roll whenever
+// it shows), below its velocity lane; nothing else moves.
 struct EditorLayout
 {
     bool folded = false;
@@ -81,6 +84,11 @@ struct EditorLayout
     juce::Rectangle<int> feel;                                       // right of LOOP, under GENERATE ALL
     // VOICING and VOICE on the caption row, after the strip's title and the chooser's caption.
     juce::Rectangle<int> voicing, voice;
+    // KEYS and its map chooser on the caption row, before CAPTURE (or, where CAPTURE is on
+    // the Chords panel, HOST SYNC). Where the row has no room for them beside the strip's
+    // title, the title is left out, as in folded windows.
+    juce::Rectangle<int> keys, keyMap;
+    bool toolsTitleShown = false;
 
     // Piano rolls: the first numRolls cells hold the shown rolls in part order, each
     // cell the roll above and its velocity lane below, as wide as the roll. One roll
@@ -90,6 +98,9 @@ struct EditorLayout
     int numRolls = 0;
     std::array<juce::Rectangle<int>, numParts> rollCells;
     std::array<juce::Rectangle<int>, numParts> rolls, velocityLanes;
+    // With KEYS on: the keyboard strip at the foot of the first cell, under its velocity
+    // lane, as wide as the roll; empty with KEYS off.
+    juce::Rectangle<int> keyboardStrip;
 
     // MIDI EXPORT strip, one drag button per part in allParts' order, and above them,
     // right of the strip's caption, DRAG ALL and SAVE.
@@ -106,8 +117,9 @@ juce::String panelNameOf (Part part);
 // The lowest height a drums roll's lane gets, where the window allows it.
 constexpr int smallestDrumLaneHeight = 9;
 
-// The layout of a window of width x height showing numRolls piano rolls (clamped to 0..numParts).
-EditorLayout computeEditorLayout (int width, int height, int numRolls);
+// The layout of a window of width x height showing numRolls piano rolls (clamped to 0..numParts),
+// with the keyboard strip where keysStrip (KEYS on).
+EditorLayout computeEditorLayout (int width, int height, int numRolls, bool keysStrip = false);
 
 // The box a painted text's letters take: its width measured with the font, its
 // height the font's, placed in its area by its justification.

@@ -13,7 +13,6 @@ namespace
 
 KeyboardStripComponent::KeyboardStripComponent()
 {
-    setInterceptsMouseClicks (false, false);
     refreshTooltip();
 }
 
@@ -30,8 +29,29 @@ void KeyboardStripComponent::setHeldKeys (const std::bitset<128>& newHeld)
 {
     if (newHeld == held)
         return;
+
+    for (std::int32_t note = keyChords::lowestChordKey; note <= keyChords::highestChordKey; ++note)
+        if (newHeld[(std::size_t) note] && ! held[(std::size_t) note])
+            cameDown[(std::size_t) (note - keyChords::lowestChordKey)] = ++arrivals;
+
     held = newHeld;
     repaint();
+}
+
+std::int32_t KeyboardStripComponent::latestChordKey() const noexcept
+{
+    std::int32_t latest = -1;
+    std::uint64_t latestArrival = 0;
+    for (std::int32_t note = keyChords::lowestChordKey; note <= keyChords::highestChordKey; ++note)
+    {
+        const auto arrival = cameDown[(std::size_t) (note - keyChords::lowestChordKey)];
+        if (held[(std::size_t) note] && arrival > latestArrival)
+        {
+            latest = note;
+            latestArrival = arrival;
+        }
+    }
+    return latest;
 }
 
 const juce::String& KeyboardStripComponent::getChordName (std::int32_t note) const
@@ -73,6 +93,27 @@ juce::Rectangle<float> KeyboardStripComponent::keyArea (std::int32_t note) const
 
     const auto blackWidth = width * blackKeyWidth;
     return { left + width - blackWidth / 2.0f, area.getY(), blackWidth, area.getHeight() * blackKeyHeight };
+}
+
+std::int32_t KeyboardStripComponent::chordKeyAt (juce::Point<float> position) const
+{
+    for (const bool white : { false, true })
+        for (std::int32_t note = keyChords::lowestChordKey; note <= keyChords::highestChordKey; ++note)
+            if (keyChords::isWhiteKey (note) == white && keyArea (note).contains (position))
+                return note;
+    return -1;
+}
+
+juce::String KeyboardStripComponent::getTooltip()
+{
+    const auto note = chordKeyAt (getMouseXYRelative().toFloat());
+    const auto& own = SettableTooltipClient::getTooltip();
+    if (note < 0)
+        return own;
+
+    const auto& name = getChordName (note);
+    return juce::MidiMessage::getMidiNoteName (note, true, true, 3) + " (" + juce::String (note) + "): "
+         + (name.isNotEmpty() ? name : juce::String ("no chord")) + "\n" + own;
 }
 
 void KeyboardStripComponent::resized()

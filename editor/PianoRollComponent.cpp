@@ -230,6 +230,15 @@ void PianoRollComponent::setPlayhead (float position)
     repaint();
 }
 
+void PianoRollComponent::setKeysChord (int labelIndex)
+{
+    if (labelIndex == keysChord)
+        return;
+
+    keysChord = labelIndex;
+    repaint();
+}
+
 void PianoRollComponent::clearSelection()
 {
     if (selection.empty())
@@ -498,8 +507,11 @@ void PianoRollComponent::paint (juce::Graphics& g)
         g.drawLine (x, topMargin, x, geometry.gridH + topMargin, 2.0f);
     }
 
-    if (const auto sounding = soundingChordLabel(); sounding >= 0)
+    const auto sounding = soundingChordLabel();
+    if (sounding >= 0)
         paintChordLabel (g, chordLabels[(size_t) sounding], geometry, true);
+    if (keysChord >= 0 && keysChord != sounding && (size_t) keysChord < chordLabels.size())
+        paintChordLabel (g, chordLabels[(size_t) keysChord], geometry, true);
 }
 
 void PianoRollComponent::paintNote (juce::Graphics& g, juce::Rectangle<float> bounds, bool selected) const

@@ -43,7 +43,7 @@
 // offset, from its start plus startTicks to its end plus endTicks (120 ticks a step);
 // clicks, selection and edits still go by the written steps, and the notes a gesture
 // moves are drawn on the grid, where the edit puts them.
-// Everything but the play head, the sounding chord's name and the notes a gesture
+// Everything but the play head, the sounding chords' names and the notes a gesture
 // moves is drawn into an image kept until something it shows changes. Message thread only.
 class PianoRollComponent final : public juce::Component,
                                  public juce::SettableTooltipClient
@@ -103,6 +103,10 @@ public:
     void setChordLabels (std::vector<ChordLabel> labels, bool prominent);
     // The play head sits on the whole step at or before the position; negative hides it.
     void setPlayhead (float position);
+    // The chord a keyboard plays (KEYS), by its label's index: its name is lit as the name of
+    // the chord under the play head is; -1 (or an index without a label) lights none.
+    void setKeysChord (int labelIndex);
+    int getKeysChord() const noexcept                            { return keysChord; }
     // Empties a non-empty selection and reports the change.
     void clearSelection();
     // Replaces the selection by the indexes that exist, sorted and without
@@ -299,6 +303,7 @@ private:
     std::vector<int> selection;
     int bars = 8;
     int playheadStep = -1;
+    int keysChord = -1;
     juce::String title { "Melody" };
     bool chordMode = false;
     bool interactive = true;
@@ -309,7 +314,7 @@ private:
     std::optional<Axis> pendingAxis;           // arrived during a press; applied on release
     std::vector<ChordLabel> chordLabels;
     bool prominentChordLabels = false;
-    juce::Image layer;                         // everything but the play head, the sounding chord and the lifted notes
+    juce::Image layer;                         // everything but the play head, the sounding chords and the lifted notes
 
     // The gesture under way.
     Gesture gesture = Gesture::none;

@@ -338,7 +338,8 @@ void SorvelAudioProcessorEditor::resized()
     lastAllPlaying = isPlayingAll();
     const auto shown = shownPianoRolls (lastAllPlaying);
     const auto numShown = (int) std::count (shown.begin(), shown.end(), true);
-    const auto layout = computeEditorLayout (getWidth(), getHeight(), numShown);
+    const auto keys = processorRef.isKeys();
+    const auto layout = computeEditorLayout (getWidth(), getHeight(), numShown, keys);
 
     subtitleLabel.setBounds (layout.subtitle);
     // Narrow headers have no room for it; the banner already names the product there.
@@ -398,6 +399,10 @@ void SorvelAudioProcessorEditor::resized()
     captureButton.setBounds (layout.capture);
     voicingBox.setBounds (layout.voicing);
     voiceButton.setBounds (layout.voice);
+    keysButton.setBounds (layout.keys);
+    keyMapBox.setBounds (layout.keyMap);
+    keyboardStrip.setBounds (layout.keyboardStrip);
+    keyboardStrip.setVisible (keys);
 
     size_t cell = 0;
     for (size_t i = 0; i < pianoRolls.size(); ++i)
@@ -434,6 +439,7 @@ void SorvelAudioProcessorEditor::timerCallback()
     followCapture();
     followSaveMessage();
     followHostParameters();
+    followKeys();
 
     if (all != lastAllPlaying)
         resized();   // also notes the new state in lastAllPlaying

@@ -3,6 +3,7 @@
 #include "editor/ChordAlternativesList.h"
 #include "editor/EditorLayout.h"
 #include "editor/HistoryChooser.h"
+#include "editor/KeyboardStripComponent.h"
 #include "editor/PianoRollComponent.h"
 #include "editor/VelocityLaneComponent.h"
 #include "editor/QuillfoldLookAndFeel.h"
@@ -23,8 +24,9 @@
 class SorvelAudioProcessor;
 
 // The plug-in window: the header with the settings, the five part panels with
-// their preview controls, the tools strip, one to five piano rolls, the five
-// MIDI drag buttons and, beside them, DRAG ALL and SAVE. It calls the processor
+// their preview controls, the tools strip, one to five piano rolls (with KEYS on, the
+// keyboard strip under the first), the five MIDI drag buttons and, beside them, DRAG
+// ALL and SAVE. It calls the processor
 // directly and rebuilds its view from a copy of the processor's state; everything
 // runs on the message thread. It starts from the processor's settings, and shows
 // the whole idea again when the processor announces that the host restored one.
@@ -45,8 +47,8 @@ public:
     void resized() override;
 
     // 30 times a second: play heads, PLAY/STOP texts, CAPTURE and its sentences, the
-    // volumes a host automates and, when a preview of every part starts or ends, the
-    // piano-roll arrangement.
+    // volumes a host automates, the keys held and the chords they play and, when a
+    // preview of every part starts or ends, the piano-roll arrangement.
     void timerCallback() override;
 
     // A .mid file dropped onto a part's piano roll is imported into that part
@@ -123,13 +125,19 @@ private:
     void updateLockButtons();
     juce::String generatedAllStatus() const;   // names the parts GENERATE ALL kept
 
-    // HOST SYNC, MIDI OUT and CAPTURE (EditorHostSwitches.cpp).
+    // HOST SYNC, MIDI OUT, CAPTURE, and KEYS with its map (EditorHostSwitches.cpp).
     void setUpHostSwitches();
     void hostSyncClicked();
     void midiOutClicked();
     void captureClicked();
+    void keysClicked();
+    void keyMapChosen();
     void showHostSwitches();
     void followCapture();
+
+    // Timer, while KEYS is on (EditorKeys.cpp): the keyboard strip names what the chord
+    // keys play and lights the keys held, and the Chords roll lights the chord they play.
+    void followKeys();
 
     // Folded part panels (EditorPanelMenus.cpp): each panel's menu button opens a menu of
     // what the panel no longer shows, its preview sound and volume, LOCK and IMPORT.
@@ -224,6 +232,9 @@ private:
     juce::TextButton captureButton { "CAPTURE" };        // toggle: records the chords played in; needs HOST SYNC
     juce::ComboBox voicingBox;                           // item id = ChordVoicing + 1
     juce::TextButton voiceButton { "VOICE" };            // voices the current chords as the chooser says
+    juce::ToggleButton keysButton { "KEYS" };            // the MIDI input plays the idea
+    juce::ComboBox keyMapBox;                            // item id = KeyMapKind + 1
+    KeyboardStripComponent keyboardStrip;                // shown while KEYS is on
     bool lastCapturing = false;            // the processor was capturing at the last timer tick
     juce::String lastCaptureMessage;       // the capture sentence the status line last showed
     juce::String lastSaveMessage;          // the save sentence the status line last showed

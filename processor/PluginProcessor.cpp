@@ -265,7 +265,11 @@ bool SorvelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) c
 void SorvelAudioProcessor::followKeyMap()
 {
     if (const auto map = keyMap.follow (session.getState(), keyMapKind))
+    {
         preview.setKeyMap (*map);
+        for (size_t k = 0; k < keyIdeaChords.size(); ++k)
+            keyIdeaChords[k] = map->chords[k].ideaChord;
+    }
 }
 
 void SorvelAudioProcessor::setKeys (bool shouldPlay)
@@ -279,6 +283,11 @@ bool SorvelAudioProcessor::isKeys() const                    { return parameters
 void SorvelAudioProcessor::setKeyMap (KeyMapKind kind)       { keyMapKind = kind; publishIdea(); }
 KeyMapKind SorvelAudioProcessor::getKeyMap() const           { return keyMapKind; }
 std::bitset<128> SorvelAudioProcessor::getHeldKeys() const   { return preview.getHeldKeys(); }
+
+int SorvelAudioProcessor::getKeyIdeaChord (int note) const
+{
+    return keyChords::isChordKey (note) ? keyIdeaChords[(size_t) (note - keyChords::lowestChordKey)] : -1;
+}
 
 const std::array<juce::String, keyChords::chordKeyCount>& SorvelAudioProcessor::getKeyChordNames() const
 {

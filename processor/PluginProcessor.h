@@ -261,6 +261,10 @@ public:
     // The chord each chord key plays now (48..71; "" for none), and the keys held. Message thread.
     const std::array<juce::String, keyChords::chordKeyCount>& getKeyChordNames() const;
     std::bitset<128> getHeldKeys() const;
+    // The idea's chord (an index into getState().chords) that chord key `note` (48..71) plays
+    // now; -1 for a key that plays none of the idea's chords (every key of the Scale map, a
+    // black key's colour chord) and for any other note. Message thread.
+    int getKeyIdeaChord (int note) const;
 
     // CAPTURE (needs HOST SYNC): records the notes played into the plug-in's MIDI input
     // while the host's transport runs, from the next bar line for the idea's length;
@@ -337,9 +341,11 @@ private:
     // its timer stops before the session goes.
     HostParameters parameters { *this };
 
-    // Message thread only: KEYS' map, and the map the preview plays made from it.
+    // Message thread only: KEYS' map, the map the preview plays made from it, and the idea's
+    // chord each chord key of that map plays.
     KeyMapKind keyMapKind = KeyMapKind::Idea;
     KeyMapFollower keyMap;
+    std::array<std::int32_t, keyChords::chordKeyCount> keyIdeaChords {};   // set by the first followKeyMap
 
     // Message thread only: the folder getLastImportFolder gives, as a saved idea holds it.
     juce::String lastImportFolder;

@@ -171,6 +171,8 @@ TEST (EditorLayout, TheEditorPlacesItsChildrenByTheLayout)
         EXPECT_EQ (Access::hostSync (editor).getBounds(), l.hostSync);
         EXPECT_EQ (Access::midiOut (editor).getBounds(), l.midiOut);
         EXPECT_EQ (Access::capture (editor).getBounds(), l.capture);
+        EXPECT_EQ (Access::keys (editor).getBounds(), l.keys);
+        EXPECT_EQ (Access::keyMapBox (editor).getBounds(), l.keyMap);
 
         // Folded panels show their menu buttons in place of the sound, volume, LOCK and IMPORT.
         EXPECT_EQ (Access::panelMenuButton (editor, 2).getBounds(), l.panelMenus[2]);
@@ -181,15 +183,35 @@ TEST (EditorLayout, TheEditorPlacesItsChildrenByTheLayout)
 
 // HOST SYNC and MIDI OUT end the tools strip's caption row, above its two rows of
 // controls. CAPTURE follows IMPORT on the Chords panel's name row where that row
-// has room for it, and otherwise stands before HOST SYNC.
+// has room for it, and otherwise stands before HOST SYNC; KEYS and its map stand
+// before CAPTURE or HOST SYNC, after VOICE, the strip's title making way for them
+// where the row is short.
 TEST (EditorLayout, HostSwitchesEndTheToolsCaptionRowAndCaptureSitsOnTheChordsPanelWhereItFits)
 {
-    for (auto [w, h, onPanel] : { std::tuple { 700, 900, false }, { 779, 900, false }, { 780, 900, false }, { 850, 900, false },
-                                  { 1190, 900, false }, { 1191, 900, true }, { 1600, 900, true }, { 1600, 600, false } })
+    for (auto [w, h, onPanel, titled] : { std::tuple { 700, 900, false, false }, { 779, 900, false, true }, { 780, 900, false, false },
+                                          { 850, 900, false, true }, { 1190, 900, false, true }, { 1191, 900, true, true },
+                                          { 1600, 900, true, true }, { 1600, 600, false, false }, { 700, 500, false, false } })
     {
         const auto l = computeEditorLayout (w, h, 1);
         SCOPED_TRACE (juce::String (w) + " x " + juce::String (h));
         EXPECT_EQ (l.captureOnPanel, onPanel);
+        EXPECT_EQ (l.toolsTitleShown, titled);
+
+        EXPECT_LT (l.voice.getRight(), l.keys.getX());
+        EXPECT_LT (l.keys.getRight(), l.keyMap.getX());
+        EXPECT_LT (l.keyMap.getRight(), onPanel ? l.hostSync.getX() : l.capture.getX());
+        for (const auto& r : { l.keys, l.keyMap })
+        {
+            EXPECT_TRUE (l.toolsStrip.contains (r)) << r.toString();
+            EXPECT_EQ (r.getY(), l.hostSync.getY());
+            EXPECT_EQ (r.getHeight(), 20);   // the toggle's text at the full 15 points, as HOST SYNC's
+        }
+        // The layout is the same with KEYS on but for the first roll's cell.
+        const auto keys = computeEditorLayout (w, h, 1, true);
+        EXPECT_EQ (keys.keys, l.keys);
+        EXPECT_EQ (keys.keyMap, l.keyMap);
+        EXPECT_TRUE (l.keyboardStrip.isEmpty());
+        EXPECT_TRUE (l.rollCells[0].contains (keys.keyboardStrip));
 
         EXPECT_EQ (l.midiOut.getRight(), l.toolsStrip.getRight() - 8);
         EXPECT_LT (l.hostSync.getRight(), l.midiOut.getX());
@@ -342,7 +364,8 @@ namespace
 }
 
 // At every size, nothing overlaps: no control another control, no text a control
-// or another text, and every text fits its box. Both ways of showing rolls are tried.
+// or another text, and every text fits its box. One roll and five are tried, each with
+// KEYS off and on.
 TEST (EditorLayout, NothingOverlapsAndEveryTextFitsAtAnySize)
 {
     SorvelAudioProcessor processor;
@@ -355,18 +378,23 @@ TEST (EditorLayout, NothingOverlapsAndEveryTextFitsAtAnySize)
     for (int w = 700; w <= 1600; w += 50)
         widths.push_back (w);
 
-    for (int pass = 0; pass < 2; ++pass)
+    struct Pass { bool fiveRolls, keys; };
+    for (const auto pass : { Pass { false, false }, Pass { false, true }, Pass { true, true }, Pass { true, false } })
     {
-        if (pass == 1)
+        if (pass.fiveRolls && Access::shownRolls (editor).size() == 1)
             for (int i = 1; i < numParts; ++i)
                 click (Access::partSelect (editor, i), juce::ModifierKeys::ctrlModifier);
+        if (Access::keys (editor).getToggleState() != pass.keys)
+            click (Access::keys (editor));
+        ASSERT_EQ (processor.isKeys(), pass.keys);
 
         for (auto w : widths)
         {
             for (int h = 500; h <= 1200; h += 50)
             {
                 editor.setSize (w, h);
-                const auto where = juce::String (w) + " x " + juce::String (h);
+                const auto where = juce::String (w) + " x " + juce::String (h) + (pass.fiveRolls ? ", five rolls" : "")
+                                 + (pass.keys ? ", KEYS on" : "");
                 const auto boxes = placedBoxes (editor);
 
                 // Every control shows, but for what a folded panel keeps in its menu (whose button then shows)
@@ -435,6 +463,21 @@ TEST (EditorLayout, NothingOverlapsAndEveryTextFitsAtAnySize)
                     EXPECT_LE (lane.getY(), roll.getBottom() + 4) << where << ": lane " << i;
                     EXPECT_GE (lane.getHeight(), 12) << where << ": lane " << i;
                     EXPECT_TRUE (panel.contains (lane.getBounds())) << where << ": lane " << i;
+                }
+
+                // With KEYS on, the keyboard strip under the first roll's lane, as wide, inside the panel.
+                const auto& strip = Access::keyboardStrip (editor);
+                EXPECT_EQ (strip.isVisible(), pass.keys) << where;
+                if (pass.keys)
+                {
+                    const auto first = Access::shownRolls (editor).front();
+                    const auto& lane = Access::velocityLane (editor, first);
+                    EXPECT_EQ (strip.getX(), lane.getX()) << where;
+                    EXPECT_EQ (strip.getWidth(), lane.getWidth()) << where;
+                    EXPECT_GT (strip.getY(), lane.getBottom()) << where;
+                    EXPECT_LE (strip.getY(), lane.getBottom() + 4) << where;
+                    EXPECT_GE (strip.getHeight(), 24) << where;
+                    EXPECT_TRUE (panel.contains (strip.getBounds())) << where;
                 }
 
                 // LENGTH keeps a usable track beside its text box.
@@ -596,8 +639,8 @@ namespace
     }
 }
 
-// At every size, with any number of rolls shown, the rolls' notes take at least two
-// fifths of the window's height and the drums' lanes are at least 9 pixels high.
+// At every size, with any number of rolls shown and KEYS off or on, the rolls' notes take
+// at least two fifths of the window's height and the drums' lanes are at least 9 pixels high.
 TEST (EditorLayout, TheRollsNotesTakeTwoFifthsOfTheHeightAtEverySize)
 {
     SorvelAudioProcessor processor;
@@ -609,31 +652,37 @@ TEST (EditorLayout, TheRollsNotesTakeTwoFifthsOfTheHeightAtEverySize)
     float smallestShare = 1.0f, smallestLane = 1.0e6f;
     juce::String whereShare, whereLane;
 
-    for (const auto& shown : arrangements)
+    for (const bool keys : { false, true })
     {
-        click (Access::partSelect (editor, shown.front()));
-        for (size_t k = 1; k < shown.size(); ++k)
-            click (Access::partSelect (editor, shown[k]), juce::ModifierKeys::ctrlModifier);
-        ASSERT_EQ (Access::shownRolls (editor), shown);
-        ASSERT_TRUE (Access::roll (editor, drums).isLaneMode());
+        for (const auto& shown : arrangements)
+        {
+            if (Access::keys (editor).getToggleState() != keys)
+                click (Access::keys (editor));
+            click (Access::partSelect (editor, shown.front()));
+            for (size_t k = 1; k < shown.size(); ++k)
+                click (Access::partSelect (editor, shown[k]), juce::ModifierKeys::ctrlModifier);
+            ASSERT_EQ (Access::shownRolls (editor), shown);
+            ASSERT_TRUE (Access::roll (editor, drums).isLaneMode());
 
-        for (int w = 700; w <= 1600; w += 50)
-            for (int h = 500; h <= 1200; h += 50)
-            {
-                editor.setSize (w, h);
-                const auto where = juce::String (w) + " x " + juce::String (h) + ", " + juce::String ((int) shown.size()) + " rolls";
-
-                const auto share = noteHeight (editor) / (float) h;
-                if (share < smallestShare)
-                    std::tie (smallestShare, whereShare) = std::tuple (share, where);
-
-                if (shown.back() == drums)
+            for (int w = 700; w <= 1600; w += 50)
+                for (int h = 500; h <= 1200; h += 50)
                 {
-                    const auto lane = noteRows (Access::roll (editor, drums)).rowH;
-                    if (lane < smallestLane)
-                        std::tie (smallestLane, whereLane) = std::tuple (lane, where);
+                    editor.setSize (w, h);
+                    const auto where = juce::String (w) + " x " + juce::String (h) + ", " + juce::String ((int) shown.size()) + " rolls"
+                                     + (keys ? ", KEYS on" : "");
+
+                    const auto share = noteHeight (editor) / (float) h;
+                    if (share < smallestShare)
+                        std::tie (smallestShare, whereShare) = std::tuple (share, where);
+
+                    if (shown.back() == drums)
+                    {
+                        const auto lane = noteRows (Access::roll (editor, drums)).rowH;
+                        if (lane < smallestLane)
+                            std::tie (smallestLane, whereLane) = std::tuple (lane, where);
+                    }
                 }
-            }
+        }
     }
 
     EXPECT_GE (smallestShare, 0.4f) << whereShare;

@@ -1,8 +1,8 @@
 // Writes PNG pictures of the editor next to the test executable, for review:
 // the minimum, the initial size, a middle size and the maximum, two with
 // every roll shown while the preview plays, an idea edited by hand with its
-// velocity lanes at the minimum and the maximum size, the drums roll alone, and the rolls of
-// a strummed, humanized idea.
+// velocity lanes at the minimum and the maximum size, the drums roll alone, the rolls of
+// a strummed, humanized idea, and KEYS on with keys held at the minimum and the maximum size.
 
 #include "EditorTestSupport.h"
 
@@ -164,6 +164,41 @@ TEST (EditorSnapshot, WritesPicturesOfTheDrumsRollAtTheMinimumTheInitialAndTheMa
         const auto file = snapshotFile (size.name);
         EXPECT_TRUE (writePng (editor.createComponentSnapshot (editor.getLocalBounds()), file)) << file.getFullPathName();
     }
+}
+
+// KEYS on beside the Melody roll, where the strip is narrowest: the second chord's key held
+// (lit in the strip and in the Chords roll), a black key and a bass key.
+TEST (EditorSnapshot, WritesPicturesOfKeysOnAtTheMinimumAndTheMaximumSize)
+{
+    SorvelAudioProcessor processor;
+    processor.prepareToPlay (44100.0, 512);
+    SorvelAudioProcessorEditor editor (processor);
+    click (EditorTestAccess::generateAll (editor));
+    click (EditorTestAccess::partSelect (editor, 1), juce::ModifierKeys::ctrlModifier);
+    click (EditorTestAccess::keys (editor));
+
+    // The chord key last, so that it is the latest held.
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (const auto& notes : { std::vector<int> { 36, 61 }, std::vector<int> { 50 } })
+    {
+        juce::MidiBuffer midi;
+        for (const auto note : notes)
+            midi.addEvent (juce::MidiMessage::noteOn (1, note, (juce::uint8) 100), 0);
+        processor.processBlock (buffer, midi);
+        editor.timerCallback();
+    }
+    ASSERT_TRUE (EditorTestAccess::keyboardStrip (editor).isLit (50));
+    ASSERT_EQ (EditorTestAccess::roll (editor, 0).getKeysChord(), processor.getKeyIdeaChord (50));
+
+    struct Size { int w, h; const char* name; };
+    for (const auto& size : { Size { 700, 500, "editor-keys-700x500.png" }, Size { 1600, 1200, "editor-keys-1600x1200.png" } })
+    {
+        SCOPED_TRACE (size.name);
+        editor.setSize (size.w, size.h);
+        const auto file = snapshotFile (size.name);
+        EXPECT_TRUE (writePng (editor.createComponentSnapshot (editor.getLocalBounds()), file)) << file.getFullPathName();
+    }
+    processor.releaseResources();
 }
 
 TEST (EditorSnapshot, WritesPicturesOfAChordsAlternativesAtTheMinimumAndTheMaximumSize)

@@ -70,6 +70,9 @@ struct EditorTestAccess
     static juce::TextButton& capture (Editor& e)                  { return e.captureButton; }
     static juce::ComboBox& voicingBox (Editor& e)                 { return e.voicingBox; }
     static juce::TextButton& voice (Editor& e)                    { return e.voiceButton; }
+    static juce::ToggleButton& keys (Editor& e)                   { return e.keysButton; }
+    static juce::ComboBox& keyMapBox (Editor& e)                  { return e.keyMapBox; }
+    static KeyboardStripComponent& keyboardStrip (Editor& e)      { return e.keyboardStrip; }
     static juce::PopupMenu feelMenu (Editor& e)                   { return e.feelMenu(); }
     static void chooseFeel (Editor& e, int itemId)                { e.feelChosen (itemId); }
     static juce::ComboBox& sound (Editor& e, int i)               { return e.soundBoxes[(size_t) i]; }
