@@ -3,6 +3,7 @@
 // KEYS, with the chooser of its map, which makes the notes played in play the idea.
 // The processor holds them all; the editor shows what it holds.
 
+#include "editor/HostParameterControls.h"
 #include "editor/PluginEditor.h"
 
 #include "editor/Theme.h"
@@ -121,7 +122,7 @@ void SorvelAudioProcessorEditor::captureClicked()
 void SorvelAudioProcessorEditor::keysClicked()
 {
     const auto on = keysButton.getToggleState();
-    processorRef.setKeys (on);
+    hostParameterControls::asGesture (processorRef, HostParameter::keys, [this, on] { processorRef.setKeys (on); });
     showHostSwitches();
     resized();
     followKeys();

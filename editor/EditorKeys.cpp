@@ -10,6 +10,13 @@ void SorvelAudioProcessorEditor::followKeys()
 {
     auto& chordsRoll = pianoRolls[(size_t) partIndex (Part::Chords)];
 
+    // The host's automation of "Keys" turns the switch, and the strip, with it.
+    if (keysButton.getToggleState() != processorRef.isKeys())
+    {
+        keysButton.setToggleState (processorRef.isKeys(), juce::dontSendNotification);
+        resized();
+    }
+
     if (! processorRef.isKeys())
     {
         chordsRoll.setKeysChord (-1);

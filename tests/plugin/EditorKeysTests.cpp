@@ -223,3 +223,42 @@ TEST (EditorKeys, TheStripNamesTheProcessorsChordsAndLightsTheKeysHeldAndTheChor
     EXPECT_EQ (chords.getKeysChord(), -1);
     processor.releaseResources();
 }
+
+// KEYS is the host's "Keys" too: a click is one gesture for a host that records automation,
+// and the host's automation turns the switch and the strip with it.
+TEST (EditorKeys, AClickIsOneGestureOfTheHostsKeysAndItsAutomationTurnsTheSwitch)
+{
+    SorvelAudioProcessor processor;
+    SorvelAudioProcessorEditor editor (processor);
+
+    juce::AudioProcessorParameter* keysParameter = nullptr;
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter); ranged != nullptr && ranged->getParameterID() == "keys")
+            keysParameter = parameter;
+    ASSERT_NE (keysParameter, nullptr);
+
+    struct Gestures final : juce::AudioProcessorParameter::Listener
+    {
+        juce::StringArray seen;
+        void parameterValueChanged (int, float value) override { seen.add (value > 0.5f ? "on" : "off"); }
+        void parameterGestureChanged (int, bool starting) override { seen.add (starting ? "begin" : "end"); }
+    } gestures;
+    keysParameter->addListener (&gestures);
+
+    click (Access::keys (editor));
+    EXPECT_EQ (gestures.seen, juce::StringArray ({ "begin", "on", "end" }));
+
+    keysParameter->setValueNotifyingHost (0.0f);
+    pumpMessages();
+    editor.timerCallback();
+    EXPECT_FALSE (processor.isKeys());
+    EXPECT_FALSE (Access::keys (editor).getToggleState());
+    EXPECT_FALSE (Access::keyboardStrip (editor).isVisible());
+
+    keysParameter->setValueNotifyingHost (1.0f);
+    pumpMessages();
+    editor.timerCallback();
+    EXPECT_TRUE (Access::keys (editor).getToggleState());
+    EXPECT_TRUE (Access::keyboardStrip (editor).isVisible());
+    keysParameter->removeListener (&gestures);
+}
