@@ -12,6 +12,9 @@ namespace
     }
 
     const char* partName (size_t part) noexcept { return partTable[part].toolName; }
+
+    // The bound of a note a key started: none but the key's own end.
+    constexpr std::int32_t heldAsLongAsItLikes = 1 << 28;
 }
 
 juce::String MidiOutWatch::check (const juce::MidiBuffer& midi, const Block& block)
@@ -38,8 +41,9 @@ juce::String MidiOutWatch::check (const juce::MidiBuffer& midi, const Block& blo
                 return "a note sent by a part at volume 0, velocity " + juce::String (m.getVelocity()) + where;
 
             auto& pitch = onChannel[(size_t) m.getNoteNumber()];
+            const auto longest = block.heldByKeys[(size_t) part] ? heldAsLongAsItLikes : block.longestNote[(size_t) part];
             if (pitch.count < maxStacked)
-                pitch.notes[(size_t) pitch.count] = { endOfBlock, block.longestNote[(size_t) part], -1, nullptr };
+                pitch.notes[(size_t) pitch.count] = { endOfBlock, longest, -1, nullptr };
             ++pitch.count;
         }
         else if (m.isNoteOff())
@@ -53,7 +57,8 @@ juce::String MidiOutWatch::check (const juce::MidiBuffer& midi, const Block& blo
             for (int i = 1; i < maxStacked; ++i)
                 pitch.notes[(size_t) i - 1] = pitch.notes[(size_t) i];
             if (pitch.count > maxStacked)
-                pitch.notes[maxStacked - 1] = { endOfBlock, block.longestNote[(size_t) part], -1, nullptr };
+                pitch.notes[maxStacked - 1] = { endOfBlock, block.heldByKeys[(size_t) part] ? heldAsLongAsItLikes
+                                                                                           : block.longestNote[(size_t) part], -1, nullptr };
             --pitch.count;
         }
         else if (m.isAllNotesOff())

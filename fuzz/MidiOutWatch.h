@@ -11,8 +11,8 @@
 // channel: 1 to 4, the drums 10) from block to block, and checks the promises about them:
 // - every note-off ends a note that was sent, and All Notes Off comes after the
 //   notes' own note-offs;
-// - no note stays on longer than the longest note of its part, plus a step of swing
-//   and a block: time is counted in steps, at the slowest rate the preview could
+// - no note stays on longer than the longest note of its part (but while KEYS plays it:
+//   a key holds its notes as long as it is held), plus a step of swing and a block: time is counted in steps, at the slowest rate the preview could
 //   have been playing at, so the bound never asks for more than the schedule;
 // - what must end at once (a stop, new material, a restore, the host stopping
 //   processing, MIDI out turned off) has ended by the end of the next block;
@@ -29,6 +29,7 @@ public:
         bool midiOutSilenced = false;                // MIDI out was off for a whole block before this one
         std::array<bool, numParts> partSilent {};           // the part's volume was 0 for this block
         std::array<std::int32_t, numParts> longestNote {};  // the longest note of each part, in steps
+        std::array<bool, numParts> heldByKeys {};    // KEYS plays the part: a key may hold its notes as long as it likes
         double steps = 0.0;                          // the fewest steps the block can have lasted
     };
 

@@ -55,7 +55,8 @@ namespace
         importPart, setPartLocked, bypassBlocks, playWithChanges, playAlongHost,
         editPart, editChords, setVoicing, voiceChords, swapChord, auditionNote, auditionChordAlternative,
         setParameter, automateParameters, takeParameterChanges,
-        last = takeParameterChanges
+        setKeys, setKeyMap, playKeys,
+        last = playKeys
     };
 
     const char* const commandNames[] = {
@@ -70,6 +71,7 @@ namespace
         "importPart", "setPartLocked", "bypassBlocks", "playWithChanges", "playAlongHost",
         "editPart", "editChords", "setVoicing", "voiceChords", "swapChord", "auditionNote", "auditionChordAlternative",
         "setParameter", "automateParameters", "takeParameterChanges",
+        "setKeys", "setKeyMap", "playKeys",
     };
     static_assert (std::size (commandNames) == (size_t) Command::last + 1);
 
@@ -401,6 +403,10 @@ namespace
                     restoreState();
                     break;
 
+                case Command::setKeys:   processor.setKeys (in.flag()); break;
+                case Command::setKeyMap: processor.setKeyMap (in.flag() ? KeyMapKind::Scale : KeyMapKind::Idea); break;
+                case Command::playKeys:  playKeys(); break;
+
                 case Command::setParameter:         setParameter(); break;
                 case Command::automateParameters:   automateParameters (stateBefore); break;
                 case Command::takeParameterChanges:
@@ -427,7 +433,8 @@ namespace
                               + " history entries and said \"" + processor.getSaveMessage() + "\"");
                     if (idea->state != processor.getState() || (left == 0 && idea->historyIndex != history.index)
                         || idea->loopEnabled != processor.isLoopEnabled()
-                        || idea->hostSync != processor.isHostSync() || idea->midiOut != processor.isMidiOut())
+                        || idea->hostSync != processor.isHostSync() || idea->midiOut != processor.isMidiOut()
+                        || idea->keys != processor.isKeys() || idea->keyMap != processor.getKeyMap())
                         fail ("getStateInformation saved another idea");
                     break;
                 }
@@ -772,7 +779,9 @@ namespace
             // release may sound for a while after it was asked for.
             const bool auditionMaySound = secondsSinceAudition < auditionMayRingSeconds;
             secondsSinceAudition += numSamples / juce::jmax (1.0, processor.getSampleRate());
-            const bool silenceExpected = ! wasPlaying && ! processor.isPlaying() && ! auditionMaySound;
+            const bool keysMaySound = secondsSinceKeys < keysMayRingSeconds;
+            secondsSinceKeys = processor.isKeys() ? 0.0 : secondsSinceKeys + numSamples / juce::jmax (1.0, processor.getSampleRate());
+            const bool silenceExpected = ! wasPlaying && ! processor.isPlaying() && ! auditionMaySound && ! keysMaySound;
             for (int ch = 0; ch < channels; ++ch)
             {
                 const float* samples = buffer.getReadPointer (ch);
@@ -810,16 +819,25 @@ namespace
                 juce::FloatVectorOperations::fill (buffer.getWritePointer (ch), 0.5f, numSamples);
 
             midi.clear();
-            hostEvents = 0;
+            hostEvents = hostNotesIn = 0;
+            for (const auto& key : pendingKeys)
+            {
+                midi.addEvent (key, juce::jlimit (0, juce::jmax (0, numSamples - 1), (int) key.getTimeStamp()));
+                ++hostEvents;
+                hostNotesIn += key.isNoteOnOrOff() ? 1 : 0;
+            }
+            pendingKeys.clear();
             if (in.flag())
             {
                 const int pitch = in.intIn (0, 127);
                 midi.addEvent (juce::MidiMessage::noteOn (16, pitch, (juce::uint8) in.intIn (1, 127)), in.intIn (0, juce::jmax (0, numSamples - 1)));
                 ++hostEvents;
+                ++hostNotesIn;
                 if (in.flag())
                 {
                     midi.addEvent (juce::MidiMessage::noteOff (16, pitch), juce::jmax (0, numSamples - 1));
                     ++hostEvents;
+                    ++hostNotesIn;
                 }
             }
         }
@@ -828,11 +846,17 @@ namespace
         {
             playHead.advance (numSamples, preparedRate());
 
-            int hostEventsOut = 0;
+            // The host's events pass through; with KEYS on and the preview's notes going out, the
+            // notes the keys played give way to what they played, the rest still pass.
+            int hostEventsOut = 0, hostNotesOut = 0;
             for (const auto metadata : midi)
                 if (metadata.getMessage().getChannel() == 16)
+                {
                     ++hostEventsOut;
-            if (hostEventsOut != hostEvents)
+                    hostNotesOut += metadata.getMessage().isNoteOnOrOff() ? 1 : 0;
+                }
+            const bool keysTookTheNotes = keysPlayed && hostNotesOut == 0 && hostEventsOut == hostEvents - hostNotesIn;
+            if (hostEventsOut != hostEvents && ! keysTookTheNotes)
                 fail ("the host's MIDI did not pass through: " + juce::String (hostEvents) + " events in, "
                       + juce::String (hostEventsOut) + " out");
 
@@ -870,6 +894,15 @@ namespace
             for (const auto part : allParts)
                 block.partSilent[(size_t) partIndex (part)] = processor.getTrackVolume (trackKindOf (part)) == 0.0f;
 
+            // KEYS holds the notes of the chords, bass and melody as long as the keys are
+            // held; turned off, what the keys sounded ends in this block.
+            keysPlayed = processor.isKeys();
+            if (keysWereOn && ! keysPlayed)
+                midiOut.mustEndByNextBlock ("KEYS off");
+            keysWereOn = keysPlayed;
+            for (const auto part : { Part::Chords, Part::Melody, Part::Bass })
+                block.heldByKeys[(size_t) partIndex (part)] = keysPlayed;
+
             // The fewest steps the block can last: at the slowest tempo the host gave, at
             // the fastest sample rate the schedule could still be timed at, and, locked to
             // a running transport, no more than the host moves on.
@@ -884,6 +917,42 @@ namespace
                 }
             }
             return block;
+        }
+
+        // A producer at the keyboard with KEYS on: keys pressed over each other and let go, or
+        // not (until a bypass or a stop ends them), keys shared by chords of one pitch, the
+        // sustain pedal, and the map or the voicing changed while keys are held.
+        void playKeys()
+        {
+            static constexpr int keysToPlay[] { 30, 36, 47, 48, 49, 50, 52, 55, 59, 60, 61, 64, 71, 72, 84, 96 };
+            const int blockSize = in.intIn (1, 1024);
+            for (int i = in.intIn (1, 12); i > 0; --i)
+            {
+                for (int e = in.intIn (0, 5); e > 0; --e)
+                {
+                    const auto at = (double) in.intIn (0, blockSize - 1);
+                    const auto key = keysToPlay[in.intIn (0, (int) std::size (keysToPlay) - 1)];
+                    switch (in.intIn (0, 6))
+                    {
+                        case 0: case 1: case 2:
+                            pendingKeys.push_back (juce::MidiMessage::noteOn (16, key, (juce::uint8) in.intIn (1, 127)).withTimeStamp (at));
+                            break;
+                        case 3: case 4:
+                            pendingKeys.push_back (juce::MidiMessage::noteOff (16, key).withTimeStamp (at));
+                            break;
+                        case 5:
+                            pendingKeys.push_back (juce::MidiMessage::controllerEvent (16, 64, in.flag() ? 127 : 0).withTimeStamp (at));
+                            break;
+                        default:
+                            if (in.flag())
+                                processor.setKeyMap (in.flag() ? KeyMapKind::Scale : KeyMapKind::Idea);
+                            else
+                                processor.setVoicing ((ChordVoicing) in.intIn (0, 3));
+                            break;
+                    }
+                }
+                processBlock (2, blockSize);
+            }
         }
 
         // The command stored an entry with this label.
@@ -971,6 +1040,8 @@ namespace
         }
 
         static constexpr double auditionMayRingSeconds = 3.0;   // three chords of 0.4 s and a release
+        static constexpr double keysMayRingSeconds = 1.5;       // the keys' notes fade for a second once they end
+        double secondsSinceKeys = 1.0e9;
         double secondsSinceAudition = 1.0e9;
 
         void storedAs (const juce::String& label)
@@ -1128,6 +1199,10 @@ namespace
         juce::AudioBuffer<float> buffer { 2, maxBlockSize };
         juce::MidiBuffer midi;
         int hostEvents = 0;                 // the host's events in the block's MIDI
+        int hostNotesIn = 0;                // ...of them note-ons and note-offs
+        bool keysPlayed = false;            // KEYS was on for the block
+        bool keysWereOn = false;            // ...for the block before
+        std::vector<juce::MidiMessage> pendingKeys;   // what playKeys plays in the next block, time stamped within it
         MidiOutWatch midiOut;
         std::array<std::int32_t, numParts> longestNotes {};
         int blocksSinceMidiOutOff = 2;

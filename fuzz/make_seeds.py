@@ -254,12 +254,70 @@ def automation_while_playing():
     return seed.data()
 
 
+KEYS_TO_PLAY = [30, 36, 47, 48, 49, 50, 52, 55, 59, 60, 61, 64, 71, 72, 84, 96]
+
+
+def keys_held_through_changes():
+    """KEYS and MIDI OUT on while PLAY ALL loops: chords pressed over each other (48 and 52
+    share a pitch in most ideas), the pedal down, a bass and a melody key, the map and the
+    voicing changed while keys are held, keys let go under the pedal and after it, one key
+    never let go until a bypass ends it, and GENERATE ALL while one is held."""
+    seed = Seed()
+    seed.command("generateAll")
+    seed.command("setKeys")
+    seed.flag(True)
+    seed.command("setMidiOut")
+    seed.flag(True)
+    seed.command("startPlayback")
+    seed.kind(ALL)
+    seed.command("setLoop")
+    seed.flag(True)
+
+    def play_keys(blocks):
+        seed.command("playKeys")
+        seed.int_in(1, 1024, 256)
+        seed.int_in(1, 12, len(blocks))
+        for events in blocks:
+            seed.int_in(0, 5, len(events))
+            for event in events:
+                kind, key, at = event
+                seed.int_in(0, 255, at)
+                seed.int_in(0, len(KEYS_TO_PLAY) - 1, KEYS_TO_PLAY.index(key))
+                if kind == "on":
+                    seed.int_in(0, 6, 0)
+                    seed.int_in(1, 127, 100)
+                elif kind == "off":
+                    seed.int_in(0, 6, 3)
+                elif kind == "pedal":
+                    seed.int_in(0, 6, 5)
+                    seed.flag(at < 128)
+                else:   # the map
+                    seed.int_in(0, 6, 6)
+                    seed.flag(True)
+                    seed.flag(True)
+            seed.block()
+
+    play_keys([[("on", 48, 10), ("on", 52, 20)], [("pedal", 48, 5), ("off", 48, 30)],
+               [("on", 36, 0), ("on", 84, 0), ("map", 48, 0)], [("off", 52, 100), ("off", 36, 100)],
+               [("pedal", 48, 200)], [("on", 61, 50), ("on", 72, 60)], [], [("off", 61, 10)]])
+    seed.command("generateAll")
+    play_keys([[("on", 55, 0)], [], [("off", 55, 0), ("on", 60, 0)]])
+    seed.command("bypassBlocks")
+    seed.int_in(0, 1024, 256)
+    seed.int_in(1, 6, 2)
+    seed.int_in(0, 3, 1)
+    seed.int_in(0, 3, 1)
+    long_stretch(seed, 4)
+    return seed.data()
+
+
 if __name__ == "__main__":
     folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
     for name, make in (("producer-session", producer_session),
                        ("length-then-import", length_then_import),
                        ("muted-part-on-midi-out", muted_part_on_midi_out),
                        ("builtin-sound-changes", builtin_sound_changes),
-                       ("automation-while-playing", automation_while_playing)):
+                       ("automation-while-playing", automation_while_playing),
+                       ("keys-held-through-changes", keys_held_through_changes)):
         with open(os.path.join(folder, name), "wb") as out:
             out.write(make())
