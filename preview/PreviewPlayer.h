@@ -132,8 +132,8 @@ public:
     // note-offs on channel 1 at their samples (what CAPTURE records with KEYS on).
     const juce::MidiBuffer& getChordsPlayedOnKeys() const noexcept { return keysChordLog; }
 
-    // Audio thread: ends what the keys play, at the next block (a block whose keyboard
-    // could not be read).
+    // Any thread: ends what the keys play, at the next block (new material while the preview
+    // does not play, which builds no pass to end them; a block whose keyboard could not be read).
     void dropKeys() noexcept { keysReleaseRequests.fetch_add (1); }
 
     // The most note-ons and note-offs the keys add to one block (KeyChordPlayer's bound).
