@@ -42,8 +42,9 @@ juce::MidiMessageSequence performKeys (const juce::MidiMessageSequence& playedIn
         if (blockStart + ticksPerBlock > end)
             player.releaseAll (ticksPerBlock - 1, router);
 
+        // A message from a MidiBuffer carries its sample within the block as its time stamp.
         for (const auto metadata : out)
-            sent.addEvent (metadata.getMessage(), (double) (blockStart + metadata.samplePosition));
+            sent.addEvent (metadata.getMessage(), (double) blockStart);
     }
 
     sent.updateMatchedPairs();
