@@ -7,7 +7,9 @@
 namespace
 {
     constexpr double ticksPerStep = 120.0;
-    constexpr int ticksPerBlock = 480;
+    // Blocks of a 32nd note, about as long as a host's longest: a block plays at most
+    // KeyChordPlayer::mostNoteOnsPerBlock note-ons, which no hand reaches in so short a time.
+    constexpr int ticksPerBlock = 60;
 }
 
 juce::MidiMessageSequence performKeys (const juce::MidiMessageSequence& playedInTicks, const KeyChordMap& map)

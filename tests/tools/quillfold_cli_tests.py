@@ -1175,6 +1175,7 @@ class Perform(unittest.TestCase):
     MIDI OUT with KEYS on out (the processor's tests check that it sends the very same)."""
 
     IDEA = ("--seed", "7")
+    GLISSANDO = list(range(0, 48)) + list(range(72, 94))   # bass and melody keys
 
     def perform(self, events, *args, **file_options):
         with tempfile.TemporaryDirectory() as temp:
@@ -1235,6 +1236,10 @@ class Perform(unittest.TestCase):
              [(10, "on", 48, 100), (700, "off", 48)], ("--strum", "1:down"),
              [(10 + round_half_away(i * 120 / (len(c) - 1)), "on", 1, p, 100) for i, p in enumerate(reversed(c))]
              + self.chord(700, c, False)),
+            ("a glissando of seventy keys in a quarter note plays every one of them",
+             [e for i, k in enumerate(self.GLISSANDO) for e in ((i * 6, "on", k, 100), (i * 6 + 3, "off", k))], (),
+             [(i * 6 + d, kind, 3 if k < 48 else 2, k, 100 if kind == "on" else 0)
+              for i, k in enumerate(self.GLISSANDO) for d, kind in ((0, "on"), (3, "off"))]),
             ("a file of 96 ticks a quarter note in two tracks is read at 480",
              [(0, "on", 48, 100), (240, "on", 36, 100), (480, "off", 48), (720, "off", 36)], (),
              self.chord(0, c) + [(240, "on", 3, 36, 100)] + self.chord(480, c, False) + [(720, "off", 3, 36, 0)]),
