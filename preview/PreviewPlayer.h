@@ -236,6 +236,8 @@ private:
     // Plays the block's keyboard notes; returns whether the keys' notes sound or fade, so
     // that the synthesisers must render.
     bool playKeys (const juce::MidiBuffer* keyboard, int numSamples, double samplesPerStep) noexcept;
+    // Shows the keys held now to getHeldKeys.
+    void publishHeldKeys() noexcept;
 
     // Stores a position, or -1 if the preview is stopped meanwhile; either thread.
     void publishPlayStep (float step) noexcept;
