@@ -37,6 +37,14 @@ juce::MidiMessageSequence performKeys (const juce::MidiMessageSequence& playedIn
             if (tick >= blockStart + ticksPerBlock)
                 break;
             in.addEvent (message, (int) std::max<std::int64_t> (0, tick - blockStart));
+
+            // As MIDI OUT passes the incoming events but the notes through.
+            if (! message.isNoteOnOrOff())
+            {
+                auto passed = message;
+                passed.setTimeStamp ((double) tick);
+                sent.addEvent (passed);
+            }
         }
 
         router.routeToMidi (out, fullVolume);

@@ -1,6 +1,7 @@
 // The tool's `quillfold perform` writes what the plug-in sends on MIDI OUT with KEYS on: the
 // same performance played into the processor, with the same idea, leaves it at the same
-// ticks with the same pitches, channels and velocities, at any block size.
+// ticks with the same pitches, channels and velocities, and the same controllers passed
+// through, at any block size.
 
 #include "EditorTestSupport.h"
 #include "../preview/PreviewTestSupport.h"
@@ -19,7 +20,8 @@ namespace
 
     // A performance in ticks at 480 a quarter note: overlapping chord keys that share
     // pitches, a black key, a bass and a melody key, the sustain pedal holding keys let go,
-    // a key pressed again while it sounds, two keys struck together and an octave higher.
+    // a key pressed again while it sounds, two keys struck together and an octave higher, the
+    // mod wheel, pitch bend and channel pressure.
     juce::MidiMessageSequence performance()
     {
         juce::MidiMessageSequence played;
@@ -48,32 +50,38 @@ namespace
         off (1400, 53);
         off (1420, 55);
         on (1500, 62, 95);
+        at (1550, juce::MidiMessage::controllerEvent (1, 1, 70));
+        at (1600, juce::MidiMessage::pitchWheel (1, 10000));
+        at (1650, juce::MidiMessage::channelPressureChange (1, 40));
         off (1700, 62);
         return played;
     }
 
-    struct Note
+    // One event sent, at its tick: a note-off as 0x80 with velocity 0, as both write it.
+    struct Sent
     {
         std::int64_t tick;
-        int channel, pitch, velocity;
-        bool on;
+        std::vector<juce::uint8> bytes;
 
-        bool operator== (const Note& o) const { return std::tie (tick, channel, pitch, velocity, on) == std::tie (o.tick, o.channel, o.pitch, o.velocity, o.on); }
-        bool operator< (const Note& o) const { return std::tie (tick, on, channel, pitch, velocity) < std::tie (o.tick, o.on, o.channel, o.pitch, o.velocity); }
+        bool operator== (const Sent& o) const { return tick == o.tick && bytes == o.bytes; }
+        bool operator< (const Sent& o) const { return std::tie (tick, bytes) < std::tie (o.tick, o.bytes); }
     };
 
-    std::ostream& operator<< (std::ostream& os, const Note& n)
+    std::ostream& operator<< (std::ostream& os, const Sent& e)
     {
-        return os << n.tick << (n.on ? " on " : " off ") << n.channel << ":" << n.pitch << " v" << n.velocity;
+        os << e.tick << ":";
+        for (const auto b : e.bytes)
+            os << " " << (int) b;
+        return os;
     }
 
-    Note noteOf (std::int64_t tick, const juce::MidiMessage& m)
+    Sent sentOf (std::int64_t tick, const juce::MidiMessage& m)
     {
-        return { tick, m.getChannel(), m.getNoteNumber(), m.isNoteOn() ? (int) m.getVelocity() : 0, m.isNoteOn() };
+        return { tick, std::vector<juce::uint8> (m.getRawData(), m.getRawData() + m.getRawDataSize()) };
     }
 
-    // Runs the built tool; returns its output file's notes, sorted.
-    std::vector<Note> toolPerformance (const juce::StringArray& ideaArgs, const juce::String& map)
+    // Runs the built tool; returns the events of its output file, sorted.
+    std::vector<Sent> toolPerformance (const juce::StringArray& ideaArgs, const juce::String& map)
     {
         const auto in = testTempFolder().getChildFile ("keys-played.mid");
         const auto out = testTempFolder().getChildFile ("keys-sent.mid");
@@ -94,7 +102,7 @@ namespace
         const auto said = tool.readAllProcessOutput();
         EXPECT_EQ (tool.getExitCode(), 0u) << said;
 
-        std::vector<Note> notes;
+        std::vector<Sent> notes;
         juce::FileInputStream stream (out);
         juce::MidiFile file;
         if (! stream.openedOk() || ! file.readFrom (stream))
@@ -105,8 +113,8 @@ namespace
         EXPECT_EQ (file.getTimeFormat(), ticksPerQuarter);
         for (int t = 0; t < file.getNumTracks(); ++t)
             for (const auto* event : *file.getTrack (t))
-                if (event->message.isNoteOnOrOff())
-                    notes.push_back (noteOf ((std::int64_t) event->message.getTimeStamp(), event->message));
+                if (! event->message.isMetaEvent())
+                    notes.push_back (sentOf ((std::int64_t) event->message.getTimeStamp(), event->message));
         std::sort (notes.begin(), notes.end());
         return notes;
     }
@@ -124,8 +132,8 @@ namespace
     };
 
     // The same performance played into the processor with KEYS and MIDI OUT on, holding
-    // `state`; the notes it sends, in ticks, sorted.
-    std::vector<Note> pluginPerformance (const MusicalState& state, KeyMapKind map, const HostSetup& setup)
+    // `state`; the events it sends, in ticks, sorted.
+    std::vector<Sent> pluginPerformance (const MusicalState& state, KeyMapKind map, const HostSetup& setup)
     {
         SavedIdea idea;
         idea.state = state;
@@ -146,11 +154,17 @@ namespace
         processor.setPlayHead (&playHead);
         processor.prepareToPlay (setup.sampleRate, setup.blockSize);
 
+        // The block after a restore ends whatever the preview sent before it (All Notes Off).
+        juce::AudioBuffer<float> buffer (2, setup.blockSize);
+        {
+            juce::MidiBuffer restoreBlock;
+            processor.processBlock (buffer, restoreBlock);
+        }
+
         const auto played = performance();
         const auto perTick = setup.samplesPerTick();
         const auto end = (std::int64_t) (played.getEndTime() + 2 * ticksPerQuarter) * perTick;
-        juce::AudioBuffer<float> buffer (2, setup.blockSize);
-        std::vector<Note> notes;
+        std::vector<Sent> notes;
         int next = 0;
 
         for (std::int64_t now = 0; now < end; now += setup.blockSize)
@@ -167,11 +181,7 @@ namespace
 
             processor.processBlock (buffer, midi);
             for (const auto metadata : midi)
-            {
-                const auto m = metadata.getMessage();
-                if (m.isNoteOnOrOff())
-                    notes.push_back (noteOf (std::llround ((double) (now + metadata.samplePosition) / (double) perTick), m));
-            }
+                notes.push_back (sentOf (std::llround ((double) (now + metadata.samplePosition) / (double) perTick), metadata.getMessage()));
             playHead.advance (setup.blockSize, setup.sampleRate);
         }
 
@@ -214,6 +224,7 @@ TEST (KeysToolAgreement, PerformWritesWhatThePluginSendsTickForTick)
 
         const auto fromTool = toolPerformance (args, c.map == KeyMapKind::Scale ? "scale" : "idea");
         ASSERT_GT (fromTool.size(), 30u);
+        ASSERT_EQ (std::count_if (fromTool.begin(), fromTool.end(), [] (const Sent& e) { return (e.bytes[0] & 0xf0) == 0xb0; }), 3);
 
         for (const auto& setup : setups)
         {

@@ -1123,7 +1123,8 @@ class RenderOutput(unittest.TestCase):
 
 def write_performance(path, events, ticks_per_beat=480, bpm=None, tracks=1):
     """A keyboard performance as a MIDI file: events (tick, "on", note, velocity), (tick, "off",
-    note) or (tick, "pedal", down), dealt round the tracks in turn, on channel 1 (0 in mido)."""
+    note), (tick, "pedal", down), (tick, "cc", control, value), (tick, "bend", value) or
+    (tick, "pressure", value), dealt round the tracks in turn, on channel 1 (0 in mido)."""
     midi = mido.MidiFile(type=1 if tracks > 1 else 0, ticks_per_beat=ticks_per_beat)
     timed = [[] for _ in range(tracks)]
     for index, event in enumerate(events):
@@ -1132,8 +1133,14 @@ def write_performance(path, events, ticks_per_beat=480, bpm=None, tracks=1):
             message = mido.Message("note_on", note=event[2], velocity=event[3])
         elif kind == "off":
             message = mido.Message("note_off", note=event[2], velocity=0)
-        else:
+        elif kind == "pedal":
             message = mido.Message("control_change", control=64, value=127 if event[2] else 0)
+        elif kind == "cc":
+            message = mido.Message("control_change", control=event[2], value=event[3])
+        elif kind == "bend":
+            message = mido.Message("pitchwheel", pitch=event[2])
+        else:
+            message = mido.Message("aftertouch", value=event[2])
         timed[index % tracks].append((tick, message))
     for number, track_events in enumerate(timed):
         track = mido.MidiTrack()
@@ -1270,6 +1277,25 @@ class Perform(unittest.TestCase):
                                     "--map", "scale")
                 pitches = {pitch % 12 for tick, kind, channel, pitch, _ in sent if kind == "on"}
                 self.assertTrue(triad <= pitches, (key, pitches))
+
+    def test_controllers_pitch_bend_and_pressure_pass_through_as_played(self):
+        with tempfile.TemporaryDirectory() as temp:
+            played = os.path.join(temp, "played.mid")
+            sent = os.path.join(temp, "sent.mid")
+            write_performance(played, [(0, "pedal", True), (0, "on", 48, 100), (100, "cc", 1, 70), (150, "bend", -2000),
+                                       (200, "pressure", 33), (300, "off", 48), (400, "pedal", False)])
+            code, out, err = run("perform", "--keys", played, "--out", sent, *self.IDEA)
+            self.assertEqual(code, 0, err)
+            tick, passed = 0, []
+            for message in mido.MidiFile(sent).tracks[0]:
+                tick += message.time
+                if not message.is_meta and message.type not in ("note_on", "note_off"):
+                    passed.append((tick, message.copy(time=0)))
+        self.assertEqual(passed, [(0, mido.Message("control_change", control=64, value=127)),
+                                  (100, mido.Message("control_change", control=1, value=70)),
+                                  (150, mido.Message("pitchwheel", pitch=-2000)),
+                                  (200, mido.Message("aftertouch", value=33)),
+                                  (400, mido.Message("control_change", control=64, value=0))])
 
     def test_wav_renders_the_performance_at_the_files_tempo(self):
         with tempfile.TemporaryDirectory() as temp:

@@ -1,6 +1,7 @@
 // quillfold perform: a performance on a MIDI keyboard played through KEYS, as the plug-in
 // plays it: the keys' notes (and the sustain pedal) of a MIDI file in, the chords, bass notes
-// and melody notes the plug-in would send on MIDI OUT written out, by the same code, and
+// and melody notes the plug-in would send on MIDI OUT written out with the controllers it
+// passes through, by the same code, and
 // rendered through the plug-in's own sounds if asked.
 
 #include "CommandLine.h"
@@ -109,7 +110,8 @@ namespace quillfold
             double tempo = 120.0;   // quarter notes per minute: the file's first, MIDI's 120 without one
         };
 
-        // Every track's notes and controllers of the file, merged, in ticks at 480 a quarter note.
+        // Every track's notes, controllers, pitch bend and pressure of the file, merged, in ticks
+        // at 480 a quarter note.
         std::optional<Played> readPlayed (const juce::File& file, juce::String& error)
         {
             if (file.isDirectory())
@@ -132,10 +134,11 @@ namespace quillfold
             for (int t = 0; t < midi.getNumTracks(); ++t)
                 for (const auto* event : *midi.getTrack (t))
                 {
-                    if (event->message.isNoteOnOrOff() || event->message.isController())
-                        played.events.addEvent (event->message, 0.0);
-                    else if (event->message.isTempoMetaEvent())
-                        tempos.addEvent (event->message, 0.0);
+                    const auto& m = event->message;
+                    if (m.isNoteOnOrOff() || m.isController() || m.isPitchWheel() || m.isChannelPressure() || m.isAftertouch())
+                        played.events.addEvent (m, 0.0);
+                    else if (m.isTempoMetaEvent())
+                        tempos.addEvent (m, 0.0);
                 }
 
             for (auto* event : played.events)
@@ -164,14 +167,16 @@ namespace quillfold
                "each time round) or the chords on the scale's degrees (--map scale: C plays I, D II ... B VII,\n"
                "again from 60); a black key plays the chord below it in its first colour; keys below 48 play\n"
                "bass notes and keys from 72 melody notes. The idea is generated as quillfold generate makes it.\n"
-               "Chords go out on channel 1, melody notes on 2, bass notes on 3, at 480 ticks per quarter note.\n"
+               "Chords go out on channel 1, melody notes on 2, bass notes on 3, at 480 ticks per quarter note;\n"
+               "the controllers (the sustain pedal among them), pitch bend and pressure pass through as played.\n"
                "With --wav the performance is also heard through the plug-in's own sounds, at the file's tempo.\n"
                "\n"
                "Idea options:\n"
              + ideaOptionsUsage()
              + "\n"
                "Performance:\n"
-               "  --keys FILE.mid the performance: every track's notes and the sustain pedal (controller 64)\n"
+               "  --keys FILE.mid the performance: every track's notes, the sustain pedal (controller 64) that\n"
+               "                  holds keys let go, and the other controllers, pitch bend and pressure\n"
                "  --map M         idea (default) or scale\n"
                "  --out OUT.mid   the file to write, replacing an existing one as a whole; - writes to\n"
                "                  standard output\n"
