@@ -1,12 +1,12 @@
 #include "preview/KeysPerformance.h"
 
+#include "feel/IdeaFeel.h"
 #include "preview/KeyChordPlayer.h"
 
 #include <cmath>
 
 namespace
 {
-    constexpr double ticksPerStep = 120.0;
     // Blocks of a 32nd note, about as long as a host's longest: a block plays at most
     // KeyChordPlayer::mostNoteOnsPerBlock note-ons, which no hand reaches in so short a time.
     constexpr int ticksPerBlock = 60;
@@ -48,7 +48,7 @@ juce::MidiMessageSequence performKeys (const juce::MidiMessageSequence& playedIn
         }
 
         router.routeToMidi (out, fullVolume);
-        player.process (in, ticksPerBlock, ticksPerStep, map, router);
+        player.process (in, ticksPerBlock, ideaFeel::ticksPerStep, map, router);
         if (blockStart + ticksPerBlock > end)
             player.releaseAll (ticksPerBlock - 1, router);
 

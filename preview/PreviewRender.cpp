@@ -1,5 +1,7 @@
 #include "preview/PreviewRender.h"
 
+#include "feel/IdeaFeel.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 juce::AudioBuffer<float> renderPreviewPass (const MusicalState& state, TrackKind kind,
@@ -59,8 +61,7 @@ juce::AudioBuffer<float> renderKeysPerformance (const juce::MidiMessageSequence&
     HostTransport host;
     host.quarterNotesPerMinute = settings.quarterNotesPerMinute;
 
-    constexpr double ticksPerStep = 120.0;
-    const auto samplesPerTick = PreviewTiming::samplesPerStep (settings.sampleRate, settings.quarterNotesPerMinute) / ticksPerStep;
+    const auto samplesPerTick = PreviewTiming::samplesPerStep (settings.sampleRate, settings.quarterNotesPerMinute) / ideaFeel::ticksPerStep;
     const auto sampleOf = [samplesPerTick] (double tick) { return (std::int64_t) std::llround (tick * samplesPerTick); };
 
     const auto lastTick = playedInTicks.getNumEvents() > 0 ? playedInTicks.getEndTime() : 0.0;
