@@ -2,6 +2,7 @@
 #include "generation/BassGenerator.h"
 #include "generation/ChordGenerator.h"
 #include "generation/DrumGenerator.h"
+#include "generation/KeyChordMapBuilder.h"
 #include "generation/MelodyGenerator.h"
 #include "preview/PreviewHostConnection.h"
 #include "preview/PreviewPlayer.h"
@@ -62,6 +63,47 @@ static void previewAllParts (benchmark::State& benchState)
     reportRealTimeFactor (benchState);
 }
 BENCHMARK (previewAllParts);
+
+// KEYS while PLAY ALL plays the generated 8-bar idea, looping, through process() and the
+// built-in sounds: ten keys held (six chord keys, two bass and two melody keys), strummed over
+// a whole sixteenth and voiced Smooth, all let go and struck again every 64 blocks so that
+// the strums go on.
+static void previewAllPartsWithTenKeysStrummed (benchmark::State& benchState)
+{
+    auto idea = generatedIdea (8);
+    idea.feel.strum = 100;
+    idea.voicing = ChordVoicing::Smooth;
+
+    PreviewPlayer player;
+    player.prepare (benchRate);
+    player.setLoopEnabled (true);
+    player.setKeyMap (keyChordMapFor (idea, KeyMapKind::Idea));
+    player.setKeysEnabled (true);
+    player.startPlayback (TrackKind::All, idea);
+
+    constexpr int keys[] { 48, 50, 52, 53, 55, 57, 36, 40, 84, 88 };
+    juce::MidiBuffer strike, release, nothing;
+    for (const auto key : keys)
+    {
+        strike.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 0);
+        release.addEvent (juce::MidiMessage::noteOff (1, key), 0);
+        release.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 90), 256);
+    }
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    std::int64_t block = 0;
+
+    for (auto _ : benchState)
+    {
+        const auto* keyboard = block == 0 ? &strike : block % 64 == 0 ? &release : &nothing;
+        player.process (buffer, {}, nullptr, keyboard);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        ++block;
+    }
+
+    reportRealTimeFactor (benchState);
+}
+BENCHMARK (previewAllPartsWithTenKeysStrummed);
 
 namespace
 {

@@ -1,5 +1,6 @@
 #include "preview/KeyChordPlayer.h"
 
+#include "feel/IdeaFeel.h"
 #include "model/VoiceMovement.h"
 
 #include <cmath>
@@ -9,7 +10,6 @@ namespace
     constexpr int sustainController = 64;
     constexpr int allSoundOffController = 120;
     constexpr int allNotesOffController = 123;
-    constexpr double ticksPerStep = 120.0;
 }
 
 void KeyChordPlayer::process (const juce::MidiBuffer& input, int numSamples, double samplesPerStep,
@@ -116,7 +116,7 @@ void KeyChordPlayer::press (std::int32_t note, std::int32_t velocity, int offset
 
         key.part = Part::Chords;
         key.count = voicing.count;
-        const auto spacing = voicing.count > 1 ? map.strumTicks / ticksPerStep * samplesPerStep / (voicing.count - 1) : 0.0;
+        const auto spacing = voicing.count > 1 ? map.strumTicks / (double) ideaFeel::ticksPerStep * samplesPerStep / (voicing.count - 1) : 0.0;
         for (std::int32_t i = 0; i < voicing.count; ++i)
         {
             key.pitches[(std::size_t) i] = voicing.pitches[(std::size_t) (down ? voicing.count - 1 - i : i)];

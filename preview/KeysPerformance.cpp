@@ -1,13 +1,15 @@
 #include "preview/KeysPerformance.h"
 
+#include "feel/IdeaFeel.h"
 #include "preview/KeyChordPlayer.h"
 
 #include <cmath>
 
 namespace
 {
-    constexpr double ticksPerStep = 120.0;
-    constexpr int ticksPerBlock = 480;
+    // Blocks of a 32nd note, about as long as a host's longest: a block plays at most
+    // KeyChordPlayer::mostNoteOnsPerBlock note-ons, which no hand reaches in so short a time.
+    constexpr int ticksPerBlock = 60;
 }
 
 juce::MidiMessageSequence performKeys (const juce::MidiMessageSequence& playedInTicks, const KeyChordMap& map)
@@ -35,15 +37,24 @@ juce::MidiMessageSequence performKeys (const juce::MidiMessageSequence& playedIn
             if (tick >= blockStart + ticksPerBlock)
                 break;
             in.addEvent (message, (int) std::max<std::int64_t> (0, tick - blockStart));
+
+            // As MIDI OUT passes the incoming events but the notes through.
+            if (! message.isNoteOnOrOff())
+            {
+                auto passed = message;
+                passed.setTimeStamp ((double) tick);
+                sent.addEvent (passed);
+            }
         }
 
         router.routeToMidi (out, fullVolume);
-        player.process (in, ticksPerBlock, ticksPerStep, map, router);
+        player.process (in, ticksPerBlock, ideaFeel::ticksPerStep, map, router);
         if (blockStart + ticksPerBlock > end)
             player.releaseAll (ticksPerBlock - 1, router);
 
+        // A message from a MidiBuffer carries its sample within the block as its time stamp.
         for (const auto metadata : out)
-            sent.addEvent (metadata.getMessage(), (double) (blockStart + metadata.samplePosition));
+            sent.addEvent (metadata.getMessage(), (double) blockStart);
     }
 
     sent.updateMatchedPairs();

@@ -9,6 +9,7 @@ MidiOutputBuffers::MidiOutputBuffers()
         spares[i].ensureSize ((size_t) reservedBytes);
         reservedStorage[i] = spares[i].data.begin();
     }
+    incomingCopy.ensureSize ((size_t) reservedBytes / 2);
 }
 
 juce::MidiBuffer* MidiOutputBuffers::spareWithReservedStorage() noexcept
@@ -27,9 +28,27 @@ juce::MidiBuffer& MidiOutputBuffers::begin (juce::MidiBuffer& hostMidi, bool wit
     if (merged == nullptr || hostMidi.data.size() > reservedBytes / 2)
     {
         merged = nullptr;
+        incomingEvents = nullptr;
+        if (hostMidi.data.size() <= reservedBytes / 2)
+        {
+            // The host's buffer becomes the output: its events are kept apart first, within
+            // the copy's room, so that nothing here allocates.
+            incomingCopy.clear();
+            incomingCopy.data.addArray (hostMidi.data.begin(), hostMidi.data.size());
+            incomingEvents = &incomingCopy;
+
+            if (withoutNotes)
+            {
+                hostMidi.clear();   // keeps its storage, which the events left holds
+                for (const auto metadata : incomingCopy)
+                    if (! metadata.getMessage().isNoteOnOrOff())
+                        hostMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+            }
+        }
         return hostMidi;
     }
 
+    incomingEvents = &hostMidi;
     merged->clear();
     if (withoutNotes)
     {
@@ -51,4 +70,5 @@ void MidiOutputBuffers::finish (juce::MidiBuffer& hostMidi) noexcept
         hostMidi.swapWith (*merged);
 
     merged = nullptr;
+    incomingEvents = nullptr;
 }

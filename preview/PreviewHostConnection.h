@@ -41,13 +41,13 @@ public:
 
         auto& output = midiOutput.begin (midi, keys);
 
-        // A block of more incoming events than the reserve holds is the host's own buffer:
-        // what the keys play then ends rather than be read from the buffer it writes into.
-        const bool apart = &output != &midi;
-        if (keys && ! apart)
+        // The keys read the incoming events apart from the output. A block of more incoming
+        // events than the reserve holds cannot be: what the keys play then ends.
+        const auto* keyboard = keys ? midiOutput.incoming() : nullptr;
+        if (keys && keyboard == nullptr)
             preview.dropKeys();
 
-        preview.process (buffer, transport, &output, keys && apart ? &midi : nullptr);
+        preview.process (buffer, transport, &output, keyboard);
         midiOutput.finish (midi);
     }
 

@@ -132,8 +132,8 @@ public:
     // note-offs on channel 1 at their samples (what CAPTURE records with KEYS on).
     const juce::MidiBuffer& getChordsPlayedOnKeys() const noexcept { return keysChordLog; }
 
-    // Audio thread: ends what the keys play, at the next block (a block whose keyboard
-    // could not be read).
+    // Any thread: ends what the keys play, at the next block (new material while the preview
+    // does not play, which builds no pass to end them; a block whose keyboard could not be read).
     void dropKeys() noexcept { keysReleaseRequests.fetch_add (1); }
 
     // The most note-ons and note-offs the keys add to one block (KeyChordPlayer's bound).
@@ -236,6 +236,8 @@ private:
     // Plays the block's keyboard notes; returns whether the keys' notes sound or fade, so
     // that the synthesisers must render.
     bool playKeys (const juce::MidiBuffer* keyboard, int numSamples, double samplesPerStep) noexcept;
+    // Shows the keys held now to getHeldKeys.
+    void publishHeldKeys() noexcept;
 
     // Stores a position, or -1 if the preview is stopped meanwhile; either thread.
     void publishPlayStep (float step) noexcept;

@@ -469,6 +469,17 @@ void PreviewPlayer::endAudition (int offset) noexcept
     auditionPlays = false;
 }
 
+void PreviewPlayer::publishHeldKeys() noexcept
+{
+    for (std::size_t word = 0; word < heldKeys.size(); ++word)
+    {
+        std::uint64_t bits = 0;
+        for (std::size_t bit = 0; bit < 64; ++bit)
+            bits |= (keys.isKeyHeld ((std::int32_t) (word * 64 + bit)) ? std::uint64_t { 1 } : 0) << bit;
+        heldKeys[word].store (bits);
+    }
+}
+
 bool PreviewPlayer::playKeys (const juce::MidiBuffer* keyboard, int numSamples, double samplesPerStep) noexcept
 {
     keyMaps.pickUp();
@@ -493,13 +504,7 @@ bool PreviewPlayer::playKeys (const juce::MidiBuffer* keyboard, int numSamples, 
     else
         keys.finishBlock (numSamples, keysRouter);
 
-    for (std::size_t word = 0; word < heldKeys.size(); ++word)
-    {
-        std::uint64_t bits = 0;
-        for (std::size_t bit = 0; bit < 64; ++bit)
-            bits |= (keys.isKeyHeld ((std::int32_t) (word * 64 + bit)) ? std::uint64_t { 1 } : 0) << bit;
-        heldKeys[word].store (bits);
-    }
+    publishHeldKeys();
 
     // A second for the voices' release after the last key lets go.
     if (keys.ownsNotes())
@@ -626,6 +631,7 @@ void PreviewPlayer::processBypassed (juce::MidiBuffer* midiOutput) noexcept
 
     if (! bypassed || router.hasSoundingNotes() || auditionRouter.hasSoundingNotes() || keys.ownsNotes())
         releaseEverything (0);
+    publishHeldKeys();   // none: the keys let go of everything
 
     // An audition asked for while bypassed is dropped, not played when the bypass ends.
     auditions.pickUp();

@@ -1,5 +1,7 @@
 #include "preview/PreviewRender.h"
 
+#include "feel/IdeaFeel.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 juce::AudioBuffer<float> renderPreviewPass (const MusicalState& state, TrackKind kind,
@@ -39,6 +41,59 @@ juce::AudioBuffer<float> renderPreviewPass (const MusicalState& state, TrackKind
     }
 
     output.setSize (2, written, true);
+    return output;
+}
+
+juce::AudioBuffer<float> renderKeysPerformance (const juce::MidiMessageSequence& playedInTicks, const KeyChordMap& map,
+                                                const PreviewRenderSettings& settings)
+{
+    if (! (settings.sampleRate > 0.0) || settings.blockSize <= 0 || ! PreviewTiming::isPlayableTempo (settings.quarterNotesPerMinute))
+        return {};
+
+    // A player of its own, its tempo as a host with a stopped transport gives it; nothing of
+    // an idea plays, only the keys.
+    auto player = std::make_unique<PreviewPlayer>();
+    player->prepare (settings.sampleRate);
+    player->setHostSync (true, MusicalState {});
+    player->setKeyMap (map);
+    player->setKeysEnabled (true);
+
+    HostTransport host;
+    host.quarterNotesPerMinute = settings.quarterNotesPerMinute;
+
+    const auto samplesPerTick = PreviewTiming::samplesPerStep (settings.sampleRate, settings.quarterNotesPerMinute) / ideaFeel::ticksPerStep;
+    const auto sampleOf = [samplesPerTick] (double tick) { return (std::int64_t) std::llround (tick * samplesPerTick); };
+
+    const auto lastTick = playedInTicks.getNumEvents() > 0 ? playedInTicks.getEndTime() : 0.0;
+    const auto releaseAt = sampleOf (lastTick + map.strumTicks) + settings.blockSize;
+    const auto fadeSamples = (std::int64_t) settings.sampleRate;
+    const auto numBlocks = (int) ((releaseAt + fadeSamples) / settings.blockSize + 1);
+
+    juce::AudioBuffer<float> output (2, numBlocks * settings.blockSize);
+    juce::AudioBuffer<float> block (2, settings.blockSize);
+    int next = 0;
+
+    for (int b = 0; b < numBlocks; ++b)
+    {
+        const auto blockStart = (std::int64_t) b * settings.blockSize;
+        if (blockStart >= releaseAt)
+            player->setKeysEnabled (false);   // what still sounds ends at this block's start
+
+        juce::MidiBuffer keyboard;
+        for (; next < playedInTicks.getNumEvents(); ++next)
+        {
+            const auto& message = playedInTicks.getEventPointer (next)->message;
+            const auto sample = sampleOf (message.getTimeStamp());
+            if (sample >= blockStart + settings.blockSize)
+                break;
+            keyboard.addEvent (message, (int) juce::jmax<std::int64_t> (0, sample - blockStart));
+        }
+
+        player->process (block, host, nullptr, &keyboard);
+        for (int ch = 0; ch < 2; ++ch)
+            output.copyFrom (ch, b * settings.blockSize, block, ch, 0, settings.blockSize);
+    }
+
     return output;
 }
 

@@ -157,9 +157,12 @@ bool IdeaSession::changeParts (Change&& change)
         // Restoring may have changed the length.
         preview->setStateBars (state.bars);
 
-        // Continue where the preview was, with the new material, never from step 0.
+        // Continue where the preview was, with the new material, never from step 0. New
+        // material ends what the keys hold either way (a rebuild does it too).
         if (followsParts)
             preview->rebuildSchedule (preview->getPlayTrack(), step, state);
+        else
+            preview->dropKeys();
     }
 
     return true;

@@ -13,8 +13,9 @@ class PreviewPlayer;
 // draws from, and the history of generated states.
 //
 // It keeps a preview in step when it is given one: every command that replaces
-// the parts lets a playing preview continue at its step with the new material,
-// and the preview always knows the state's length.
+// the parts lets a playing preview continue at its step with the new material, and
+// ends what the keys hold (KEYS) whether or not the preview plays; the preview always
+// knows the state's length.
 //
 // Message thread only: its commands assert in debug builds that they come from
 // the thread that issued the first command (see releaseThreadOwner).

@@ -3,7 +3,7 @@
  * time:beatsPerBar and time:beatsPerMinute, and no time:beat, sent only when something
  * changed (a locate, the transport starting, a tempo change).
  *
- * Usage: quillfold_lv2_position_host BUNDLE_DIR PLUGIN_URI STATE_PROGRAM (sound|midi-out)
+ * Usage: quillfold_lv2_position_host BUNDLE_DIR PLUGIN_URI STATE_PROGRAM (sound|midi-out|keys)
  *
  * It loads the built bundle with lilv (LV2_PATH: the bundle's folder and the system's
  * LV2 definitions only), restores the state STATE_PROGRAM prints (HOST SYNC on, two
@@ -13,7 +13,12 @@
  * quarter notes a minute in the middle of bar 4, jumps back into bar 5 and later to
  * the song's start. Every bar line played must be heard: a note-on on MIDI channel 3
  * at its sample (within one), or the output's sound starting there, and nothing else.
- * Exits 0 when it is, 1 with what was heard when not, 2 when the host cannot run. */
+ * Exits 0 when it is, 1 with what was heard when not, 2 when the host cannot run.
+ *
+ * With `keys` the restored state has KEYS and MIDI OUT on (and no HOST SYNC), the idea's chords
+ * C major and A minor: the host plays keys, the sustain pedal and other controllers into the
+ * plug-in with its transport stopped, and the plug-in must send exactly the chords, bass and
+ * melody notes KEYS makes of them, with the controllers as they came. */
 
 #define _DEFAULT_SOURCE /* realpath, setenv */
 
@@ -117,10 +122,10 @@ static const void* retrieve (LV2_State_Handle handle, uint32_t key, size_t* size
     return stateText;
 }
 
-static void readState (const char* program, bool midiOut)
+static void readState (const char* program, const char* mode)
 {
     char command[4096];
-    snprintf (command, sizeof command, "'%s'%s", program, midiOut ? " midi-out" : "");
+    snprintf (command, sizeof command, "'%s' %s", program, mode);
 
     FILE* pipe = popen (command, "r");
     if (pipe == NULL)
@@ -179,6 +184,143 @@ static bool matches (const Onsets* expected, const Onsets* heard, int earliest, 
     return true;
 }
 
+/* ---- KEYS: notes in, the idea's chords out ---- */
+
+typedef struct
+{
+    int64_t frame;
+    uint8_t bytes[3];
+} MidiEvent;
+
+/* Keys on channel 1: C major on 48 (60 64 67) held on by the pedal, A minor on 50 (57 60 64)
+ * sounding only the pitch C major lacks, a melody key, the mod wheel and pitch bend. */
+static const MidiEvent keysPlayed[] = {
+    { 1000, { 0x90, 48, 100 } }, { 1200, { 0xb0, 64, 127 } }, { 1300, { 0xb0, 1, 50 } },
+    { 1400, { 0xe0, 0, 80 } },   { 2000, { 0x80, 48, 0 } },   { 2500, { 0x90, 50, 90 } },
+    { 3000, { 0x80, 50, 0 } },   { 4000, { 0xb0, 64, 0 } },   { 4500, { 0x90, 84, 70 } },
+    { 4600, { 0x80, 84, 0 } },
+};
+
+/* What leaves: the chords on channel 1 until the pedal lifts, the melody note on 2, the
+ * controllers as they came, nothing of the keys themselves. */
+static const MidiEvent keysSent[] = {
+    { 1000, { 0x90, 60, 100 } }, { 1000, { 0x90, 64, 100 } }, { 1000, { 0x90, 67, 100 } },
+    { 1200, { 0xb0, 64, 127 } }, { 1300, { 0xb0, 1, 50 } },   { 1400, { 0xe0, 0, 80 } },
+    { 2500, { 0x90, 57, 90 } },  { 4000, { 0xb0, 64, 0 } },   { 4000, { 0x80, 57, 0 } },
+    { 4000, { 0x80, 60, 0 } },   { 4000, { 0x80, 64, 0 } },   { 4000, { 0x80, 67, 0 } },
+    { 4500, { 0x91, 84, 70 } },  { 4600, { 0x81, 84, 0 } },
+};
+
+#define KEYS_SENT_COUNT ((int) (sizeof keysSent / sizeof keysSent[0]))
+
+static void forgeMidi (LV2_Atom_Forge* forge, int64_t frame, const uint8_t* bytes, LV2_URID midiEvent)
+{
+    lv2_atom_forge_frame_time (forge, frame);
+    lv2_atom_forge_atom (forge, 3, midiEvent);
+    lv2_atom_forge_write (forge, bytes, 3);
+}
+
+/* Runs a block with the events given; returns the MIDI the plug-in sent, at most `room` of them. */
+static int runKeysBlock (LilvInstance* instance, LV2_Atom_Forge* forge, uint64_t* inBuffer, size_t inSize,
+                         LV2_Atom_Sequence* out, size_t outSize, LV2_URID atomChunk, LV2_URID atomSequence,
+                         LV2_URID midiEvent, const MidiEvent* in, int inCount, int64_t blockStart,
+                         MidiEvent* sent, int room)
+{
+    LV2_Atom_Forge_Frame sequence;
+    lv2_atom_forge_set_buffer (forge, (uint8_t*) inBuffer, inSize);
+    lv2_atom_forge_sequence_head (forge, &sequence, 0);
+    for (int i = 0; i < inCount; ++i)
+        if (in[i].frame >= blockStart && in[i].frame < blockStart + BLOCK)
+            forgeMidi (forge, in[i].frame - blockStart, in[i].bytes, midiEvent);
+    lv2_atom_forge_pop (forge, &sequence);
+
+    out->atom.size = (uint32_t) (outSize - sizeof (LV2_Atom));
+    out->atom.type = atomChunk;
+    lilv_instance_run (instance, BLOCK);
+
+    int count = 0;
+    if (out->atom.type == atomSequence)
+    {
+        LV2_ATOM_SEQUENCE_FOREACH (out, event)
+        {
+            if (event->body.type != midiEvent || event->body.size != 3)
+                continue;
+            if (count < room)
+            {
+                sent[count].frame = blockStart + event->time.frames;
+                memcpy (sent[count].bytes, event + 1, 3);
+            }
+            ++count;
+        }
+    }
+    return count;
+}
+
+static int compareEvents (const void* a, const void* b)
+{
+    const MidiEvent* x = a;
+    const MidiEvent* y = b;
+    if (x->frame != y->frame)
+        return x->frame < y->frame ? -1 : 1;
+    return memcmp (x->bytes, y->bytes, 3);
+}
+
+/* Waits for the restored state (a bass key, 36, comes back on channel 3), then plays the keys. */
+static int playKeys (LilvInstance* instance, LV2_Atom_Forge* forge, uint64_t* inBuffer, size_t inSize,
+                     LV2_Atom_Sequence* out, size_t outSize, LV2_URID atomChunk, LV2_URID atomSequence, LV2_URID midiEvent)
+{
+    static const MidiEvent probe[] = { { 0, { 0x90, 36, 100 } }, { 10, { 0x80, 36, 0 } } };
+    MidiEvent sent[64];
+    bool ready = false;
+
+    for (int attempt = 0; attempt < 400 && ! ready; ++attempt)
+    {
+        const int count = runKeysBlock (instance, forge, inBuffer, inSize, out, outSize, atomChunk, atomSequence,
+                                        midiEvent, probe, 2, 0, sent, 64);
+        for (int i = 0; i < count && i < 64; ++i)
+            ready = ready || (sent[i].bytes[0] == 0x92 && sent[i].bytes[1] == 36);
+        if (! ready)
+        {
+            const struct timespec pause = { 0, 10 * 1000 * 1000 };
+            nanosleep (&pause, NULL);
+        }
+    }
+    if (! ready)
+    {
+        fprintf (stderr, "the restored state never played the keys\n");
+        return 2;
+    }
+
+    int heard = 0;
+    for (int64_t blockStart = 0; blockStart < 8192; blockStart += BLOCK)
+        heard += runKeysBlock (instance, forge, inBuffer, inSize, out, outSize, atomChunk, atomSequence, midiEvent,
+                               keysPlayed, (int) (sizeof keysPlayed / sizeof keysPlayed[0]), blockStart,
+                               sent + (heard < 64 ? heard : 64), heard < 64 ? 64 - heard : 0);
+
+    const int kept = heard < 64 ? heard : 64;
+    qsort (sent, (size_t) kept, sizeof sent[0], compareEvents);
+    MidiEvent expected[KEYS_SENT_COUNT];
+    memcpy (expected, keysSent, sizeof keysSent);
+    qsort (expected, (size_t) KEYS_SENT_COUNT, sizeof expected[0], compareEvents);
+
+    bool ok = heard == KEYS_SENT_COUNT;
+    for (int i = 0; ok && i < KEYS_SENT_COUNT; ++i)
+        ok = compareEvents (&sent[i], &expected[i]) == 0;
+
+    fprintf (stderr, "sent (%d):", heard);
+    for (int i = 0; i < kept; ++i)
+        fprintf (stderr, " %lld:%02x %d %d", (long long) sent[i].frame, sent[i].bytes[0], sent[i].bytes[1], sent[i].bytes[2]);
+    fprintf (stderr, "\n");
+
+    if (! ok)
+    {
+        fprintf (stderr, "FAILED: the keys did not come out as the idea's chords\n");
+        return 1;
+    }
+    printf ("the keys played into the plug-in come out as the idea's chords\n");
+    return 0;
+}
+
 /* ---- The run ---- */
 
 static void sendPosition (LV2_Atom_Forge* forge, int64_t frame, bool rolling, const LV2_URID* time)
@@ -206,9 +348,9 @@ static void sendPosition (LV2_Atom_Forge* forge, int64_t frame, bool rolling, co
 
 int main (int argc, char** argv)
 {
-    if (argc != 5 || (strcmp (argv[4], "sound") != 0 && strcmp (argv[4], "midi-out") != 0))
+    if (argc != 5 || (strcmp (argv[4], "sound") != 0 && strcmp (argv[4], "midi-out") != 0 && strcmp (argv[4], "keys") != 0))
     {
-        fprintf (stderr, "usage: %s BUNDLE_DIR PLUGIN_URI STATE_PROGRAM (sound|midi-out)\n", argv[0]);
+        fprintf (stderr, "usage: %s BUNDLE_DIR PLUGIN_URI STATE_PROGRAM (sound|midi-out|keys)\n", argv[0]);
         return 2;
     }
 
@@ -220,13 +362,14 @@ int main (int argc, char** argv)
     }
     const char* pluginUri = argv[2];
     const bool midiOut = strcmp (argv[4], "midi-out") == 0;
+    const bool keys = strcmp (argv[4], "keys") == 0;
 
     /* lilv finds the plug-in in the bundle's folder, never an installed copy. */
     char lv2Path[sizeof bundle + 32];
     snprintf (lv2Path, sizeof lv2Path, "%s/..:/usr/lib/lv2", bundle);
     setenv ("LV2_PATH", lv2Path, 1);
 
-    readState (argv[3], midiOut);
+    readState (argv[3], argv[4]);
 
     LilvWorld* world = lilv_world_new();
     lilv_world_load_all (world);
@@ -309,6 +452,17 @@ int main (int argc, char** argv)
 
     LV2_Atom_Forge forge;
     lv2_atom_forge_init (&forge, &uridMap);
+
+    if (keys)
+    {
+        const int result = playKeys (instance, &forge, inBuffer, sizeof inBuffer, (LV2_Atom_Sequence*) outBuffer,
+                                     sizeof outBuffer, atomChunk, atomSequence, midiEvent);
+        lilv_instance_deactivate (instance);
+        lilv_instance_free (instance);
+        lilv_node_free (uri);
+        lilv_world_free (world);
+        return result;
+    }
 
     Onsets expected = { { 0 }, 0 }, heard = { { 0 }, 0 };
     int64_t rolled = 0;           /* samples played while rolling: the clock onsets are counted in */

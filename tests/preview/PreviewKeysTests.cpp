@@ -162,10 +162,13 @@ TEST (PreviewKeys, ABypassEndsTheKeysNotesAndTheKeysPlayNothingWhileOff)
     rig.play (512, 512);
     EXPECT_GT (rig.soundingCount(), 0);
 
+    EXPECT_TRUE (rig.player.getHeldKeys()[50]);
+
     juce::MidiBuffer out;
     rig.player.processBypassed (&out);
     rig.record (out);
     EXPECT_EQ (rig.soundingCount(), 0);
+    EXPECT_FALSE (rig.player.getHeldKeys().any()) << "the keyboard strip shows no key held while bypassed";
 
     rig.player.setKeysEnabled (false);
     rig.keyboard.emplace (rig.now + 5, on (52));

@@ -1121,6 +1121,231 @@ class RenderOutput(unittest.TestCase):
             self.assertEqual(sorted(os.listdir(temp)), ["link.wav", "real.wav", "reference.wav"])
 
 
+def write_performance(path, events, ticks_per_beat=480, bpm=None, tracks=1):
+    """A keyboard performance as a MIDI file: events (tick, "on", note, velocity), (tick, "off",
+    note), (tick, "pedal", down), (tick, "cc", control, value), (tick, "bend", value) or
+    (tick, "pressure", value), dealt round the tracks in turn, on channel 1 (0 in mido)."""
+    midi = mido.MidiFile(type=1 if tracks > 1 else 0, ticks_per_beat=ticks_per_beat)
+    timed = [[] for _ in range(tracks)]
+    for index, event in enumerate(events):
+        tick, kind = event[0] * ticks_per_beat // 480, event[1]
+        if kind == "on":
+            message = mido.Message("note_on", note=event[2], velocity=event[3])
+        elif kind == "off":
+            message = mido.Message("note_off", note=event[2], velocity=0)
+        elif kind == "pedal":
+            message = mido.Message("control_change", control=64, value=127 if event[2] else 0)
+        elif kind == "cc":
+            message = mido.Message("control_change", control=event[2], value=event[3])
+        elif kind == "bend":
+            message = mido.Message("pitchwheel", pitch=event[2])
+        else:
+            message = mido.Message("aftertouch", value=event[2])
+        timed[index % tracks].append((tick, message))
+    for number, track_events in enumerate(timed):
+        track = mido.MidiTrack()
+        if number == 0 and bpm is not None:
+            track.append(mido.MetaMessage("set_tempo", tempo=mido.bpm2tempo(bpm)))
+        last = 0
+        for tick, message in sorted(track_events, key=lambda e: e[0]):
+            track.append(message.copy(time=tick - last))
+            last = tick
+        midi.tracks.append(track)
+    midi.save(path)
+
+
+def idea_key_chords(idea):
+    """The chords the Idea map puts on the white keys 48..71 (a tool JSON idea, voiced as
+    generated): the idea's chords as they first appear (one chord whatever its voicing),
+    round and round, an octave higher each time while the chord stays within pitch 108."""
+    firsts, seen = [], set()
+    for chord in idea["chords"]:
+        identity = (chord["root"] % 12, frozenset(p % 12 for p in chord["pitches"]))
+        if chord["pitches"] and identity not in seen:
+            seen.add(identity)
+            firsts.append(chord)
+    white_keys = [k for k in range(48, 72) if k % 12 in (0, 2, 4, 5, 7, 9, 11)]
+    chords = {}
+    for white, key in enumerate(white_keys):
+        chord = firsts[white % len(firsts)]
+        octaves = max(0, min(white // len(firsts), (108 - max(chord["pitches"])) // 12))
+        chords[key] = [p + 12 * octaves for p in sorted(chord["pitches"])[:8]]
+    return chords
+
+
+def round_half_away(value):
+    return int(value + 0.5) if value >= 0 else -int(-value + 0.5)
+
+
+class Perform(unittest.TestCase):
+    """quillfold perform: a performance on the keyboard in, the notes the plug-in sends on
+    MIDI OUT with KEYS on out (the processor's tests check that it sends the very same)."""
+
+    IDEA = ("--seed", "7")
+    GLISSANDO = list(range(0, 48)) + list(range(72, 94))   # bass and melody keys
+
+    def perform(self, events, *args, **file_options):
+        with tempfile.TemporaryDirectory() as temp:
+            played = os.path.join(temp, "played.mid")
+            sent = os.path.join(temp, "sent.mid")
+            write_performance(played, events, **file_options)
+            code, out, err = run("perform", "--keys", played, "--out", sent, *args)
+            self.assertEqual(code, 0, err)
+            self.assertIn("performed %d events" % len(events), out)
+            midi = mido.MidiFile(sent)
+        self.assertEqual((midi.type, midi.ticks_per_beat, len(midi.tracks)), (1, 480, 1))
+        tick, notes = 0, []
+        for message in midi.tracks[0]:
+            tick += message.time
+            if message.type in ("note_on", "note_off"):
+                on = message.type == "note_on" and message.velocity > 0
+                notes.append((tick, "on" if on else "off", message.channel + 1, message.note, message.velocity if on else 0))
+        return notes
+
+    def chords(self, *idea):
+        return idea_key_chords(json.loads(generate_json(*idea)[0]))
+
+    @staticmethod
+    def chord(tick, pitches, on=True, velocity=100, channel=1):
+        return [(tick, "on" if on else "off", channel, p, velocity if on else 0) for p in pitches]
+
+    def test_the_keys_play_the_ideas_chords_as_the_plugin_sends_them(self):
+        chords = self.chords(*self.IDEA)
+        c, d, e = chords[48], chords[50], chords[52]
+        self.assertTrue(set(c) & set(d), "the idea's first two chords share a pitch")
+        cases = [
+            ("a chord key plays its chord on channel 1 at its tick",
+             [(0, "on", 48, 100), (480, "off", 48)], (),
+             self.chord(0, c) + self.chord(480, c, False)),
+            ("the white keys play the chords as they first appear, an octave up the next time round",
+             [(0, "on", 50, 90), (100, "off", 50), (200, "on", 60, 80), (300, "off", 60)], (),
+             self.chord(0, d, velocity=90) + self.chord(100, d, False)
+             + self.chord(200, chords[60], velocity=80) + self.chord(300, chords[60], False)),
+            ("overlapping keys sound a shared pitch once, until the last of them lets go",
+             [(0, "on", 48, 100), (240, "on", 50, 100), (480, "off", 48), (960, "off", 50)], (),
+             self.chord(0, c) + self.chord(240, sorted(set(d) - set(c)))
+             + self.chord(480, sorted(set(c) - set(d)), False) + self.chord(960, d, False)),
+            ("the pedal holds the keys let go until it lifts",
+             [(0, "pedal", True), (10, "on", 48, 100), (100, "off", 48), (200, "on", 52, 100), (300, "off", 52),
+              (600, "pedal", False)], (),
+             self.chord(10, c) + self.chord(200, sorted(set(e) - set(c))) + self.chord(600, sorted(set(c) | set(e)), False)),
+            ("a key pressed again while it sounds starts its chord anew",
+             [(0, "on", 48, 100), (240, "on", 48, 60), (480, "off", 48)], (),
+             self.chord(0, c) + self.chord(240, c, False) + self.chord(240, c, velocity=60) + self.chord(480, c, False)),
+            ("bass keys play themselves on channel 3, melody keys on 2",
+             [(0, "on", 36, 90), (50, "on", 84, 70), (100, "off", 36), (200, "off", 84)], (),
+             [(0, "on", 3, 36, 90), (50, "on", 2, 84, 70), (100, "off", 3, 36, 0), (200, "off", 2, 84, 0)]),
+            ("a strum spreads a chord up over its share of a sixteenth, each note at its own tick",
+             [(10, "on", 48, 100), (700, "off", 48)], ("--strum", "0.5"),
+             [(10 + round_half_away(i * 60 / (len(c) - 1)), "on", 1, p, 100) for i, p in enumerate(c)]
+             + self.chord(700, c, False)),
+            ("a strum down starts from the top",
+             [(10, "on", 48, 100), (700, "off", 48)], ("--strum", "1:down"),
+             [(10 + round_half_away(i * 120 / (len(c) - 1)), "on", 1, p, 100) for i, p in enumerate(reversed(c))]
+             + self.chord(700, c, False)),
+            ("a glissando of seventy keys in a quarter note plays every one of them",
+             [e for i, k in enumerate(self.GLISSANDO) for e in ((i * 6, "on", k, 100), (i * 6 + 3, "off", k))], (),
+             [(i * 6 + d, kind, 3 if k < 48 else 2, k, 100 if kind == "on" else 0)
+              for i, k in enumerate(self.GLISSANDO) for d, kind in ((0, "on"), (3, "off"))]),
+            ("a file of 96 ticks a quarter note in two tracks is read at 480",
+             [(0, "on", 48, 100), (240, "on", 36, 100), (480, "off", 48), (720, "off", 36)], (),
+             self.chord(0, c) + [(240, "on", 3, 36, 100)] + self.chord(480, c, False) + [(720, "off", 3, 36, 0)]),
+        ]
+        for name, events, options, expected in cases:
+            with self.subTest(name):
+                file_options = {"ticks_per_beat": 96, "tracks": 2} if "96 ticks" in name else {}
+                sent = self.perform(events, *self.IDEA, *options, **file_options)
+                self.assertEqual(sorted(sent), sorted(expected))
+                # At one tick, a pitch's note-off comes before its note-on.
+                for index, (tick, kind, channel, pitch, _) in enumerate(sent):
+                    if kind == "on":
+                        self.assertNotIn((tick, "off", channel, pitch, 0), sent[index + 1:])
+
+    def test_a_black_key_plays_the_chord_below_in_a_colour_and_the_scale_map_the_degrees(self):
+        c = self.chords(*self.IDEA)[48]
+        root = json.loads(generate_json(*self.IDEA)[0])["chords"][0]["root"] % 12
+        sent = self.perform([(0, "on", 49, 100), (480, "off", 49)], *self.IDEA)
+        colour = [pitch for tick, kind, channel, pitch, _ in sent if kind == "on" and tick == 0 and channel == 1]
+        self.assertGreaterEqual(len(colour), 3, sent)
+        self.assertIn(root, {p % 12 for p in colour})
+        self.assertNotEqual(sorted(colour), c)
+
+        # In C major, C plays I (C E G), D II (D F A), G V (G B D), and again from 60.
+        for key, triad in ((48, {0, 4, 7}), (50, {2, 5, 9}), (55, {7, 11, 2}), (60, {0, 4, 7})):
+            with self.subTest(key=key):
+                sent = self.perform([(0, "on", key, 100), (100, "off", key)], "--seed", "1", "--key", "C", "--mode", "major",
+                                    "--map", "scale")
+                pitches = {pitch % 12 for tick, kind, channel, pitch, _ in sent if kind == "on"}
+                self.assertTrue(triad <= pitches, (key, pitches))
+
+    def test_controllers_pitch_bend_and_pressure_pass_through_as_played(self):
+        with tempfile.TemporaryDirectory() as temp:
+            played = os.path.join(temp, "played.mid")
+            sent = os.path.join(temp, "sent.mid")
+            write_performance(played, [(0, "pedal", True), (0, "on", 48, 100), (100, "cc", 1, 70), (150, "bend", -2000),
+                                       (200, "pressure", 33), (300, "off", 48), (400, "pedal", False)])
+            code, out, err = run("perform", "--keys", played, "--out", sent, *self.IDEA)
+            self.assertEqual(code, 0, err)
+            tick, passed = 0, []
+            for message in mido.MidiFile(sent).tracks[0]:
+                tick += message.time
+                if not message.is_meta and message.type not in ("note_on", "note_off"):
+                    passed.append((tick, message.copy(time=0)))
+        self.assertEqual(passed, [(0, mido.Message("control_change", control=64, value=127)),
+                                  (100, mido.Message("control_change", control=1, value=70)),
+                                  (150, mido.Message("pitchwheel", pitch=-2000)),
+                                  (200, mido.Message("aftertouch", value=33)),
+                                  (400, mido.Message("control_change", control=64, value=0))])
+
+    def test_wav_renders_the_performance_at_the_files_tempo(self):
+        with tempfile.TemporaryDirectory() as temp:
+            played = os.path.join(temp, "played.mid")
+            wav = os.path.join(temp, "played.wav")
+            for bpm in (None, 100, 150):
+                with self.subTest(bpm=bpm):
+                    # A chord from the second quarter note to the fourth.
+                    write_performance(played, [(480, "on", 48, 100), (1440, "off", 48)], bpm=bpm)
+                    code, out, err = run("perform", "--keys", played, "--wav", wav, *self.IDEA)
+                    self.assertEqual(code, 0, err)
+                    self.assertIn("at %d BPM, 24-bit WAV" % (bpm or 120), out)
+                    with wave.open(wav, "rb") as w:
+                        self.assertEqual((w.getframerate(), w.getnchannels(), w.getsampwidth()), (44100, 2, 3))
+                        frames = w.readframes(w.getnframes())
+                        count = w.getnframes()
+                    samples = [int.from_bytes(frames[i:i + 3], "little", signed=True) for i in range(0, len(frames), 6)]
+                    quarter = 44100 * 60 / (bpm or 120)
+                    onset = next(i for i, v in enumerate(samples) if abs(v) > 8)
+                    # The chord starts on the second quarter note, within the first millisecond of its attack.
+                    self.assertTrue(0 <= onset - round(quarter) <= 44, (onset, quarter))
+                    self.assertGreater(max(abs(v) for v in samples[int(2 * quarter):int(3 * quarter)]), 10000)
+                    # A second for the release after the last event, rounded up to whole blocks.
+                    self.assertEqual(count, (int(3 * quarter + 0.5) + 512 + 44100) // 512 * 512 + 512)
+                    self.assertLess(max(abs(v) for v in samples[-512:]), 8)
+
+    def test_bad_arguments_and_files(self):
+        with tempfile.TemporaryDirectory() as temp:
+            played = os.path.join(temp, "played.mid")
+            write_performance(played, [(0, "on", 48, 100), (100, "off", 48)])
+            out_file = os.path.join(temp, "sent.mid")
+            for args, code_wanted, message in (
+                    (("--out", out_file), 2, "perform needs --keys"),
+                    (("--keys", played), 2, "--out OUT.mid, --wav OUT.wav or both"),
+                    (("--keys", played, "--map", "chords", "--out", out_file), 2, "--map must be idea or scale"),
+                    (("--keys", played, "--out", "-", "--wav", "-"), 2, "cannot both write to standard output"),
+                    (("--keys", played, "--strum", "2", "--out", out_file), 2, "is not a strum"),
+                    (("--keys", temp, "--out", out_file), 1, "is a folder"),
+                    (("--keys", os.path.join(temp, "none.mid"), "--out", out_file), 1, "cannot be read as a MIDI file")):
+                with self.subTest(args=args):
+                    code, out, err = run("perform", *args)
+                    self.assertEqual(code, code_wanted, err)
+                    self.assertIn(message, err)
+                    self.assertFalse(os.path.exists(out_file))
+            code, out, err = run("perform", "--help")
+            self.assertEqual(code, 0, err)
+            for option in ("--keys", "--map", "--strum", "--voicing", "--out", "--wav"):
+                self.assertIn(option, out)
+
+
 if __name__ == "__main__":
     if len(sys.argv) < 2:
         sys.exit("usage: quillfold_cli_tests.py QUILLFOLD_BINARY [TestClass[.test_name] ...]")
