@@ -27,9 +27,10 @@ target_compile_definitions(Quillfold
         ${QUILLFOLD_JUCE_CONFIG}
         # The SDK version the plug-in declares to hosts.
         kVstVersionString="VST 3.7.12"
-        # The plug-in reads no controllers from its MIDI input, so the VST3 wrapper
-        # must not publish its MIDI CC emulation parameters beside the plug-in's own.
-        JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=0
+        # VST3 carries no controllers in its event stream: a host hands the sustain pedal,
+        # the mod wheel and pitch bend to a plug-in through the MIDI mapping of parameters
+        # the wrapper publishes for them (not automatable). KEYS needs them.
+        JUCE_VST3_EMULATE_MIDI_CC_WITH_PARAMETERS=1
         JUCE_VST3_CAN_REPLACE_VST2=0)
 
 target_link_libraries(Quillfold

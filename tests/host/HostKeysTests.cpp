@@ -129,3 +129,49 @@ TEST (HostKeys, NotesPlayedIntoTheBundleComeOutAsTheIdeasChords)
     EXPECT_EQ (sent, expected);
     EXPECT_EQ (loudest, 0.0f);
 }
+
+// VST3 carries a controller as a parameter of the plug-in's MIDI mapping: the host's sustain
+// pedal reaches KEYS that way and holds a chord let go under it until it lifts.
+TEST (HostKeys, TheSustainPedalHoldsAChordThroughTheBundle)
+{
+    auto plugin = hosttest::instantiate (rate, block);
+    ASSERT_NE (plugin, nullptr);
+    const auto idea = restoreWithKeysAndMidiOut (*plugin);
+    ASSERT_TRUE (idea.has_value()) << "the restored KEYS never played";
+    plugin->releaseResources();
+    plugin->prepareToPlay (rate, block);
+
+    // Key 48 down at 1000 and up at 2000 under the pedal, down from 1024 to 4096 (block starts).
+    const std::vector<std::pair<std::int64_t, juce::MidiMessage>> played {
+        { 1000, juce::MidiMessage::noteOn (1, 48, (juce::uint8) 100) },
+        { 1024, juce::MidiMessage::controllerEvent (1, 64, 127) },
+        { 2000, juce::MidiMessage::noteOff (1, 48) },
+        { 4096, juce::MidiMessage::controllerEvent (1, 64, 0) },
+    };
+
+    std::vector<Note> sent;
+    juce::AudioBuffer<float> buffer (2, block);
+    for (std::int64_t now = 0; now < 8192; now += block)
+    {
+        juce::MidiBuffer midi;
+        for (const auto& [sample, message] : played)
+            if (sample >= now && sample < now + block)
+                midi.addEvent (message, (int) (sample - now));
+        plugin->processBlock (buffer, midi);
+        collectNotes (midi, now, sent);
+    }
+    plugin->releaseResources();
+
+    const auto map = keyChordMapFor (idea->state, KeyMapKind::Idea);
+    const auto& voicing = map.chordFor (48).voicings[0];
+    ASSERT_GT (voicing.count, 0);
+    int ended = 0;
+    for (const auto& [sample, channel, pitch, velocity] : sent)
+    {
+        if (channel != 1 || velocity != 0)
+            continue;
+        EXPECT_EQ (sample, 4096) << "pitch " << pitch << " ended before the pedal lifted";
+        ++ended;
+    }
+    EXPECT_EQ (ended, voicing.count);
+}

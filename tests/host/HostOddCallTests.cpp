@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
     using Set = juce::AudioChannelSet;
@@ -213,22 +215,29 @@ TEST (HostOddCalls, IncomingMidiOfEveryKindIsHarmlessAndWhatReachesThePluginCome
     plugin->prepareToPlay (44100.0, 512);
     juce::Random rng (10);
 
-    // Not every message survives the trip through VST3 events, for reasons outside the
-    // plug-in: system real-time messages have no VST3 event; JUCE's host turns
-    // controllers, pitch wheel and channel pressure into parameter changes of the
-    // plug-in's MIDI mapping (it has none, so they vanish); and JUCE's conversion of
-    // a quarter frame keeps its value but not its sequence number. Notes, polyphonic
-    // pressure, program changes and system exclusive data go through the plug-in and
-    // must come out exactly as they went in.
+    // Not every message survives the trip through VST3 events as it went in, for reasons
+    // outside the plug-in: system real-time messages have no VST3 event; JUCE's host turns
+    // controllers, pitch wheel and channel pressure into parameter changes of the plug-in's
+    // MIDI mapping, which come back at the block's start; and JUCE's conversion of a quarter
+    // frame keeps its value but not its sequence number. Notes, polyphonic pressure, program
+    // changes and system exclusive data go through the plug-in and must come out exactly as
+    // they went in, the controllers as they went in but at the block's start.
     const auto sent = hosttest::midiOfEveryKind (512, false);
     juce::MidiBuffer carried;
+    int controllers = 0;
     for (const auto meta : sent)
     {
         const auto message = meta.getMessage();
         if (message.isNoteOnOrOff() || message.isAftertouch() || message.isProgramChange() || message.isSysEx())
             carried.addEvent (message, meta.samplePosition);
+        else if (message.isController() || message.isPitchWheel() || message.isChannelPressure())
+        {
+            carried.addEvent (message, 0);
+            ++controllers;
+        }
     }
-    ASSERT_EQ (carried.getNumEvents(), 6);
+    ASSERT_GT (controllers, 0);
+    ASSERT_EQ (carried.getNumEvents(), 6 + controllers);
 
     for (int block = 0; block < 3; ++block)
     {
@@ -240,7 +249,10 @@ TEST (HostOddCalls, IncomingMidiOfEveryKindIsHarmlessAndWhatReachesThePluginCome
         for (const auto meta : midi)
             (meta.getMessage().isQuarterFrame() ? quarterFrames : returned).addEvent (meta.getMessage(), meta.samplePosition);
 
-        EXPECT_EQ (hosttest::eventsOf (returned), hosttest::eventsOf (carried)) << "block " << block;
+        auto returnedEvents = hosttest::eventsOf (returned), carriedEvents = hosttest::eventsOf (carried);
+        std::sort (returnedEvents.begin(), returnedEvents.end());
+        std::sort (carriedEvents.begin(), carriedEvents.end());
+        EXPECT_EQ (returnedEvents, carriedEvents) << "block " << block;
         ASSERT_EQ (quarterFrames.getNumEvents(), 1);
         EXPECT_EQ ((*quarterFrames.begin()).getMessage().getQuarterFrameValue(), 5);
     }

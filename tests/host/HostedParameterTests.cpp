@@ -62,7 +62,7 @@ TEST (HostedParameters, TheBundleListsTheElevenWithTheirNamesTextsAndDefaults)
     auto plugin = hosttest::instantiate();
     ASSERT_NE (plugin, nullptr);
     const auto& parameters = plugin->getParameters();
-    ASSERT_EQ (parameters.size(), numOwnParameters + 1);
+    ASSERT_EQ (parameters.size(), numOwnParameters + 1 + 16 * 130);   // the bypass, then the controllers' mapping
     EXPECT_EQ (parameters[numOwnParameters], plugin->getBypassParameter());
 
     struct Expected { const char* name; const char* unit; float normalisedDefault; const char* atDefault; const char* atMost; };

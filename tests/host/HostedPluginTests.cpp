@@ -51,10 +51,14 @@ TEST (HostedPlugin, PublishesItsParametersAndTheWrappersBypassAndNoProgramList)
     ASSERT_NE (plugin, nullptr);
 
     // VST3 requires a bypass parameter, which the wrapper adds after the plug-in's eleven
-    // (HostedParameterTests.cpp); no MIDI CC emulation parameters.
+    // (HostedParameterTests.cpp), then one parameter for each controller of each MIDI channel
+    // (16 × 130), through which a host hands the plug-in its controllers; those are not
+    // automatable.
     const auto& params = plugin->getParameters();
-    ASSERT_EQ (params.size(), 12);
+    ASSERT_EQ (params.size(), 12 + 16 * 130);
     EXPECT_EQ (params[11], plugin->getBypassParameter());
+    for (int i = 12; i < params.size(); ++i)
+        ASSERT_FALSE (params[i]->isAutomatable()) << i;
 
     // A single program is not published as a VST3 program list, so the host sees none;
     // asking for one anyway must be harmless.
