@@ -204,13 +204,18 @@ def muted_part_on_midi_out():
     return seed.data()
 
 
-def builtin_sound_changes():
-    seed = Seed()
+def play_all_looped(seed):
+    """A new idea, PLAY ALL and LOOP."""
     seed.command("generateAll")
     seed.command("startPlayback")
     seed.kind(ALL)
     seed.command("setLoop")
     seed.flag(True)
+
+
+def builtin_sound_changes():
+    seed = Seed()
+    play_all_looped(seed)
     changes = []
     for i in range(7):
         changes += [("block",), ("block",), ("sound", 1 + i % 4, (i * 3) % 7), ("mute", 1 + (i + 2) % 4)]
@@ -229,11 +234,7 @@ def automation_while_playing():
     volumes, the swing, the strum and the humanizing), the message thread taking the
     changes now and then, and the window setting one in a gesture."""
     seed = Seed()
-    seed.command("generateAll")
-    seed.command("startPlayback")
-    seed.kind(ALL)
-    seed.command("setLoop")
-    seed.flag(True)
+    play_all_looped(seed)
     for round_ in range(3):
         seed.command("automateParameters")
         seed.int_in(1, 1024, 512)
@@ -263,15 +264,11 @@ def keys_held_through_changes():
     voicing changed while keys are held, keys let go under the pedal and after it, one key
     never let go until a bypass ends it, and GENERATE ALL while one is held."""
     seed = Seed()
-    seed.command("generateAll")
     seed.command("setKeys")
     seed.flag(True)
     seed.command("setMidiOut")
     seed.flag(True)
-    seed.command("startPlayback")
-    seed.kind(ALL)
-    seed.command("setLoop")
-    seed.flag(True)
+    play_all_looped(seed)
 
     def play_keys(blocks):
         seed.command("playKeys")

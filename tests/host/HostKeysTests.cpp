@@ -32,7 +32,7 @@ namespace
     // The plug-in's own idea saved with KEYS and MIDI OUT on and restored into it, as a host
     // restores a project. The plug-in's message thread takes it over soon after: a bass key
     // pressed into it then comes back on the bass's channel, not as it went in. Returns the idea
-    // once it does.
+    // once it does, the plug-in prepared afresh.
     std::optional<SavedIdea> restoreWithKeysAndMidiOut (juce::AudioPluginInstance& plugin)
     {
         juce::MemoryBlock saved;
@@ -57,7 +57,12 @@ namespace
             std::vector<Note> notes;
             collectNotes (midi, 0, notes);
             if (std::find (notes.begin(), notes.end(), Note { 0, partInfo (Part::Bass).midiChannel, 36, 100 }) != notes.end())
+            {
+                // A fresh start for the test's own blocks.
+                plugin.releaseResources();
+                plugin.prepareToPlay (rate, block);
                 return idea;
+            }
             juce::Thread::sleep (25);
         }
         return std::nullopt;
@@ -73,8 +78,6 @@ TEST (HostKeys, NotesPlayedIntoTheBundleComeOutAsTheIdeasChords)
     ASSERT_NE (plugin, nullptr);
     const auto idea = restoreWithKeysAndMidiOut (*plugin);
     ASSERT_TRUE (idea.has_value()) << "the restored KEYS never played";
-    plugin->releaseResources();
-    plugin->prepareToPlay (rate, block);
 
     const auto map = keyChordMapFor (idea->state, KeyMapKind::Idea);
     const auto volume = [&idea] (Part part) { return idea->parts[(size_t) partIndex (part)].volume; };
@@ -138,8 +141,6 @@ TEST (HostKeys, TheSustainPedalHoldsAChordThroughTheBundle)
     ASSERT_NE (plugin, nullptr);
     const auto idea = restoreWithKeysAndMidiOut (*plugin);
     ASSERT_TRUE (idea.has_value()) << "the restored KEYS never played";
-    plugin->releaseResources();
-    plugin->prepareToPlay (rate, block);
 
     // Key 48 down at 1000 and up at 2000 under the pedal, down from 1024 to 4096 (block starts).
     const std::vector<std::pair<std::int64_t, juce::MidiMessage>> played {

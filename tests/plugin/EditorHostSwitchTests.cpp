@@ -15,16 +15,9 @@ namespace
         SorvelAudioProcessor source;
         source.setHostSync (hostSync);
         source.setMidiOut (midiOut);
-        juce::MemoryBlock saved;
-        source.getStateInformation (saved);
-        return saved;
+        return save (source);
     }
 
-    void restore (SorvelAudioProcessor& p, const juce::MemoryBlock& data)
-    {
-        p.setStateInformation (data.getData(), (int) data.getSize());
-        pumpMessages();
-    }
 }
 
 TEST (HostSwitches, EachSwitchTurnsItsProcessorSettingOnAndOffAndSaysWhatItNowDoes)
@@ -109,6 +102,7 @@ TEST (HostSwitches, ARestoredIdeaBringsItsSwitchesIntoTheOpenEditorAndANewOne)
     SorvelAudioProcessorEditor editor (processor);
 
     restore (processor, savedWithSwitches (true, true));
+    pumpMessages();
     EXPECT_TRUE (processor.isHostSync());
     EXPECT_TRUE (processor.isMidiOut());
     EXPECT_TRUE (Access::hostSync (editor).getToggleState());
@@ -127,6 +121,7 @@ TEST (HostSwitches, ARestoredIdeaBringsItsSwitchesIntoTheOpenEditorAndANewOne)
 
     // An idea saved with them off turns them off again.
     restore (processor, savedWithSwitches (false, false));
+    pumpMessages();
     EXPECT_FALSE (Access::hostSync (editor).getToggleState());
     EXPECT_FALSE (Access::midiOut (editor).getToggleState());
     EXPECT_FALSE (Access::capture (editor).isEnabled());

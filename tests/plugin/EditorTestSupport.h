@@ -8,6 +8,19 @@
 // JUCE's own message-loop step on this platform; the tests play the message thread.
 namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
+// What a host saves of the processor, and a restore of it, as a host does them.
+inline juce::MemoryBlock save (SorvelAudioProcessor& p)
+{
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    return saved;
+}
+
+inline void restore (SorvelAudioProcessor& p, const juce::MemoryBlock& data)
+{
+    p.setStateInformation (data.getData(), (int) data.getSize());
+}
+
 // Delivers every message already posted (asynchronous clicks, change notifications).
 inline void pumpMessages()
 {

@@ -76,18 +76,6 @@ namespace
         juce::StringArray lines;
     };
 
-    juce::MemoryBlock save (SorvelAudioProcessor& p)
-    {
-        juce::MemoryBlock saved;
-        p.getStateInformation (saved);
-        return saved;
-    }
-
-    void restore (SorvelAudioProcessor& p, const juce::MemoryBlock& data)
-    {
-        p.setStateInformation (data.getData(), (int) data.getSize());
-    }
-
     // Delivers messages until `done` holds (the processor's and the window's timers tick
     // meanwhile), for at most three seconds; whether it came to hold.
     template <typename Condition>

@@ -17,18 +17,6 @@ namespace
     using Access = EditorTestAccess;
     constexpr std::array<TrackKind, numParts> parts { TrackKind::Chords, TrackKind::Melody, TrackKind::Bass, TrackKind::Arp, TrackKind::Drums };
 
-    juce::MemoryBlock save (SorvelAudioProcessor& p)
-    {
-        juce::MemoryBlock saved;
-        p.getStateInformation (saved);
-        return saved;
-    }
-
-    void restore (SorvelAudioProcessor& p, const juce::MemoryBlock& data)
-    {
-        p.setStateInformation (data.getData(), (int) data.getSize());
-    }
-
     // A processor with everything changed from a fresh one: settings, preview sounds,
     // volumes and loop, and a history of five entries positioned at the third.
     void changeEverything (SorvelAudioProcessor& p)

@@ -2,18 +2,14 @@
 
 #include "generation/ChordRevoicing.h"
 
+#include "EditorTestSupport.h"
+
 #include <gtest/gtest.h>
 
 // The processor's VOICING setting and VOICE command, and the voicing saved with the project.
 
 namespace
 {
-    juce::MemoryBlock save (SorvelAudioProcessor& p)
-    {
-        juce::MemoryBlock saved;
-        p.getStateInformation (saved);
-        return saved;
-    }
 }
 
 TEST (ProcessorVoicing, VoiceRevoicesTheChordsAsOneEntryAndTheSaveKeepsTheVoicing)
