@@ -154,12 +154,12 @@ void PreviewPlayer::stopPlayback()
     stopRequests.fetch_add (1);
 }
 
-void PreviewPlayer::rebuildSchedule (TrackKind kind, int fromStep, const MusicalState& state)
+void PreviewPlayer::rebuildSchedule (TrackKind kind, int fromStep, const MusicalState& state, bool newMaterial)
 {
     QUILLFOLD_ASSERT_OWNER_THREAD (messageThread);
 
     // Stays -1 if the preview is stopped (for instance by the end of a pass just now).
-    publishPlayStep (publishPass (kind, fromStep, state));
+    publishPlayStep (publishPass (kind, fromStep, state, newMaterial));
 }
 
 void PreviewPlayer::release() noexcept
@@ -172,7 +172,7 @@ void PreviewPlayer::setStateBars (int bars) noexcept
     stateBars.store (bars);
 }
 
-float PreviewPlayer::publishPass (TrackKind kind, std::int64_t fromStep, const MusicalState& state)
+float PreviewPlayer::publishPass (TrackKind kind, std::int64_t fromStep, const MusicalState& state, bool endsKeys)
 {
     stateBars.store (state.bars);
 
@@ -188,6 +188,7 @@ float PreviewPlayer::publishPass (TrackKind kind, std::int64_t fromStep, const M
     pass.tempo = tempo;
     startPassAt (pass, fromStep, state.bars, sps);
     pass.startNumber = startCount;
+    pass.endsKeys = endsKeys;
 
     // Every event of the schedule could fall into one block of one synthesiser, with
     // the releases of every sounding note besides.

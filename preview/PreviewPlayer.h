@@ -74,8 +74,9 @@ public:
     void stopPlayback();
 
     // Continues a preview with new material from `fromStep` (kept within the length),
-    // for commands that replace parts while it plays.
-    void rebuildSchedule (TrackKind kind, int fromStep, const MusicalState& state);
+    // for commands that replace parts while it plays. New material ends what the keys play;
+    // the same parts played anew (another swing or feel) leave the keys' chords sounding.
+    void rebuildSchedule (TrackKind kind, int fromStep, const MusicalState& state, bool newMaterial = true);
 
     // The state's current length. A looped preview restarts each pass with the
     // length the state has at that moment, even when only the setting changed.
@@ -201,6 +202,7 @@ private:
         std::int32_t bars = 0;            // the length the pass ends at
         std::int32_t startStep = 0;       // where the pass was built to start
         std::uint64_t startNumber = 0;    // the startPlayback this pass belongs to
+        bool endsKeys = true;             // new material: what the keys play ends when it is picked up
         // One buffer per synthesiser, each with room for every event of the schedule.
         std::array<juce::MidiBuffer, numPreviewSounds> soundMidi;
     };
@@ -208,7 +210,7 @@ private:
     static constexpr std::uint64_t playingBit = 1;     // playState: (start number << 1) | playing
 
     // Builds a pass in the message thread's slot and hands it over; returns its start in steps.
-    float publishPass (TrackKind kind, std::int64_t fromStep, const MusicalState& state);
+    float publishPass (TrackKind kind, std::int64_t fromStep, const MusicalState& state, bool endsKeys = true);
     static void startPassAt (Pass& pass, std::int64_t fromStep, std::int32_t bars, double samplesPerStep) noexcept;
     static void retimePass (Pass& pass, double tempo) noexcept;
 

@@ -560,7 +560,8 @@ void PreviewPlayer::process (juce::AudioBuffer<float>& buffer, const HostTranspo
         seekPending = true;
         router.releaseAll (0);
         endAudition (0);
-        keys.releaseAll (0, keysRouter);
+        if (pass.endsKeys)
+            keys.releaseAll (0, keysRouter);
     }
 
     silenceAfterStopRequests (stopRequestsNow, 0);

@@ -75,12 +75,13 @@ void IdeaSession::setPartDensity (TrackKind part, PartDensity density)
 
 void IdeaSession::setSwing (int percent)
 {
-    // Swing moves the notes' times, so a playing preview continues with the new timing.
+    // Swing moves the notes' times, so a playing preview continues with the new timing; the
+    // parts stay, and so do the chords the keys hold.
     changeParts ([this, percent]
     {
         state.swing = clampSwing (percent);
         return true;
-    });
+    }, false);
 }
 
 void IdeaSession::setFeel (Feel feel)
@@ -97,7 +98,7 @@ void IdeaSession::setFeel (Feel feel)
             return false;
         state.feel = feel;
         return true;
-    });
+    }, false);
 }
 
 void IdeaSession::setVoicing (ChordVoicing voicing)
@@ -140,7 +141,7 @@ void IdeaSession::setBars (int bars)
 }
 
 template <typename Change>
-bool IdeaSession::changeParts (Change&& change)
+bool IdeaSession::changeParts (Change&& change, bool newMaterial)
 {
     QUILLFOLD_ASSERT_OWNER_THREAD (owner);
 
@@ -160,8 +161,8 @@ bool IdeaSession::changeParts (Change&& change)
         // Continue where the preview was, with the new material, never from step 0. New
         // material ends what the keys hold either way (a rebuild does it too).
         if (followsParts)
-            preview->rebuildSchedule (preview->getPlayTrack(), step, state);
-        else
+            preview->rebuildSchedule (preview->getPlayTrack(), step, state, newMaterial);
+        else if (newMaterial)
             preview->dropKeys();
     }
 

@@ -129,8 +129,10 @@ public:
 private:
     // Every command that may replace the parts runs through here: `change` returns
     // whether it changed them, and then a playing preview continues where it was.
+    // A change that plays the same parts anew (the swing, the feel) is not new material: the
+    // chords the keys hold go on sounding.
     template <typename Change>
-    bool changeParts (Change&& change);
+    bool changeParts (Change&& change, bool newMaterial = true);
 
     // Stores an edit of `part` as a new entry, or in place of the last edit's (see editNotes).
     void storeEdit (Part part, bool continuesLastEdit);

@@ -325,3 +325,47 @@ TEST (ProcessorKeys, NewMaterialEndsTheNotesOfAHeldKeyAndItsNoteOffSendsNothing)
         EXPECT_EQ (host.notesOut(), expected);
     }
 }
+
+// Moving the swing or the feel while a chord key is held plays the same parts anew: the
+// chord sounds on, playing or not, and ends at the key's own note-off.
+TEST (ProcessorKeys, TheSwingOrTheFeelChangedUnderAHeldKeyLeaveItsChordSounding)
+{
+    for (const bool playing : { false, true })
+    {
+        SCOPED_TRACE (playing ? "PLAY ALL" : "preview stopped");
+        SorvelAudioProcessor processor;
+        processor.setKeys (true);
+        processor.setMidiOut (true);
+        KeyboardHost host (processor, 256);
+        if (playing)
+            processor.startPlayback (TrackKind::All);
+
+        host.keyboard.emplace (100, on (1, 120));   // a melody key above every part of the idea
+        host.play (512);
+
+        auto feel = processor.getFeel();
+        feel.strum = 60;
+        feel.humanizeTiming = 40;
+        processor.setFeel (feel);
+        processor.setSwing (33);
+        host.play (1024);
+
+        // The melody key's own note on its channel: note-ons less note-offs.
+        const auto melodyKeySounds = [&host]
+        {
+            int sounding = 0;
+            for (const auto& event : host.notesOut())
+            {
+                const auto m = juce::MidiMessage (event.bytes.data(), (int) event.bytes.size());
+                if (m.getChannel() == partInfo (Part::Melody).midiChannel && m.getNoteNumber() == 120)
+                    sounding += m.isNoteOn() ? 1 : -1;
+            }
+            return sounding;
+        };
+        EXPECT_EQ (melodyKeySounds(), 1) << "the key's note sounds on";
+
+        host.keyboard.emplace (host.now + 10, off (1, 120));
+        host.play (512);
+        EXPECT_EQ (melodyKeySounds(), 0);
+    }
+}
