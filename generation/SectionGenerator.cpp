@@ -242,9 +242,27 @@ namespace
         state.drums = buildDrums (state.bars, random);
     }
 
+    // The drums busy in the style's busiest pattern: the busiest of a few runs, and where even
+    // that has fewer hits than the idea's own drums, the idea's hits it lacks added to it.
     void makeDrop (MusicalState& state, juce::Random& random)
     {
-        state.drums = generateDrumsInPattern (state.style, state.bars, PartDensity::Busy, busiestPattern (state.style), random);
+        constexpr int runs = 4;
+        std::vector<NoteEvent> busiest;
+        for (int run = 0; run < runs; ++run)
+        {
+            auto drums = generateDrumsInPattern (state.style, state.bars, PartDensity::Busy, busiestPattern (state.style), random);
+            if (run == 0 || drums.size() > busiest.size())
+                busiest = std::move (drums);
+        }
+
+        if (busiest.size() < state.drums.size())
+        {
+            for (const auto& note : state.drums)
+                if (std::none_of (busiest.begin(), busiest.end(), [&note] (const NoteEvent& n) { return n.start == note.start && n.pitch == note.pitch; }))
+                    busiest.push_back (note);
+            sortNotes (busiest);
+        }
+        state.drums = std::move (busiest);
     }
 
     // Which drum notes an outro keeps longest: the kick, snare and clap, then the crash,
@@ -284,13 +302,21 @@ namespace
         state.bass.clear();
         state.arp.clear();
 
+        // The voices each chord keeps: fewer bar by bar from the fullest chord's, never more
+        // than the chord before kept; the lowest stay.
+        std::size_t fullest = 0;
+        for (const auto& chord : state.chords)
+            fullest = std::max (fullest, chord.pitches.size());
+        auto previous = (std::int32_t) fullest;
         for (auto& chord : state.chords)
         {
             const auto size = (std::int32_t) chord.pitches.size();
             const auto bar = chord.start / stepsPerBar;
-            const auto keep = std::max<std::int32_t> (1, size - (size * bar) / state.bars);
+            const auto target = std::max<std::int32_t> (1, (std::int32_t) fullest - ((std::int32_t) fullest * bar) / state.bars);
+            const auto keep = std::min ({ size, target, previous });
             std::sort (chord.pitches.begin(), chord.pitches.end());
-            chord.pitches.resize ((std::size_t) std::min (keep, size));
+            chord.pitches.resize ((std::size_t) keep);
+            previous = keep;
         }
         state.drums = thinnedDrums (state.drums, state.bars);
     }

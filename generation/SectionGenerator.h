@@ -25,8 +25,9 @@
 //              bass line from its generator; no arpeggio.
 //   Build      the chords struck again on every beat; drums rising bar by bar (kick, snare
 //              and hats on more steps each bar), the last bar a snare roll on every step.
-//   Drop       every part, the drums busy in the style's busiest pattern.
-//   Outro      the chords, losing voices bar by bar, and the drums thinning out to its last
+//   Drop       every part, the drums busy in the style's busiest pattern (the busiest of a few
+//              runs, topped up with the idea's hits it lacks should it still have fewer).
+//   Outro      the chords, losing voices bar by bar (the lowest kept), and the drums thinning out to its last
 //              bar (fewer hits each bar, the kick and snare kept longest).
 //
 // Pure functions of their arguments: the same idea and arrangement give the same notes.
