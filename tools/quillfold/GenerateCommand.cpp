@@ -256,7 +256,7 @@ namespace quillfold
                "                  regenerating the melody, bass and arpeggio inside that chord only; may be\n"
                "                  given more than once\n"
              + sectionsUsage()
-             + "                  --out then writes the song's files: each part over the whole song, and\n"
+             + "                  and with --out write the song's files: each part over the whole song, and\n"
                "                  Zentrope_all.mid with a marker naming each section at its first bar;\n"
                "                  with --json, \"sections\" lists each section's kind, startBar, bars and\n"
                "                  parts (\"chords\", \"melody\", ...), steps counted from its first bar\n"

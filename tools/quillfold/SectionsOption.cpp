@@ -109,7 +109,7 @@ namespace quillfold
     {
         return "  --sections LIST  make a song of the idea: sections KIND:BARS separated by commas, the kinds\n"
                "                  A (the idea), B (a variation), Intro, Breakdown, Build, Drop and Outro,\n"
-               "                  2 to 32 bars each, at most 16 sections and 256 bars in all:\n"
-               "                  --sections \"Intro:8,A:8,B:8,Breakdown:4,Build:4,Drop:8\"\n";
+               "                  2 to 32 bars each, at most 16 sections and 256 bars in all, as in\n"
+               "                  \"Intro:8,A:8,B:8,Breakdown:4,Build:4,Drop:8\"\n";
     }
 }
