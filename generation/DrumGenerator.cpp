@@ -209,8 +209,11 @@ namespace
     }
 }
 
-std::vector<NoteEvent> generateDrums (const juce::String& style, std::int32_t bars,
-                                      PartDensity density, juce::Random& random)
+namespace
+{
+    // The drums from the main pattern on; changing it at phrases only when mayChange.
+    std::vector<NoteEvent> drumsFrom (const juce::String& style, std::int32_t bars, PartDensity density,
+                                      int mainPattern, bool mayChange, juce::Random& random)
 {
     std::vector<NoteEvent> notes;
     if (bars < 1)
@@ -219,14 +222,12 @@ std::vector<NoteEvent> generateDrums (const juce::String& style, std::int32_t ba
     const auto& groove = drumGrooves::grooveFor (style);
     notes.reserve ((std::size_t) bars * 32);
 
-    auto mainPattern = random.nextInt (drumGrooves::patternsPerStyle);
-
     for (std::int32_t barIndex = 0; barIndex < bars; ++barIndex)
     {
         const bool opensPhrase = barIndex > 0 && barIndex % groove.phraseBars == 0;
         const bool endsPhrase = (barIndex + 1) % groove.phraseBars == 0;
 
-        if (opensPhrase && random.nextFloat() < groove.patternChangeChance)
+        if (mayChange && opensPhrase && random.nextFloat() < groove.patternChangeChance)
             mainPattern = (mainPattern + 1 + random.nextInt (drumGrooves::patternsPerStyle - 1)) % drumGrooves::patternsPerStyle;
 
         const bool isFill = endsPhrase && random.nextFloat() < groove.fillChance;
@@ -266,6 +267,65 @@ std::vector<NoteEvent> generateDrums (const juce::String& style, std::int32_t ba
 
     setLengths (notes, bars * stepsPerBar);
     return notes;
+}
+}
+
+std::vector<NoteEvent> generateDrums (const juce::String& style, std::int32_t bars,
+                                      PartDensity density, juce::Random& random)
+{
+    if (bars < 1)
+        return {};
+
+    const auto mainPattern = random.nextInt (drumGrooves::patternsPerStyle);
+    return drumsFrom (style, bars, density, mainPattern, true, random);
+}
+
+std::vector<NoteEvent> generateDrumsInPattern (const juce::String& style, std::int32_t bars, PartDensity density,
+                                               int pattern, juce::Random& random)
+{
+    return drumsFrom (style, bars, density, juce::jlimit (0, drumGrooves::patternsPerStyle - 1, pattern), false, random);
+}
+
+std::vector<NoteEvent> drumPatternBar (const drumGrooves::Pattern& pattern, PartDensity density, juce::Random& random)
+{
+    BarHits bar;
+    layPattern (bar, pattern, density);
+
+    std::vector<NoteEvent> notes;
+    for (std::int32_t step = 0; step < stepsPerBar; ++step)
+        for (unsigned int left = bar.instrumentsAt (step); left != 0; left &= left - 1)
+        {
+            const auto instrument = __builtin_ctz (left);
+            notes.push_back ({ drumMap::instruments[(std::size_t) instrument].pitch, step, 1,
+                               variedVelocity (bar.velocityAt (step, instrument), random) });
+        }
+    setLengths (notes, stepsPerBar);
+    return notes;
+}
+
+int busiestPattern (const juce::String& style) noexcept
+{
+    const auto& groove = drumGrooves::grooveFor (style);
+    int busiest = 0, mostHits = -1;
+    for (int p = 0; p < drumGrooves::patternsPerStyle; ++p)
+    {
+        int hits = 0;
+        for (const auto& lane : groove.patterns[(std::size_t) p].lanes)
+            for (const char* c = lane.pitch != 0 ? lane.steps : ""; *c != 0; ++c)
+                hits += drumGrooves::velocityOf (*c) > 0 ? 1 : 0;
+        if (hits > mostHits)
+        {
+            busiest = p;
+            mostHits = hits;
+        }
+    }
+    return busiest;
+}
+
+int ideaDrumPattern (std::int64_t ideaSeed) noexcept
+{
+    auto drumRandom = drumRandomFor (juce::Random ((juce::int64) ideaSeed));
+    return drumRandom.nextInt (drumGrooves::patternsPerStyle);
 }
 
 juce::Random drumRandomFor (const juce::Random& ideaRandom) noexcept

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "generation/DrumGrooves.h"
 #include "model/MusicalState.h"
 #include "model/PartDensity.h"
 
@@ -41,3 +42,19 @@ std::vector<NoteEvent> generateDrums (const juce::String& style, std::int32_t ba
 // seed (getSeed) mixed with a constant. Generating the drums from it leaves every draw
 // of the other parts as it was.
 juce::Random drumRandomFor (const juce::Random& ideaRandom) noexcept;
+
+// The same drums with the main pattern given (0..2, patterns of the style's groove) instead of
+// drawn, and kept at every phrase: the draws of generateDrums after its first, without the
+// pattern change's. Sections use it for a groove of their own.
+std::vector<NoteEvent> generateDrumsInPattern (const juce::String& style, std::int32_t bars, PartDensity density,
+                                               int pattern, juce::Random& random);
+
+// One bar (steps 0..15) of a pattern or fill of a groove, laid as generateDrums lays a bar at
+// the density, one nextInt per note for its velocity as step 5 there draws it.
+std::vector<NoteEvent> drumPatternBar (const drumGrooves::Pattern& pattern, PartDensity density, juce::Random& random);
+
+// The style's pattern with the most hits (the first of those on a tie).
+int busiestPattern (const juce::String& style) noexcept;
+
+// The main pattern the idea of this seed started its drums from (its drums' first draw).
+int ideaDrumPattern (std::int64_t ideaSeed) noexcept;

@@ -1120,6 +1120,81 @@ class RenderOutput(unittest.TestCase):
                 self.assertEqual(f.read(), self.reference(temp))
             self.assertEqual(sorted(os.listdir(temp)), ["link.wav", "real.wav", "reference.wav"])
 
+class Sections(unittest.TestCase):
+    """--sections: the song's files, its JSON and its render; bad lists refused."""
+
+    SONG = "Intro:4,A:8,B:4,Breakdown:2,Build:4,Drop:4,Outro:2"
+
+    def song_notes(self, section_list, part):
+        """A part's notes over the song as the files hold them, from the sections' JSON."""
+        notes = []
+        for section in section_list:
+            offset = section["startBar"] * 16
+            if part == "chords":
+                items = [{"pitch": p, "start": c["start"] + offset, "length": c["length"], "velocity": 60}
+                         for c in section["chords"] for p in c["pitches"]]
+            else:
+                items = [dict(n, start=n["start"] + offset) for n in section[part]]
+            notes.extend(items)
+        return sorted((n["pitch"], n["start"] * 120, n["length"] * 120, n["velocity"]) for n in settled(notes))
+
+    def test_song_files_hold_each_sections_notes_at_its_bars(self):
+        for seed, style in ((3, "Liquid DnB"), (11, "House"), (29, "Ambient")):
+            with tempfile.TemporaryDirectory() as temp:
+                code, out, err = run("generate", "--json", "--seed", str(seed), "--style", style,
+                                     "--sections", self.SONG, "--out", temp)
+                self.assertEqual(code, 0, err)
+                state = json.loads(out)
+                section_list = state["sections"]
+                self.assertEqual([(s["kind"], s["startBar"], s["bars"]) for s in section_list],
+                                 [("Intro", 0, 4), ("A", 4, 8), ("B", 12, 4), ("Breakdown", 16, 2),
+                                  ("Build", 18, 4), ("Drop", 22, 4), ("Outro", 26, 2)])
+                self.assertEqual(section_list[0]["melody"], [])
+
+                midi = mido.MidiFile(os.path.join(temp, COMBINED_FILE))
+                tick, markers = 0, []
+                for message in midi.tracks[0]:
+                    tick += message.time
+                    if message.type == "marker":
+                        markers.append((tick // 1920, message.text))
+                self.assertEqual(markers, [(s["startBar"], s["kind"]) for s in section_list])
+
+                for index, part in enumerate(("chords", "melody", "bass", "arp", "drums")):
+                    expected = self.song_notes(section_list, part)
+                    track = notes_of_track(midi.tracks[index + 1], channel=TRACK_CHANNELS[part],
+                                           allowed_meta=("track_name", "marker"))
+                    self.assertEqual(track, expected, (seed, part))
+                    self.assertEqual(notes_from_midi(os.path.join(temp, PART_FILES[part]), FILE_CHANNELS[part]),
+                                     expected, (seed, part))
+
+    def test_without_sections_nothing_changes_and_the_song_is_reproducible(self):
+        plain, _ = generate_json("--seed", "5")
+        self.assertNotIn("sections", json.loads(plain))
+        song, _ = generate_json("--seed", "5", "--sections", "a:8,b:8")
+        self.assertEqual(song, generate_json("--seed", "5", "--sections", "A:8,B:8")[0])
+        self.assertEqual({k: v for k, v in json.loads(song).items() if k != "sections"}, json.loads(plain))
+
+    def test_render_plays_the_whole_song(self):
+        with tempfile.TemporaryDirectory() as temp:
+            path = os.path.join(temp, "song.wav")
+            code, out, err = run("render", "--seed", "5", "--sections", "Intro:4,Drop:4", "--bpm", "120", "--out", path)
+            self.assertEqual(code, 0, err)
+            with wave.open(path) as w:
+                seconds = w.getnframes() / w.getframerate()
+            self.assertAlmostEqual(seconds, 8 * 2.0, delta=0.1)
+
+    def test_bad_lists_are_refused(self):
+        cases = [("Verse:8", "unknown section kind"), ("A:1", "length from 2 to 32"), ("A:33", "length from 2 to 32"),
+                 ("A", "length from 2 to 32"), ("A:x", "length from 2 to 32"), ("", "needs a list of sections"),
+                 (",".join(["A:2"] * 17), "17 sections"), (",".join(["A:32"] * 8 + ["B:2"]), "258 bars")]
+        for text, message in cases:
+            for command in ("generate", "render"):
+                extra = ("--out", "/tmp/never-written.wav") if command == "render" else ()
+                code, out, err = run(command, "--seed", "1", "--sections", text, *extra)
+                self.assertEqual(code, 2, (command, text))
+                self.assertIn(message, err, (command, text))
+                self.assertEqual(out, "")
+
 
 def write_performance(path, events, ticks_per_beat=480, bpm=None, tracks=1):
     """A keyboard performance as a MIDI file: events (tick, "on", note, velocity), (tick, "off",

@@ -7,10 +7,12 @@
 #include "CommandLine.h"
 #include "IdeaJson.h"
 #include "IdeaOptions.h"
+#include "SectionsOption.h"
 #include "Subcommands.h"
 
 #include "export/ExportNames.h"
 #include "export/MidiFileBuilder.h"
+#include "export/SongMidiFile.h"
 #include "generation/ChordAlternatives.h"
 
 #include <algorithm>
@@ -29,6 +31,7 @@ namespace quillfold
             bool help = false;
             std::optional<int> alternativesOf;                       // --alternatives N: chord N, from 1
             std::vector<std::pair<int, juce::String>> swaps;         // --swap N=NAME, in the order given
+            std::optional<Arrangement> sections;                     // --sections: the song of the idea
         };
 
         // "N": a chord number from 1.
@@ -77,6 +80,15 @@ namespace quillfold
                     return OptionParse::parsed;
                 }
 
+                if (name == "--sections")
+                {
+                    const auto value = cursor.takeValue (err);
+                    if (! value.has_value())
+                        return OptionParse::failed;
+                    options.sections = parseSections (*value, err);
+                    return options.sections.has_value() ? OptionParse::parsed : OptionParse::failed;
+                }
+
                 if (name == "--out")
                 {
                     options.outFolder = takeOutputPath (cursor, "a folder name", err);
@@ -93,9 +105,11 @@ namespace quillfold
         }
 
         // Writes the five parts and the combined file into folder, creating it, under
-        // the names the drag-out buttons give them. On failure, removes what this call
-        // wrote and returns false with error set.
-        bool writeParts (const MusicalState& state, const juce::File& folder, juce::StringArray& written, juce::String& error)
+        // the names the drag-out buttons give them; for a song (sections given) the combined
+        // file marks each section. On failure, removes what this call wrote and returns false
+        // with error set.
+        bool writeParts (const MusicalState& state, const juce::File& folder, juce::StringArray& written, juce::String& error,
+                         const Arrangement* sections = nullptr)
         {
             if (folder.existsAsFile())
             {
@@ -142,7 +156,8 @@ namespace quillfold
             }
 
             const auto combined = folder.getChildFile (combinedPartsFileName);
-            return writeOne (combined, writeCombinedMidiFile (state, combined));
+            return writeOne (combined, sections != nullptr ? writeSongMidiFile (state, *sections, combined)
+                                                           : writeCombinedMidiFile (state, combined));
         }
 
         // Why chord `number` (from 1) cannot be named: "the idea has 10 chords"; empty when
@@ -166,6 +181,16 @@ namespace quillfold
                 text << "  " << a.name.paddedRight (' ', 12) << a.family.paddedRight (' ', 10) << a.commonTones
                      << (a.commonTones == 1 ? " common tone" : " common tones") << ", movement " << a.movement << "\n";
             return text;
+        }
+
+        // "song, 40 bars: Intro 8 (bar 1), A 8 (bar 9), ..."
+        juce::String songText (const Song& song)
+        {
+            juce::StringArray items;
+            for (const auto& section : song.sections)
+                items.add (juce::String (sectionKindName (section.section.kind)) + " " + juce::String (section.state.bars)
+                           + " (bar " + juce::String (section.startBar + 1) + ")");
+            return "song, " + juce::String (song.state.bars) + " bars: " + items.joinIntoString (", ") + "\n";
         }
 
         juce::String summary (const MusicalState& state, const IdeaSettings& settings, juce::int64 seed, bool seedWasChosen,
@@ -203,7 +228,7 @@ namespace quillfold
                "                          [--bars N] [--style NAME] [--density D] [--swing N] [--voicing V]\n"
                "                          [--strum S] [--humanize H] [--seed N]\n"
                "                          [--chords|--melody|--bass|--arp|--drums FILE.mid [--track N]]\n"
-               "                          [--swap N=NAME] [--alternatives N] [--json] [--out DIR]\n"
+               "                          [--swap N=NAME] [--alternatives N] [--sections LIST] [--json] [--out DIR]\n"
                "\n"
                "Generates one idea (chords, bass line, arpeggio, melody and drums) as the plug-in's Generate All\n"
                "does, from one random source seeded with the seed (the drums from one derived from it).\n"
@@ -230,6 +255,11 @@ namespace quillfold
                "                  names it, such as Bbmaj7; the root may be spelt with a sharp or a flat),\n"
                "                  regenerating the melody, bass and arpeggio inside that chord only; may be\n"
                "                  given more than once\n"
+             + sectionsUsage()
+             + "                  and with --out write the song's files: each part over the whole song, and\n"
+               "                  Zentrope_all.mid with a marker naming each section at its first bar;\n"
+               "                  with --json, \"sections\" lists each section's kind, startBar, bars and\n"
+               "                  parts (\"chords\", \"melody\", ...), steps counted from its first bar\n"
                "  --out DIR       write Zentrope_chords.mid, Zentrope_melody.mid, Zentrope_bass.mid,\n"
                "                  Zentrope_arp.mid, Zentrope_drums.mid (on channel 10) and Zentrope_all.mid\n"
                "                  (all five parts as named tracks, the pitched ones on channels 1 to 4 with\n"
@@ -301,8 +331,14 @@ namespace quillfold
             }
         }
 
+        std::optional<Song> song;
+        if (options->sections.has_value())
+            song = songOf (state, *options->sections);
+
         juce::StringArray written;
-        if (options->outFolder.has_value() && ! writeParts (state, *options->outFolder, written, error))
+        if (options->outFolder.has_value()
+            && ! (song.has_value() ? writeParts (song->state, *options->outFolder, written, error, &song->arrangement)
+                                   : writeParts (state, *options->outFolder, written, error)))
         {
             reportError (error);
             return exitFailure;
@@ -318,6 +354,8 @@ namespace quillfold
             if (chordsKey.has_value())
                 json = withField (json, "importedKey", "{\"key\":" + juce::String (chordsKey->key) + ",\"mode\":" + jsonString (modeId (chordsKey->mode))
                                                       + ",\"from\":" + jsonString (chordsKey->fromFile ? "file" : "estimate") + "}");
+            if (song.has_value())
+                json = withField (json, "sections", sectionsToJson (*song));
             printOut (json + "\n");
         }
         else
@@ -325,6 +363,8 @@ namespace quillfold
             auto text = summary (state, options->idea, seed, seedWasChosen, written);
             if (options->alternativesOf.has_value())
                 text << alternativesText (state, *options->alternativesOf, chordAlternatives (state, *options->alternativesOf - 1));
+            if (song.has_value())
+                text << songText (*song);
             printOut (text);
         }
 

@@ -5,6 +5,7 @@
 #include "CommandLine.h"
 #include "IdeaOptions.h"
 #include "OutputFile.h"
+#include "SectionsOption.h"
 #include "Subcommands.h"
 
 #include "model/Parts.h"
@@ -27,6 +28,7 @@ namespace quillfold
             std::optional<OutputTarget> out;
             int bitsPerSample = 24;
             double tempo = PreviewTiming::quarterNotesPerMinute;
+            std::optional<Arrangement> sections;   // --sections: the song of the idea
             bool help = false;
         };
 
@@ -60,12 +62,18 @@ namespace quillfold
 
             const auto readOwnOption = [&options] (const juce::String& name, ArgumentCursor& cursor, juce::String& err)
             {
-                if (name != "--part" && name != "--bits" && name != "--out" && name != "--bpm")
+                if (name != "--part" && name != "--bits" && name != "--out" && name != "--bpm" && name != "--sections")
                     return OptionParse::notThisOption;
 
                 const auto value = cursor.takeValue (err);
                 if (! value.has_value())
                     return OptionParse::failed;
+
+                if (name == "--sections")
+                {
+                    options.sections = parseSections (*value, err);
+                    return options.sections.has_value() ? OptionParse::parsed : OptionParse::failed;
+                }
 
                 if (name == "--out")
                 {
@@ -166,7 +174,7 @@ namespace quillfold
         return "usage: quillfold render [--key KEY] [--mode " + modeChoices() + "]\n"
                "                        [--bars N] [--style NAME] [--density D] [--swing N] [--voicing V]\n"
                "                        [--strum S] [--humanize H] [--seed N]\n"
-               "                        [--part all|PART[,PART...]] [--bpm N] [--bits 16|24] --out FILE.wav\n"
+               "                        [--part all|PART[,PART...]] [--sections LIST] [--bpm N] [--bits 16|24] --out FILE.wav\n"
                "\n"
                "Generates one idea as quillfold generate does (the same settings and seed give the same idea)\n"
                "and renders one pass of the plug-in's preview of it, through the plug-in's own playback and\n"
@@ -178,6 +186,8 @@ namespace quillfold
                "Output:\n"
                "  --part PARTS    all (default), or one or more of chords, melody, bass, arp and drums\n"
                "                  separated by commas: --part drums, --part chords,melody,bass,arp\n"
+             + sectionsUsage()
+             + "                  and render the whole song, its sections in order\n"
                "  --bpm N         the tempo in quarter notes per minute, 20 to 1000 (default 174)\n"
                "  --bits N        16 or 24 bits per sample (default 24)\n"
                "  --out FILE.wav  the file to write, replacing an existing one as a whole; - writes\n"
@@ -212,7 +222,9 @@ namespace quillfold
             reportError (error);
             return exitFailure;
         }
-        const auto& state = *generated;
+        // A song plays as one state holding every section at its bars: the preview plays a
+        // state of any length from its first bar to its last.
+        const auto& state = options->sections.has_value() ? songOf (*generated, *options->sections).state : *generated;
 
         const auto audio = renderParts (state, options->parts, { renderSampleRate, renderBlockSize, options->tempo });
 
