@@ -4,6 +4,7 @@
 #include "generation/DrumGenerator.h"
 #include "generation/KeyChordMapBuilder.h"
 #include "generation/MelodyGenerator.h"
+#include "generation/SectionGenerator.h"
 #include "preview/PreviewHostConnection.h"
 #include "preview/PreviewPlayer.h"
 
@@ -63,6 +64,33 @@ static void previewAllParts (benchmark::State& benchState)
     reportRealTimeFactor (benchState);
 }
 BENCHMARK (previewAllParts);
+
+// The preview of a song of 256 bars (the longest an arrangement makes: 16 sections of 16 bars
+// of every kind), through process() per block: the schedule of the whole song walked as one.
+static void previewSongOf256Bars (benchmark::State& benchState)
+{
+    const auto idea = generatedIdea (8);
+    Arrangement song;
+    for (int i = 0; i < arrangement::mostSections; ++i)
+        song.push_back ({ allSectionKinds[(std::size_t) i % allSectionKinds.size()], 16 });
+    const auto joined = joinSections (idea, generateSections (idea, song));
+
+    PreviewPlayer player;
+    player.prepare (benchRate);
+    player.setLoopEnabled (true);
+    player.startPlayback (TrackKind::All, joined);
+    benchState.counters["bars"] = (double) joined.bars;
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    for (auto _ : benchState)
+    {
+        player.process (buffer);
+        benchmark::DoNotOptimize (buffer.getReadPointer (0));
+    }
+
+    reportRealTimeFactor (benchState);
+}
+BENCHMARK (previewSongOf256Bars);
 
 // KEYS while PLAY ALL plays the generated 8-bar idea, looping, through process() and the
 // built-in sounds: ten keys held (six chord keys, two bass and two melody keys), strummed over
