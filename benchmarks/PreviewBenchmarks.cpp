@@ -26,6 +26,24 @@ namespace
             benchmark::Counter (blockSize / benchRate, benchmark::Counter::kIsIterationInvariantRate);
     }
 
+    // PLAY ALL of the state, looping, through process() block by block.
+    void playAllLooping (benchmark::State& benchState, const MusicalState& state)
+    {
+        PreviewPlayer player;
+        player.prepare (benchRate);
+        player.setLoopEnabled (true);
+        player.startPlayback (TrackKind::All, state);
+
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (auto _ : benchState)
+        {
+            player.process (buffer);
+            benchmark::DoNotOptimize (buffer.getReadPointer (0));
+        }
+
+        reportRealTimeFactor (benchState);
+    }
+
     // The four pitched parts as before the drums came, and drums from a source of their own.
     MusicalState generatedIdea (int bars)
     {
@@ -46,22 +64,9 @@ namespace
 // parts, the drums through the drum kit.
 static void previewAllParts (benchmark::State& benchState)
 {
-    PreviewPlayer player;
-    player.prepare (benchRate);
-    player.setLoopEnabled (true);
     const auto idea = generatedIdea (8);
-    player.startPlayback (TrackKind::All, idea);
     benchState.counters["drumHits"] = (double) idea.drums.size();
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-
-    for (auto _ : benchState)
-    {
-        player.process (buffer);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    reportRealTimeFactor (benchState);
+    playAllLooping (benchState, idea);
 }
 BENCHMARK (previewAllParts);
 
@@ -75,20 +80,8 @@ static void previewSongOf256Bars (benchmark::State& benchState)
         song.push_back ({ allSectionKinds[(std::size_t) i % allSectionKinds.size()], 16 });
     const auto joined = joinSections (idea, generateSections (idea, song));
 
-    PreviewPlayer player;
-    player.prepare (benchRate);
-    player.setLoopEnabled (true);
-    player.startPlayback (TrackKind::All, joined);
     benchState.counters["bars"] = (double) joined.bars;
-
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    for (auto _ : benchState)
-    {
-        player.process (buffer);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-
-    reportRealTimeFactor (benchState);
+    playAllLooping (benchState, joined);
 }
 BENCHMARK (previewSongOf256Bars);
 

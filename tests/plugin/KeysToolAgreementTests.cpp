@@ -12,6 +12,8 @@
 #include "generation/KeyChordMapBuilder.h"
 #include "session/SavedIdea.h"
 
+#include "SentMidiEvent.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -58,27 +60,9 @@ namespace
     }
 
     // One event sent, at its tick: a note-off as 0x80 with velocity 0, as both write it.
-    struct Sent
-    {
-        std::int64_t tick;
-        std::vector<juce::uint8> bytes;
+    using Sent = SentMidiEvent;
 
-        bool operator== (const Sent& o) const { return tick == o.tick && bytes == o.bytes; }
-        bool operator< (const Sent& o) const { return std::tie (tick, bytes) < std::tie (o.tick, o.bytes); }
-    };
-
-    std::ostream& operator<< (std::ostream& os, const Sent& e)
-    {
-        os << e.tick << ":";
-        for (const auto b : e.bytes)
-            os << " " << (int) b;
-        return os;
-    }
-
-    Sent sentOf (std::int64_t tick, const juce::MidiMessage& m)
-    {
-        return { tick, std::vector<juce::uint8> (m.getRawData(), m.getRawData() + m.getRawDataSize()) };
-    }
+    Sent sentOf (std::int64_t tick, const juce::MidiMessage& m) { return sentMidiEventOf (tick, m); }
 
     // Runs the built tool; returns the events of its output file, sorted.
     std::vector<Sent> toolPerformance (const juce::StringArray& ideaArgs, const juce::String& map)

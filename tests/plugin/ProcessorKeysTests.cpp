@@ -9,6 +9,8 @@
 #include "generation/KeyChordMapBuilder.h"
 #include "session/SavedIdeaTree.h"
 
+#include "SentMidiEvent.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -18,28 +20,9 @@ namespace
 {
     constexpr double rate = 44100.0;
 
-    // One MIDI event as a host receives it: its sample since the first block and its bytes.
-    struct Event
-    {
-        std::int64_t sample;
-        std::vector<juce::uint8> bytes;
+    using Event = SentMidiEvent;
 
-        bool operator== (const Event& o) const { return sample == o.sample && bytes == o.bytes; }
-        bool operator< (const Event& o) const { return std::tie (sample, bytes) < std::tie (o.sample, o.bytes); }
-    };
-
-    std::ostream& operator<< (std::ostream& os, const Event& e)
-    {
-        os << e.sample << ":";
-        for (const auto b : e.bytes)
-            os << " " << (int) b;
-        return os;
-    }
-
-    Event eventOf (std::int64_t sample, const juce::MidiMessage& m)
-    {
-        return { sample, std::vector<juce::uint8> (m.getRawData(), m.getRawData() + m.getRawDataSize()) };
-    }
+    Event eventOf (std::int64_t sample, const juce::MidiMessage& m) { return sentMidiEventOf (sample, m); }
 
     juce::MidiMessage on (int channel, int note, int velocity = 100) { return juce::MidiMessage::noteOn (channel, note, (juce::uint8) velocity); }
     juce::MidiMessage off (int channel, int note) { return juce::MidiMessage::noteOff (channel, note); }
