@@ -51,6 +51,8 @@ namespace
     MusicalState loopedIdea (const MusicalState& idea, std::int32_t bars)
     {
         auto state = idea;
+        state.sections.clear();
+        state.shownSection = 0;
         state.bars = bars;
         loopPartsToLength (state, idea.totalSteps());
         return state;
@@ -361,6 +363,17 @@ namespace
     }
 }
 
+namespace
+{
+    // Every boundary after the first, unless the section after it is a Breakdown.
+    void markBoundaries (std::vector<GeneratedSection>& generated, std::int64_t seed)
+    {
+        for (std::size_t i = 1; i < generated.size(); ++i)
+            if (generated[i].section.kind != SectionKind::Breakdown)
+                markBoundary (generated[i - 1], generated[i], seed, (int) i);
+    }
+}
+
 juce::Random sectionRandomFor (std::int64_t ideaSeed, int place) noexcept
 {
     return mixedRandom (ideaSeed, sectionsConstant, place);
@@ -393,16 +406,46 @@ std::vector<GeneratedSection> generateSections (const MusicalState& idea, const 
     for (std::size_t i = 0; i < valid.size(); ++i)
         generated.push_back ({ valid[i], starts[i], generateSection (idea, valid[i], (int) i) });
 
-    for (std::size_t i = 1; i < generated.size(); ++i)
-        if (generated[i].section.kind != SectionKind::Breakdown)
-            markBoundary (generated[i - 1], generated[i], idea.seed, (int) i);
-
+    markBoundaries (generated, idea.seed);
     return generated;
+}
+
+std::vector<GeneratedSection> withBoundaries (const MusicalState& idea, const std::vector<SectionParts>& sections)
+{
+    auto settings = idea.withSettingsOnly();
+    settings.sections.clear();
+    settings.shownSection = 0;
+
+    std::vector<GeneratedSection> generated;
+    std::int32_t bar = 0;
+    for (const auto& section : sections)
+    {
+        auto state = settings;
+        loadSectionParts (state, section);
+        generated.push_back ({ section.section, bar, std::move (state) });
+        bar += section.section.bars;
+    }
+
+    markBoundaries (generated, idea.seed);
+    return generated;
+}
+
+MusicalState joinedSong (const MusicalState& state)
+{
+    if (state.sections.empty())
+    {
+        auto song = state;
+        song.shownSection = 0;
+        return song;
+    }
+    return joinSections (state, withBoundaries (state, songSections (state)));
 }
 
 MusicalState joinSections (const MusicalState& idea, const std::vector<GeneratedSection>& sections)
 {
     auto song = idea.withSettingsOnly();
+    song.sections.clear();
+    song.shownSection = 0;
     song.bars = 0;
     for (const auto& section : sections)
     {

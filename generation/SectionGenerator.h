@@ -2,6 +2,7 @@
 
 #include "model/Arrangement.h"
 #include "model/MusicalState.h"
+#include "model/SongSections.h"
 
 #include <juce_core/juce_core.h>
 
@@ -54,6 +55,14 @@ MusicalState generateSection (const MusicalState& idea, const Section& section, 
 // Breakdown's fill leaves out the kick) and a crash on its first step.
 std::vector<GeneratedSection> generateSections (const MusicalState& idea, const Arrangement& sections);
 
+// The song's stored sections as they play (each section's parts as the producer left them),
+// with the boundaries marked as generateSections marks them onto copies of the parts.
+std::vector<GeneratedSection> withBoundaries (const MusicalState& idea, const std::vector<SectionParts>& sections);
+
 // The whole song as one state: the idea's settings, the sections' total length in bars
 // and every section's notes moved to its bars.
 MusicalState joinSections (const MusicalState& idea, const std::vector<GeneratedSection>& sections);
+
+// The song a state holds (songSections), boundaries marked, joined into one state: the state's
+// own parts for a state without sections.
+MusicalState joinedSong (const MusicalState& state);

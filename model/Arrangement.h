@@ -8,54 +8,8 @@
 #include <vector>
 
 // An idea's arrangement: the track made of it, an ordered list of sections, each of a kind
-// (what it plays of the idea, see generation/SectionGenerator.h) and a length in bars.
-
-enum class SectionKind : std::int32_t
-{
-    A = 0,
-    B = 1,
-    Intro = 2,
-    Breakdown = 3,
-    Build = 4,
-    Drop = 5,
-    Outro = 6
-};
-
-inline constexpr int numSectionKinds = 7;
-
-inline constexpr std::array<SectionKind, numSectionKinds> allSectionKinds {
-    SectionKind::A, SectionKind::B, SectionKind::Intro, SectionKind::Breakdown,
-    SectionKind::Build, SectionKind::Drop, SectionKind::Outro
-};
-
-// "A", "B", "Intro", "Breakdown", "Build", "Drop", "Outro": the names the tool reads and
-// the song's files mark each section with.
-inline constexpr std::array<const char*, numSectionKinds> sectionKindNames {
-    "A", "B", "Intro", "Breakdown", "Build", "Drop", "Outro"
-};
-
-constexpr const char* sectionKindName (SectionKind kind) noexcept
-{
-    return sectionKindNames[(std::size_t) kind];
-}
-
-// The kind a name names, whatever its case ("intro", "DROP"); nothing for any other text.
-inline std::optional<SectionKind> parseSectionKind (const juce::String& text)
-{
-    for (const auto kind : allSectionKinds)
-        if (text.trim().equalsIgnoreCase (sectionKindName (kind)))
-            return kind;
-    return std::nullopt;
-}
-
-struct Section
-{
-    SectionKind kind = SectionKind::A;
-    std::int32_t bars = MusicalState::defaultBars;   // fewestBars .. mostBars, as an idea's length
-
-    bool operator== (const Section& other) const { return kind == other.kind && bars == other.bars; }
-    bool operator!= (const Section& other) const { return ! (*this == other); }
-};
+// (what it plays of the idea, see generation/SectionGenerator.h) and a length in bars
+// (model/Section.h).
 
 namespace arrangement
 {

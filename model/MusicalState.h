@@ -4,6 +4,7 @@
 #include "model/Feel.h"
 #include "model/Mode.h"
 #include "model/PartDensity.h"
+#include "model/Section.h"
 #include "model/Swing.h"
 
 #include <juce_core/juce_core.h>
@@ -15,45 +16,6 @@
 // The musical state: the settings the producer chooses and the five parts
 // generated from them. Pitches are MIDI note numbers, time is counted in steps
 // (sixteenth notes, 16 to the bar) from step 0, velocities are 1..127.
-
-// The parts, numbered as the editor's part selector and the preview use them.
-enum class TrackKind : std::int32_t
-{
-    All = 0,
-    Chords = 1,
-    Melody = 2,
-    Bass = 3,
-    Arp = 4,
-    Drums = 5
-};
-
-struct ChordEvent
-{
-    std::int32_t root = 0;              // key + scale interval of the degree, never folded
-    std::vector<std::int32_t> pitches;  // the voicing, all sounding for the whole length
-    std::int32_t start = 0;             // first step
-    std::int32_t length = 0;            // steps, at least 1
-
-    bool operator== (const ChordEvent& other) const
-    {
-        return root == other.root && pitches == other.pitches && start == other.start && length == other.length;
-    }
-    bool operator!= (const ChordEvent& other) const { return ! (*this == other); }
-};
-
-struct NoteEvent
-{
-    std::int32_t pitch = 0;
-    std::int32_t start = 0;
-    std::int32_t length = 0;
-    std::int32_t velocity = 0;
-
-    bool operator== (const NoteEvent& other) const
-    {
-        return pitch == other.pitch && start == other.start && length == other.length && velocity == other.velocity;
-    }
-    bool operator!= (const NoteEvent& other) const { return ! (*this == other); }
-};
 
 struct MusicalState
 {
@@ -101,6 +63,12 @@ struct MusicalState
     std::vector<NoteEvent> arp;
     std::vector<NoteEvent> drums;    // on the General MIDI drum map (DrumMap.h)
 
+    // The song's other sections (model/Arrangement.h): empty for an idea that is one section
+    // "A", itself. Otherwise every section in order, the one at shownSection being the one the
+    // parts above hold (its entry here is not read while it is shown; songSections reads it).
+    std::vector<SectionParts> sections;
+    std::int32_t shownSection = 0;
+
     std::int32_t totalSteps() const noexcept { return bars * stepsPerBar; }
 
     // A state with this one's settings (everything but the five parts) and no parts yet.
@@ -121,6 +89,8 @@ struct MusicalState
         fresh.feel = feel;
         fresh.seed = seed;
         fresh.locked = locked;
+        fresh.sections = sections;
+        fresh.shownSection = shownSection;
         return fresh;
     }
 
@@ -133,10 +103,12 @@ struct MusicalState
             && arpDensity == other.arpDensity && drumsDensity == other.drumsDensity && swing == other.swing && voicing == other.voicing
             && feel == other.feel && seed == other.seed && locked == other.locked
             && chords == other.chords && melody == other.melody && bass == other.bass && arp == other.arp
-            && drums == other.drums;
+            && drums == other.drums && sections == other.sections && shownSection == other.shownSection;
     }
     bool operator!= (const MusicalState& other) const { return ! (*this == other); }
 };
+
+static_assert (Section {}.bars == MusicalState::defaultBars, "a section is an idea's length at first");
 
 struct HistoryEntry
 {

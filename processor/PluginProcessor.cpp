@@ -499,7 +499,7 @@ int SorvelAudioProcessor::getHistoryIndex() const                 { return sessi
 juce::StringArray SorvelAudioProcessor::getStyleNames() const { return styleNames(); }
 
 //==============================================================================
-void SorvelAudioProcessor::startPlayback (TrackKind kind)          { preview.startPlayback (kind, session.getState()); }
+void SorvelAudioProcessor::startPlayback (TrackKind kind)          { preview.startPlayback (kind, session.playedState()); }
 void SorvelAudioProcessor::stopPlayback()                          { preview.stopPlayback(); }
 // All sets every part's volume and reads their average.
 void SorvelAudioProcessor::setTrackVolume (TrackKind kind, float value)
@@ -536,7 +536,7 @@ void SorvelAudioProcessor::setHostSync (bool shouldSync)
     if (! shouldSync)
         cancelCapture();
 
-    preview.setHostSync (shouldSync, session.getState());
+    preview.setHostSync (shouldSync, session.playedState());
     publishIdea();
 }
 
@@ -676,3 +676,35 @@ juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new SorvelAudioProcessor();
 }
+
+//==============================================================================
+std::vector<SorvelAudioProcessor::SongSection> SorvelAudioProcessor::getSong() const
+{
+    std::vector<SongSection> song;
+    int startBar = 0;
+    for (const auto& section : songSections (session.getState()))
+    {
+        song.push_back ({ section.section.kind, (int) section.section.bars, startBar });
+        startBar += section.section.bars;
+    }
+    return song;
+}
+
+int SorvelAudioProcessor::getShownSection() const { return session.getState().shownSection; }
+
+bool SorvelAudioProcessor::addSection (SectionKind kind, int bars)   { return songChanged (session.addSection (kind, bars)); }
+bool SorvelAudioProcessor::duplicateSection (int index)              { return songChanged (session.duplicateSection (index)); }
+bool SorvelAudioProcessor::deleteSection (int index)                 { return songChanged (session.deleteSection (index)); }
+bool SorvelAudioProcessor::moveSection (int from, int to)            { return songChanged (session.moveSection (from, to)); }
+bool SorvelAudioProcessor::setSectionBars (int index, int bars)      { return songChanged (session.setSectionBars (index, bars)); }
+bool SorvelAudioProcessor::showSection (int index)                   { return songChanged (session.showSection (index)); }
+
+bool SorvelAudioProcessor::songChanged (bool changed)
+{
+    if (changed)
+        publishIdea();
+    return changed;
+}
+
+void SorvelAudioProcessor::setSong (bool playWholeSong)   { session.setSong (playWholeSong); publishIdea(); }
+bool SorvelAudioProcessor::isSong() const                 { return session.isSong(); }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/MusicalState.h"
+#include "model/SongSections.h"
 #include "processor/HostParameters.h"
 #include "session/ChordCapture.h"
 #include "session/IdeaSession.h"
@@ -281,6 +282,33 @@ public:
     int getTrackSound (TrackKind kind) const;
     void setTrackSound (TrackKind kind, int soundIndex);
 
+    //==============================================================================
+    // The song (model/SongSections.h): its sections in order, each a kind and a length, one
+    // of them shown in the rolls. Every change is one history entry with the label IdeaSession
+    // gives it ("Add Section", "Duplicate Section", "Delete Section", "Move Section", "Section
+    // Length"); false, changing nothing, when refused (an index out of range, over 16 sections
+    // or 256 bars, a length outside 2..32). A new idea's song is one section "A", the idea.
+    struct SongSection
+    {
+        SectionKind kind;
+        int bars;
+        int startBar;
+    };
+    std::vector<SongSection> getSong() const;
+    int getShownSection() const;
+    bool addSection (SectionKind kind, int bars);   // after the shown one, generated from the idea; shown
+    bool duplicateSection (int index);              // a copy right after it, shown
+    bool deleteSection (int index);                 // refused for the last one left
+    bool moveSection (int from, int to);
+    bool setSectionBars (int index, int bars);      // 2..32, its parts repeated or cut
+    // No history entry: the rolls show it; LOCK, GENERATE ALL and the edits act on it.
+    bool showSection (int index);
+
+    // SONG: PLAY ALL (and HOST SYNC) play the whole song, and DRAG ALL and SAVE write it; off,
+    // the section shown. Saved with the project.
+    void setSong (bool playWholeSong);
+    bool isSong() const;
+
     // Writes a part by its name ("Chords" ... "Drums") as a Standard MIDI File; false when it cannot be written.
     bool writeMidiFile (const juce::String& partName, const juce::File& target) const;
 
@@ -311,6 +339,9 @@ private:
 
     // Makes a successful import the current state's part.
     MidiImportResult adoptImport (MidiImportResult result);
+
+    // Message thread: after a section command, publishes the idea when it changed; returns `changed`.
+    bool songChanged (bool changed);
 
     // Message thread: hands the preview the key map of the idea as it now is.
     void followKeyMap();

@@ -7,6 +7,8 @@
 #include "generation/DrumGenerator.h"
 #include "generation/IdeaGenerator.h"
 #include "generation/MelodyGenerator.h"
+#include "generation/SectionGenerator.h"
+#include "model/PartLength.h"
 #include "model/NoteOverlaps.h"
 #include "preview/PreviewPlayer.h"
 #include "session/HandEdits.h"
@@ -137,7 +139,7 @@ void IdeaSession::setBars (int bars)
 
     // A looped preview takes the new length at its next pass.
     if (preview != nullptr)
-        preview->setStateBars (state.bars);
+        preview->setStateBars (playedBars());
 }
 
 template <typename Change>
@@ -156,12 +158,12 @@ bool IdeaSession::changeParts (Change&& change, bool newMaterial)
     if (preview != nullptr)
     {
         // Restoring may have changed the length.
-        preview->setStateBars (state.bars);
+        preview->setStateBars (playedBars());
 
         // Continue where the preview was, with the new material, never from step 0. New
         // material ends what the keys hold either way (a rebuild does it too).
         if (followsParts)
-            preview->rebuildSchedule (preview->getPlayTrack(), step, state, newMaterial);
+            preview->rebuildSchedule (preview->getPlayTrack(), step, playedState(), newMaterial);
         else if (newMaterial)
             preview->dropKeys();
     }
@@ -178,10 +180,179 @@ void IdeaSession::generateAll()
 {
     changeParts ([this]
     {
-        generateAllParts (state, random);
+        const auto shown = songSections (state)[(std::size_t) juce::jmax (0, state.shownSection)].section;
+        if (state.sections.empty() || shown.kind == SectionKind::A)
+        {
+            generateAllParts (state, random);
+        }
+        else
+        {
+            // A fresh draw of the section's kind from the idea as it stands; its locked parts stay.
+            auto idea = songIdea (state);
+            idea.seed = random.nextInt64();
+            auto fresh = generateSection (idea, shown, state.shownSection);
+            for (const auto part : allParts)
+                if (! isLocked (state, part))
+                {
+                    if (part == Part::Chords)
+                        state.chords = fresh.chords;
+                    else
+                        *noteListFor (state, part) = *noteListFor (fresh, part);
+                }
+        }
         history.store (state, "Generate All");
         return true;
     });
+}
+
+template <typename Change>
+bool IdeaSession::changeSections (const juce::String& label, Change&& change)
+{
+    return changeParts ([&]
+    {
+        auto sections = songSections (state);
+        auto shown = (int) juce::jlimit<std::int32_t> (0, (std::int32_t) sections.size() - 1, state.shownSection);
+        if (! change (sections, shown) || ! arrangement::isValid (arrangementOf (sections)))
+            return false;
+
+        loadSectionParts (state, sections[(std::size_t) shown]);
+        const bool isTheIdea = sections.size() == 1 && sections.front().section.kind == SectionKind::A;
+        state.sections = isTheIdea ? std::vector<SectionParts> {} : std::move (sections);
+        state.shownSection = isTheIdea ? 0 : shown;
+
+        if (label.isNotEmpty())
+            history.store (state, label);
+        return true;
+    });
+}
+
+bool IdeaSession::addSection (SectionKind kind, int bars)
+{
+    return changeSections ("Add Section", [&] (std::vector<SectionParts>& sections, int& shown)
+    {
+        if (! arrangement::isSectionLength (bars) || (int) sections.size() >= arrangement::mostSections
+            || arrangement::totalBars (arrangementOf (sections)) + bars > arrangement::mostBars)
+            return false;
+
+        const Section section { kind, (std::int32_t) bars };
+        const auto place = shown + 1;
+        const auto generated = generateSection (songIdea (state), section, place);
+        auto parts = sectionPartsOf (generated, kind);
+        parts.locked = {};
+        sections.insert (sections.begin() + place, std::move (parts));
+        shown = place;
+        return true;
+    });
+}
+
+bool IdeaSession::duplicateSection (int index)
+{
+    return changeSections ("Duplicate Section", [&] (std::vector<SectionParts>& sections, int& shown)
+    {
+        if (index < 0 || index >= (int) sections.size())
+            return false;
+        const auto copy = sections[(std::size_t) index];
+        sections.insert (sections.begin() + index + 1, copy);
+        shown = index + 1;
+        return true;
+    });
+}
+
+bool IdeaSession::deleteSection (int index)
+{
+    return changeSections ("Delete Section", [&] (std::vector<SectionParts>& sections, int& shown)
+    {
+        if (index < 0 || index >= (int) sections.size() || sections.size() <= 1)
+            return false;
+        sections.erase (sections.begin() + index);
+        if (index < shown || shown >= (int) sections.size())
+            --shown;
+        return true;
+    });
+}
+
+bool IdeaSession::moveSection (int from, int to)
+{
+    return changeSections ("Move Section", [&] (std::vector<SectionParts>& sections, int& shown)
+    {
+        const auto count = (int) sections.size();
+        if (from < 0 || from >= count || to < 0 || to >= count || from == to)
+            return false;
+
+        auto moved = sections[(std::size_t) from];
+        sections.erase (sections.begin() + from);
+        sections.insert (sections.begin() + to, std::move (moved));
+
+        if (shown == from)
+            shown = to;
+        else if (from < shown && to >= shown)
+            --shown;
+        else if (from > shown && to <= shown)
+            ++shown;
+        return true;
+    });
+}
+
+bool IdeaSession::setSectionBars (int index, int bars)
+{
+    return changeSections ("Section Length", [&] (std::vector<SectionParts>& sections, int&)
+    {
+        if (index < 0 || index >= (int) sections.size() || ! arrangement::isSectionLength (bars))
+            return false;
+
+        auto& section = sections[(std::size_t) index];
+        if (section.section.bars == bars)
+            return false;
+        if (arrangement::totalBars (arrangementOf (sections)) - section.section.bars + bars > arrangement::mostBars)
+            return false;
+
+        auto looped = state.withSettingsOnly();
+        loadSectionParts (looped, section);
+        const auto oldSteps = looped.totalSteps();
+        looped.bars = bars;
+        loopPartsToLength (looped, oldSteps);
+        section = sectionPartsOf (looped, section.section.kind);
+        return true;
+    });
+}
+
+bool IdeaSession::showSection (int index)
+{
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
+    if (index < 0 || index >= (int) songSections (state).size())
+        return false;
+    if (index == state.shownSection)
+        return true;
+
+    return changeSections ({}, [index] (std::vector<SectionParts>&, int& shown)
+    {
+        shown = index;
+        return true;
+    });
+}
+
+void IdeaSession::setSong (bool playWholeSong)
+{
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
+    if (playsSong == playWholeSong)
+        return;
+
+    // The preview goes on playing, now what SONG says.
+    changeParts ([this, playWholeSong]
+    {
+        playsSong = playWholeSong;
+        return true;
+    }, false);
+}
+
+MusicalState IdeaSession::playedState() const
+{
+    return playsSong ? joinedSong (state) : state;
+}
+
+std::int32_t IdeaSession::playedBars() const
+{
+    return playsSong ? arrangement::totalBars (arrangementOf (songSections (state))) : state.bars;
 }
 
 void IdeaSession::setPartLocked (TrackKind part, bool shouldLock)

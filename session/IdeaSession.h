@@ -2,6 +2,7 @@
 
 #include "concurrency/ThreadOwner.h"
 #include "model/MusicalState.h"
+#include "model/SongSections.h"
 #include "session/StateHistory.h"
 #include "generation/ChordAlternatives.h"
 #include "generation/SelectionRegenerator.h"
@@ -106,6 +107,34 @@ public:
     bool editNotes (Part part, const std::vector<NoteEvent>& notes, bool continuesLastEdit = false);
     bool editChords (const std::vector<ChordEvent>& chords, bool continuesLastEdit = false);
 
+    // The song's sections (model/SongSections.h), each change stored as one history entry with
+    // the label given; false, changing nothing, when refused (an index out of range, more than
+    // 16 sections or 256 bars, a length outside 2..32).
+    //   addSection        "Add Section": a section of the kind generated from the idea
+    //                     (songIdea), right after the shown one, and shown.
+    //   duplicateSection  "Duplicate Section": a copy right after it, shown.
+    //   deleteSection     "Delete Section": refused for the last one left. A song left with
+    //                     one section "A" is the idea again, without sections.
+    //   moveSection       "Move Section": the section at `from` put at `to`; the one shown
+    //                     stays shown.
+    //   setSectionBars    "Section Length": its parts repeated or cut to the new length.
+    //   showSection       no entry: the state's fields take that section's parts.
+    bool addSection (SectionKind kind, int bars);
+    bool duplicateSection (int index);
+    bool deleteSection (int index);
+    bool moveSection (int from, int to);
+    bool setSectionBars (int index, int bars);
+    bool showSection (int index);
+
+    // SONG: whether a playing preview plays the whole song (joinedSong) or the section shown.
+    // The preview of every later change follows it.
+    void setSong (bool playWholeSong);
+    bool isSong() const noexcept { return playsSong; }
+
+    // What the preview plays of the state: the whole song with SONG on, else the state.
+    MusicalState playedState() const;
+    std::int32_t playedBars() const;   // its length in bars
+
     // Builds the first idea of a new instance and leaves the single entry "Initial hook".
     void generateInitialHook();
 
@@ -137,6 +166,12 @@ private:
     // Stores an edit of `part` as a new entry, or in place of the last edit's (see editNotes).
     void storeEdit (Part part, bool continuesLastEdit);
 
+    // Section commands: the song with the shown section's fields written into its entry.
+    // `change` edits that list and the shown index and returns whether to keep it; the state
+    // then shows the section at the new index and stores `label` (none when empty).
+    template <typename Change>
+    bool changeSections (const juce::String& label, Change&& change);
+
     // Makes a state from the history current; false for none.
     bool adopt (const MusicalState* restored);
 
@@ -144,5 +179,6 @@ private:
     juce::Random random;
     StateHistory history;
     PreviewPlayer* const preview;
+    bool playsSong = false;
     ThreadOwner owner;
 };
