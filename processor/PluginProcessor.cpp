@@ -196,11 +196,12 @@ void SorvelAudioProcessor::adoptSavedIdea (SavedIdea idea)
 
     preview.setLoopEnabled (idea.loopEnabled);
     preview.setMidiOut (idea.midiOut);
-    preview.setHostSync (idea.hostSync, idea.state);
     parameters.setKeys (idea.keys);
     preview.setKeysEnabled (idea.keys);
     keyMapKind = idea.keyMap;
+    session.setSong (idea.song);
     session.restoreSaved (std::move (idea.state), std::move (idea.history), idea.historyIndex);
+    preview.setHostSync (idea.hostSync, session.playedState());
     lastImportFolder = idea.importFolder;
 
     publishIdea (idea.exportFolder);
@@ -229,6 +230,7 @@ SavedIdea SorvelAudioProcessor::currentIdea()
     idea.midiOut = preview.isMidiOut();
     idea.keys = parameters.keysOn();
     idea.keyMap = keyMapKind;
+    idea.song = session.isSong();
     idea.importFolder = lastImportFolder;
     return idea;
 }
