@@ -323,3 +323,17 @@ TEST (SongSections, AProjectWithoutSectionsOpensAsOneSectionAAndBrokenSectionsAr
     ASSERT_TRUE (read.has_value());
     EXPECT_EQ (read->state.sections[2].section.kind, SectionKind::A);
 }
+
+TEST (SongSections, TheLengthSettingKeepsASongWithin256Bars)
+{
+    IdeaSession session ({}, seed);
+    session.generateInitialHook();
+    for (int i = 1; i < arrangement::mostSections; ++i)
+        ASSERT_TRUE (session.addSection (SectionKind::B, 16));   // 8 + 240 bars, the last shown
+
+    session.setBars (32);
+    EXPECT_EQ (session.getState().bars, 24);
+    session.generateAll();
+    EXPECT_EQ (arrangement::totalBars (arrangementIn (session)), arrangement::mostBars);
+    EXPECT_TRUE (SavedIdeaRules::stateFits (session.getState()));
+}
