@@ -194,7 +194,10 @@ void IdeaSession::generateAll()
         }
         else
         {
-            // A fresh draw of the section's kind from the idea as it stands; its locked parts stay.
+            // A fresh draw of the section's kind from the idea as it stands; its locked parts stay,
+            // carried to the length setting as Generate All carries them.
+            if (! state.chords.empty())
+                loopPartsToLength (state, chordsLength (state.chords));
             auto idea = songIdea (state);
             idea.seed = random.nextInt64();
             auto fresh = generateSection (idea, shown, state.shownSection);
