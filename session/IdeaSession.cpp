@@ -202,7 +202,7 @@ void IdeaSession::generateAll()
             idea.seed = random.nextInt64();
             auto fresh = generateSection (idea, shown, state.shownSection);
             for (const auto part : allParts)
-                if (! isLocked (state, part))
+                if (! isLocked (state, part) || (part == Part::Chords && state.chords.empty()))
                 {
                     if (part == Part::Chords)
                         state.chords = fresh.chords;
