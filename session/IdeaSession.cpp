@@ -138,11 +138,7 @@ void IdeaSession::setBars (int bars)
     state.bars = MusicalState::clampBars (bars);
 
     // The shown section's length is the setting: in a song it keeps the song within 256 bars.
-    if (! state.sections.empty())
-    {
-        const auto others = arrangement::totalBars (arrangementOf (songSections (state))) - state.bars;
-        state.bars = juce::jmax (MusicalState::fewestBars, juce::jmin (state.bars, arrangement::mostBars - others));
-    }
+    state.bars = juce::jmin (state.bars, mostBarsShown());
 
     // A looped preview takes the new length at its next pass.
     if (preview != nullptr)
@@ -355,6 +351,14 @@ void IdeaSession::setSong (bool playWholeSong)
     }, false);
 }
 
+std::int32_t IdeaSession::mostBarsShown() const
+{
+    if (state.sections.empty())
+        return MusicalState::mostBars;
+    const auto others = arrangement::totalBars (arrangementOf (songSections (state))) - state.bars;
+    return juce::jlimit (MusicalState::fewestBars, MusicalState::mostBars, arrangement::mostBars - others);
+}
+
 MusicalState IdeaSession::playedState() const
 {
     return playsSong ? joinedSong (state) : state;
@@ -385,6 +389,14 @@ void IdeaSession::importPart (const ImportedPart& imported, const juce::String& 
     {
         state = withImportedPart (state, imported);
         setLocked (state, imported.part, true);
+
+        // Chords longer than the song has room for are cut to what it has.
+        if (state.bars > mostBarsShown())
+        {
+            const auto importedSteps = state.totalSteps();
+            state.bars = mostBarsShown();
+            loopPartsToLength (state, importedSteps);
+        }
         history.store (state, action + " " + partInfo (imported.part).name);
         return true;
     });
