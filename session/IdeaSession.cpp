@@ -33,15 +33,21 @@ MusicalState IdeaSession::getStateAsWritten() const
     if (history.index() < 0)
         return written;
 
+    // In a song, the entry's version of the section shown (the entry may show another).
     const auto& entry = history[history.index()].state;
-    const bool sameParts = entry.chords == state.chords && entry.melody == state.melody && entry.bass == state.bass
-                        && entry.arp == state.arp && entry.drums == state.drums;
+    const auto entrySections = songSections (entry);
+    if (state.shownSection < 0 || state.shownSection >= (std::int32_t) entrySections.size())
+        return written;
+
+    const auto& made = entrySections[(std::size_t) state.shownSection];
+    const bool sameParts = made.chords == state.chords && made.melody == state.melody && made.bass == state.bass
+                        && made.arp == state.arp && made.drums == state.drums;
     if (sameParts)
     {
         written.key = entry.key;
         written.isMinor = entry.isMinor;
         written.mode = entry.mode;
-        written.bars = entry.bars;
+        written.bars = made.section.bars;
         written.style = entry.style;
     }
 
