@@ -308,6 +308,47 @@ def keys_held_through_changes():
     return seed.data()
 
 
+def song_played_and_saved():
+    """A song made while PLAY ALL plays it with SONG on: sections added, copied, moved,
+    resized and shown, one generated anew, the project saved, then SONG off again."""
+    seed = Seed()
+    play_all_looped(seed)
+    seed.command("setSong")
+    seed.flag(True)
+
+    def section_index(count, index):
+        seed.int_in(0, 7, 1)
+        seed.int_in(0, count - 1, index)
+
+    def add_section(kind, bars):
+        seed.command("addSection")
+        seed.int_in(0, 6, kind)
+        seed.near(2, 32, bars)
+
+    add_section(5, 4)        # a Drop after the idea
+    long_stretch(seed, 8)
+    add_section(1, 8)        # a B after it
+    seed.command("duplicateSection")
+    section_index(3, 0)
+    seed.command("moveSection")
+    section_index(4, 3)
+    section_index(4, 0)
+    seed.command("setSectionBars")
+    section_index(4, 1)
+    seed.near(2, 32, 16)
+    seed.command("showSection")
+    section_index(4, 2)
+    seed.command("generateAll")
+    long_stretch(seed, 16)
+    seed.command("getStateInformation")
+    seed.command("deleteSection")
+    section_index(4, 1)
+    seed.command("setSong")
+    seed.flag(False)
+    long_stretch(seed, 4)
+    return seed.data()
+
+
 if __name__ == "__main__":
     folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
     for name, make in (("producer-session", producer_session),
@@ -315,6 +356,7 @@ if __name__ == "__main__":
                        ("muted-part-on-midi-out", muted_part_on_midi_out),
                        ("builtin-sound-changes", builtin_sound_changes),
                        ("automation-while-playing", automation_while_playing),
-                       ("keys-held-through-changes", keys_held_through_changes)):
+                       ("keys-held-through-changes", keys_held_through_changes),
+                       ("song-played-and-saved", song_played_and_saved)):
         with open(os.path.join(folder, name), "wb") as out:
             out.write(make())
