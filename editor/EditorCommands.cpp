@@ -527,6 +527,7 @@ void SorvelAudioProcessorEditor::refreshFromProcessor()
     updateRegenerateSelectionButton();
     updatePartSelectButtons();
     updateLockButtons();
+    showArrangement();
     repaint();
     refreshHistory();
 }

@@ -78,6 +78,7 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
     setUpPanelMenus();
     setUpHostSwitches();
     setUpVoicing();
+    setUpArrange();
 
     refreshHistory();
     generateAllButton.onClick = [this] { generateAllClicked(); };
@@ -162,6 +163,7 @@ void SorvelAudioProcessorEditor::showPreviewSettings()
     }
 
     loopButton.setToggleState (processorRef.isLoopEnabled(), juce::dontSendNotification);
+    songButton.setToggleState (processorRef.isSong(), juce::dontSendNotification);
     showHostSwitches();
 }
 
@@ -387,6 +389,9 @@ void SorvelAudioProcessorEditor::resized()
 
     generateAllButton.setBounds (layout.generateAll);
     loopButton.setBounds (layout.loop);
+    songButton.setBounds (layout.song);
+    arrangeStrip.setBounds (layout.arrangeStrip);
+    arrangeStrip.setCompact (layout.arrangeCompact);
     feelButton.setBounds (layout.feel);
     generateCurrentButton.setBounds (layout.generateCurrent);
     regenerateSelectionButton.setBounds (layout.regenerateSelection);

@@ -38,7 +38,10 @@ TEST (EditorLayout, MatchesTheReferenceRectanglesOfAnUnfoldedWindow)
     EXPECT_EQ (l.toolsStrip, Rect (114, 216, 726, 82));
     EXPECT_EQ (l.generateAll, Rect (124, 241, 150, 24));
     EXPECT_EQ (l.loop, Rect (124, 269, 68, 24));
-    EXPECT_EQ (l.feel, Rect (200, 269, 74, 24));   // beside LOOP, ending under GENERATE ALL's right edge
+    EXPECT_EQ (l.song, Rect (200, 269, 68, 24));   // SONG beside LOOP, then FEEL
+    EXPECT_EQ (l.feel, Rect (276, 269, 56, 24));
+    EXPECT_EQ (l.arrangeStrip, Rect (234, 308, 606, 18));   // in the roll panel's title band, right of its title
+    EXPECT_FALSE (l.arrangeCompact);
     EXPECT_EQ (l.pianoRollPanel, Rect (114, 302, 726, 524));
     EXPECT_EQ (l.rollCells[0], Rect (122, 340, 718, 486));
 
