@@ -21,8 +21,6 @@ namespace
 ArrangeStripComponent::ArrangeStripComponent()
 {
     setName ("ARRANGE");
-    setTooltip ("ARRANGE: click a section to show it in the rolls, drag it to move it, drag its right edge to change its length, "
-                "right-click for duplicate, delete and length; + adds a section");
     showMenu = [this] (juce::PopupMenu menu, std::function<void (int)> chosen)
     {
         menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), std::move (chosen));
@@ -110,6 +108,25 @@ juce::String ArrangeStripComponent::compactText() const
     const auto full = juce::String (shown + 1) + "/" + juce::String ((int) blocks.size()) + " " + blockLabel (blocks[(size_t) shown]);
     const float room = (float) getWidth() - 22.0f;
     return blockFont().getStringWidthFloat (full) <= room ? full : juce::String (shown + 1) + "/" + juce::String ((int) blocks.size());
+}
+
+juce::String ArrangeStripComponent::getTooltip()
+{
+    return tooltipAt (getMouseXYRelative());
+}
+
+juce::String ArrangeStripComponent::tooltipAt (juce::Point<int> position) const
+{
+    if (compact)
+        return "ARRANGE: the song's sections; the menu shows, adds, duplicates, deletes, moves and sets the length of one";
+    if (addArea().contains (position))
+        return "Add a section, as long as the one shown, right after it";
+    if (blocks.empty() || ! blocksArea().contains (position))
+        return {};
+    const int i = indexAt (position.x);
+    const auto& b = blocks[(size_t) i];
+    return "Section " + juce::String (i + 1) + ": " + sectionKindName (b.kind) + ", " + juce::String (b.bars)
+         + " bars. Click to show it, drag to move it, drag its right edge to change its length, right-click for more";
 }
 
 //==============================================================================

@@ -20,7 +20,7 @@
 // It only reports gestures; the editor calls the processor and hands the song back.
 // Message thread only.
 class ArrangeStripComponent final : public juce::Component,
-                                    public juce::SettableTooltipClient
+                                    public juce::TooltipClient
 {
 public:
     struct Block
@@ -69,6 +69,10 @@ public:
 
     static constexpr int edgeGrip = 5;          // pixels left of a block's right edge that drag its length
     static constexpr float textHeight = 11.0f;
+
+    // The block under the mouse named in full with its place and bars, else how to use the strip.
+    juce::String getTooltip() override;
+    juce::String tooltipAt (juce::Point<int> position) const;
 
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;

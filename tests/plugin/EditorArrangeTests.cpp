@@ -275,6 +275,7 @@ TEST_F (ArrangeFixture, BlocksShareTheStripByTheirBarsAndTheirTextsFit)
                 EXPECT_LE (juce::Font (Strip::textHeight, juce::Font::bold).getStringWidthFloat (text), (float) r.getWidth() - 6.0f)
                     << where << ": " << text;
             }
+            EXPECT_TRUE (strip().tooltipAt (strip().blockArea (4).getCentre()).startsWith ("Section 5: Build, 2 bars")) << where;
             EXPECT_EQ (strip().blockText (1), "Intro 8") << where;   // the wider blocks always name their kind
             EXPECT_EQ (strip().blockText (5), "Drop 32") << where;
         }
