@@ -3,6 +3,7 @@
 #include "export/ExportNames.h"
 #include "export/FileWriting.h"
 #include "export/MidiFileBuilder.h"
+#include "export/SongMidiFile.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -51,7 +52,8 @@ namespace ideaFolderSave
             return result;
         }
 
-        juce::Result writeFiles (const MusicalState& state, const juce::File& folder, juce::Array<juce::File>& written)
+        juce::Result writeFiles (const MusicalState& state, const Arrangement* song, const juce::File& folder,
+                                 juce::Array<juce::File>& written)
         {
             for (const auto& part : partTable)
             {
@@ -64,14 +66,14 @@ namespace ideaFolderSave
             }
 
             juce::MemoryOutputStream bytes (midiExport::streamBufferSize);
-            if (! writeCombinedMidiFile (state, bytes))
+            if (! (song != nullptr ? writeSongMidiFile (state, *song, bytes) : writeCombinedMidiFile (state, bytes)))
                 return juce::Result::fail ("the MIDI file could not be made");
 
             return writeFile (folder.getChildFile (combinedPartsFileName), bytes, written);
         }
     }
 
-    Outcome save (const MusicalState& state, const juce::File& parent, juce::Time when)
+    Outcome save (const MusicalState& state, const juce::File& parent, juce::Time when, const Arrangement* song)
     {
         if (parent == juce::File())
             return failed ("no folder was chosen");
@@ -85,7 +87,7 @@ namespace ideaFolderSave
             return failed (problem);
 
         juce::Array<juce::File> written;
-        if (const auto result = writeFiles (state, folder, written); result.failed())
+        if (const auto result = writeFiles (state, song, folder, written); result.failed())
         {
             // Only what this save made is removed; the folder goes only when nothing else is in it.
             for (const auto& file : written)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Arrangement.h"
 #include "model/Parts.h"
 
 // Saving an idea where the user wants it: its five part files and the combined
@@ -21,7 +22,10 @@ namespace ideaFolderSave
     // Creates parent/<idea folder name> (with " 2", " 3" ... added while that name
     // is taken) and writes the six files into it, each through a temporary file
     // renamed into place. On any failure everything it made is removed again.
-    Outcome save (const MusicalState& state, const juce::File& parent, juce::Time when);
+    // With `song` (the kinds and lengths of the sections whose notes `state` holds at their
+    // bars: a joined song), the combined file is the song's, a marker naming each section.
+    Outcome save (const MusicalState& state, const juce::File& parent, juce::Time when,
+                  const Arrangement* song = nullptr);
 
     // Where the folder chooser starts when the user has chosen no folder yet: the
     // user's music folder, or the home folder when there is none.

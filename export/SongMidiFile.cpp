@@ -23,12 +23,17 @@ juce::MidiFile buildSongMidiFile (const MusicalState& song, const Arrangement& s
     return file;
 }
 
+bool writeSongMidiFile (const MusicalState& song, const Arrangement& sections, juce::OutputStream& out)
+{
+    return buildSongMidiFile (song, sections).writeTo (out, 1);
+}
+
 bool writeSongMidiFile (const MusicalState& song, const Arrangement& sections, const juce::File& target)
 {
     if (target.isDirectory())
         return false;
 
     juce::MemoryOutputStream bytes (midiExport::streamBufferSize);
-    return buildSongMidiFile (song, sections).writeTo (bytes, 1)
+    return writeSongMidiFile (song, sections, bytes)
         && PrivateExportFolder::replaceFile (target, bytes.getData(), bytes.getDataSize());
 }

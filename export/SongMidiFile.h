@@ -12,5 +12,8 @@
 // file is writeMidiFile of that state.
 juce::MidiFile buildSongMidiFile (const MusicalState& song, const Arrangement& sections);
 
+// Writes the song's file to a stream, as writeCombinedMidiFile does an idea's.
+bool writeSongMidiFile (const MusicalState& song, const Arrangement& sections, juce::OutputStream& out);
+
 // Replaces target with the song's file, as writeCombinedMidiFile does with an idea's.
 bool writeSongMidiFile (const MusicalState& song, const Arrangement& sections, const juce::File& target);

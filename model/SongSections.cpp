@@ -1,5 +1,7 @@
 #include "model/SongSections.h"
 
+#include "model/PartLength.h"
+
 SectionParts sectionPartsOf (const MusicalState& state, SectionKind kind)
 {
     return { Section { kind, state.bars }, state.chords, state.melody, state.bass, state.arp, state.drums, state.locked };
@@ -48,7 +50,12 @@ MusicalState songIdea (const MusicalState& state)
         if (section.section.kind == SectionKind::A)
         {
             loadSectionParts (idea, section);
-            return idea;
+            break;
         }
+
+    // The length its chords were written for, which a later LENGTH setting may differ from.
+    const auto written = chordsLength (idea.chords);
+    if (written % MusicalState::stepsPerBar == 0 && arrangement::isSectionLength (written / MusicalState::stepsPerBar))
+        idea.bars = written / MusicalState::stepsPerBar;
     return idea;
 }

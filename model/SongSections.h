@@ -23,5 +23,6 @@ Arrangement arrangementOf (const std::vector<SectionParts>& sections);
 void loadSectionParts (MusicalState& state, const SectionParts& section);
 
 // The idea the song's sections are made from, with the state's settings and no sections: the
-// first section of kind "A" as it stands, or the shown one when there is no "A".
+// first section of kind "A" as it stands, or the shown one when there is no "A", as long as
+// its chords were written for.
 MusicalState songIdea (const MusicalState& state);

@@ -1,6 +1,8 @@
 #include "processor/PluginProcessor.h"
 
 #include "export/MidiFileBuilder.h"
+#include "export/SongMidiFile.h"
+#include "generation/SectionGenerator.h"
 #include "model/MusicText.h"
 #include "generation/StyleCatalogue.h"
 #include "session/SavedIdeaRules.h"
@@ -196,11 +198,12 @@ void SorvelAudioProcessor::adoptSavedIdea (SavedIdea idea)
 
     preview.setLoopEnabled (idea.loopEnabled);
     preview.setMidiOut (idea.midiOut);
-    preview.setHostSync (idea.hostSync, idea.state);
     parameters.setKeys (idea.keys);
     preview.setKeysEnabled (idea.keys);
     keyMapKind = idea.keyMap;
+    session.setSong (idea.song);
     session.restoreSaved (std::move (idea.state), std::move (idea.history), idea.historyIndex);
+    preview.setHostSync (idea.hostSync, session.playedState());
     lastImportFolder = idea.importFolder;
 
     publishIdea (idea.exportFolder);
@@ -229,6 +232,7 @@ SavedIdea SorvelAudioProcessor::currentIdea()
     idea.midiOut = preview.isMidiOut();
     idea.keys = parameters.keysOn();
     idea.keyMap = keyMapKind;
+    idea.song = session.isSong();
     idea.importFolder = lastImportFolder;
     return idea;
 }
@@ -639,7 +643,7 @@ void SorvelAudioProcessor::setTrackSound (TrackKind kind, int soundIndex)
 //==============================================================================
 bool SorvelAudioProcessor::writeMidiFile (const juce::String& partName, const juce::File& target) const
 {
-    return ::writeMidiFile (session.getState(), partName, target);
+    return ::writeMidiFile (session.isSong() ? writtenSong() : session.getState(), partName, target);
 }
 
 // Kept in the saved idea, so a reopened project remembers it, and in a restore that
@@ -708,3 +712,25 @@ bool SorvelAudioProcessor::songChanged (bool changed)
 
 void SorvelAudioProcessor::setSong (bool playWholeSong)   { session.setSong (playWholeSong); publishIdea(); }
 bool SorvelAudioProcessor::isSong() const                 { return session.isSong(); }
+
+MusicalState SorvelAudioProcessor::writtenSong() const
+{
+    return joinedSong (session.getStateAsWritten());
+}
+
+bool SorvelAudioProcessor::writeCombinedFile (const juce::File& target) const
+{
+    if (! session.isSong())
+        return writeCombinedMidiFile (session.getStateAsWritten(), target);
+
+    return writeSongMidiFile (writtenSong(), arrangementOf (songSections (session.getState())), target);
+}
+
+ideaFolderSave::Outcome SorvelAudioProcessor::saveIdeaFolder (const juce::File& parent, juce::Time when) const
+{
+    if (! session.isSong())
+        return ideaFolderSave::save (session.getStateAsWritten(), parent, when);
+
+    const auto sections = arrangementOf (songSections (session.getState()));
+    return ideaFolderSave::save (writtenSong(), parent, when, &sections);
+}

@@ -3,6 +3,7 @@
 #include "model/MusicalState.h"
 #include "model/SongSections.h"
 #include "processor/HostParameters.h"
+#include "export/IdeaFolderSave.h"
 #include "session/ChordCapture.h"
 #include "session/IdeaSession.h"
 #include "session/KeyMapFollower.h"
@@ -310,7 +311,17 @@ public:
     bool isSong() const;
 
     // Writes a part by its name ("Chords" ... "Drums") as a Standard MIDI File; false when it cannot be written.
+    // With SONG on, that part over the whole song.
     bool writeMidiFile (const juce::String& partName, const juce::File& target) const;
+
+    // DRAG ALL's file: the five parts of the state as written (getStateAsWritten) in one file
+    // (writeCombinedMidiFile); with SONG on, the song's (export/SongMidiFile.h: a marker
+    // naming each section at its first bar). False when it cannot be written.
+    bool writeCombinedFile (const juce::File& target) const;
+
+    // SAVE: the idea's folder of files under `parent` (ideaFolderSave::save) of the state as
+    // written; with SONG on, of the song, its combined file the song's.
+    ideaFolderSave::Outcome saveIdeaFolder (const juce::File& parent, juce::Time when) const;
 
     // The folder the user last chose to save ideas into (its full path); empty until one is
     // chosen. Safe from any thread but the audio thread (a host may save the project from another).
@@ -339,6 +350,9 @@ private:
 
     // Makes a successful import the current state's part.
     MidiImportResult adoptImport (MidiImportResult result);
+
+    // Message thread: the song as written, joined (joinedSong of getStateAsWritten), and its sections.
+    MusicalState writtenSong() const;
 
     // Message thread: after a section command, publishes the idea when it changed; returns `changed`.
     bool songChanged (bool changed);

@@ -137,6 +137,13 @@ void IdeaSession::setBars (int bars)
     QUILLFOLD_ASSERT_OWNER_THREAD (owner);
     state.bars = MusicalState::clampBars (bars);
 
+    // The shown section's length is the setting: in a song it keeps the song within 256 bars.
+    if (! state.sections.empty())
+    {
+        const auto others = arrangement::totalBars (arrangementOf (songSections (state))) - state.bars;
+        state.bars = juce::jmax (MusicalState::fewestBars, juce::jmin (state.bars, arrangement::mostBars - others));
+    }
+
     // A looped preview takes the new length at its next pass.
     if (preview != nullptr)
         preview->setStateBars (playedBars());
@@ -187,7 +194,10 @@ void IdeaSession::generateAll()
         }
         else
         {
-            // A fresh draw of the section's kind from the idea as it stands; its locked parts stay.
+            // A fresh draw of the section's kind from the idea as it stands; its locked parts stay,
+            // carried to the length setting as Generate All carries them.
+            if (! state.chords.empty())
+                loopPartsToLength (state, chordsLength (state.chords));
             auto idea = songIdea (state);
             idea.seed = random.nextInt64();
             auto fresh = generateSection (idea, shown, state.shownSection);

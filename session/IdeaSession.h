@@ -36,8 +36,9 @@ public:
     // is when no entry holds them. What a saved or exported idea is named after.
     MusicalState getStateAsWritten() const;
 
-    // Settings are clamped (key 24..108, bars 2..32; a style's name is cut to 256 characters,
-    // as are history labels) and take effect at the next generation.
+    // Settings are clamped (key 24..108, bars 2..32, and in a song to what keeps it within
+    // 256 bars; a style's name is cut to 256 characters, as are history labels) and take
+    // effect at the next generation.
     void setKey (int key);
     void setMinor (bool isMinor);
     void setMode (Mode mode);

@@ -173,6 +173,7 @@ bool SavedIdea::operator== (const SavedIdea& other) const
     return state == other.state && sameEntries && historyIndex == other.historyIndex
         && parts == other.parts && loopEnabled == other.loopEnabled
         && hostSync == other.hostSync && midiOut == other.midiOut && keys == other.keys && keyMap == other.keyMap
+        && song == other.song
         && exportFolder == other.exportFolder
         && importFolder == other.importFolder;
 }

@@ -2,6 +2,7 @@
 
 #include "model/KeyChordMap.h"
 #include "model/Parts.h"
+#include "model/SongSections.h"
 
 #include <array>
 #include <optional>
@@ -30,6 +31,7 @@ struct SavedIdea
     bool midiOut = false;                // the preview plays into the host's instruments, not its own sound
     bool keys = false;                   // KEYS: a keyboard plays the idea's chords
     KeyMapKind keyMap = KeyMapKind::Idea;
+    bool song = false;                   // SONG: PLAY ALL, DRAG ALL and SAVE take the whole song
     juce::String exportFolder;           // where SAVE last wrote; empty: the default folder
     juce::String importFolder;           // the folder IMPORT last read a file from (absolute); empty: none yet
 

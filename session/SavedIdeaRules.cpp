@@ -44,7 +44,24 @@ bool SavedIdeaRules::stateFits (const MusicalState& state)
                               && modeOf (state) == state.mode && state.isMinor == hasMinorThird (state.mode);
 
     return settingsInRange && nameFits (state.style) && chordsFit (state.chords)
-        && notesFit (state.melody) && notesFit (state.bass) && notesFit (state.arp) && notesFit (state.drums);
+        && notesFit (state.melody) && notesFit (state.bass) && notesFit (state.arp) && notesFit (state.drums)
+        && sectionsFit (state);
+}
+
+bool SavedIdeaRules::sectionsFit (const MusicalState& state)
+{
+    if (state.sections.empty())
+        return state.shownSection == 0;
+
+    const auto partsFit = [] (const SectionParts& section)
+    {
+        return chordsFit (section.chords) && notesFit (section.melody) && notesFit (section.bass)
+            && notesFit (section.arp) && notesFit (section.drums);
+    };
+
+    return within (state.shownSection, 0, (std::int32_t) state.sections.size() - 1)
+        && std::all_of (state.sections.begin(), state.sections.end(), partsFit)
+        && arrangement::isValid (arrangementOf (songSections (state)));
 }
 
 bool SavedIdeaRules::nameFits (const juce::String& text)   { return text.length() <= longestName; }

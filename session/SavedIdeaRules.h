@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/MusicalState.h"
+#include "model/SongSections.h"
 #include "session/StateHistory.h"
 
 #include <vector>
@@ -39,9 +40,14 @@ namespace SavedIdeaRules
     bool chordsFit (const std::vector<ChordEvent>& chords);
 
     // The settings as their setters keep them (key, length and swing within their
-    // ranges, the mode and isMinor in step), a style name within longestName, and the
-    // four parts as above.
+    // ranges, the mode and isMinor in step), a style name within longestName, the
+    // five parts as above, and its sections as sectionsFit says.
     bool stateFits (const MusicalState& state);
+
+    // None (the shown index then 0), or a song of 1 to 16 sections of 2..32 bars, 256 bars in
+    // all (the shown one's length the state's), the shown index among them, each section's
+    // parts as a state's.
+    bool sectionsFit (const MusicalState& state);
 
     bool nameFits (const juce::String& text);
     bool pathFits (const juce::String& path);

@@ -18,6 +18,11 @@ namespace
         const juce::Identifier history { "History" };
         const juce::Identifier entry { "Entry" };
         const juce::Identifier preview { "Preview" };
+        const juce::Identifier sections { "Sections" };
+        const juce::Identifier section { "Section" };
+        const juce::Identifier shown { "shown" };
+        const juce::Identifier kind { "kind" };
+        const juce::Identifier song { "song" };
 
         const juce::Identifier key { "key" };
         const juce::Identifier mode { "mode" };
@@ -249,6 +254,57 @@ namespace
         return feel;
     }
 
+    // Locked parts by name: "Chords,Bass"; left out when none is.
+    void writeLocked (juce::ValueTree& tree, const std::array<bool, numParts>& locked)
+    {
+        juce::StringArray lockedParts;
+        for (const auto part : allParts)
+            if (locked[(std::size_t) partIndex (part)])
+                lockedParts.add (partInfo (part).name);
+        if (! lockedParts.isEmpty())
+            tree.setProperty (ids::locked, lockedParts.joinIntoString (","), nullptr);
+    }
+
+    std::array<bool, numParts> readLocked (const juce::ValueTree& tree)
+    {
+        std::array<bool, numParts> locked {};
+        for (const auto& name : juce::StringArray::fromTokens (tree.getProperty (ids::locked).toString(), ",", {}))
+            if (const auto part = partNamed (name))
+                locked[(std::size_t) partIndex (*part)] = true;
+        return locked;
+    }
+
+    void appendParts (juce::ValueTree& tree, const std::vector<ChordEvent>& chords, const std::vector<NoteEvent>& melody,
+                      const std::vector<NoteEvent>& bass, const std::vector<NoteEvent>& arp, const std::vector<NoteEvent>& drums)
+    {
+        tree.appendChild (writeChords (chords), nullptr);
+        tree.appendChild (writeNotes (ids::parts[1], melody), nullptr);
+        tree.appendChild (writeNotes (ids::parts[2], bass), nullptr);
+        tree.appendChild (writeNotes (ids::parts[3], arp), nullptr);
+        tree.appendChild (writeNotes (ids::parts[4], drums), nullptr);
+    }
+
+    // The song's sections as the state keeps them, the shown one's entry included; nothing
+    // for a state without sections, as projects before them were saved.
+    void writeSections (juce::ValueTree& tree, const MusicalState& state)
+    {
+        if (state.sections.empty())
+            return;
+
+        juce::ValueTree sections (ids::sections);
+        sections.setProperty (ids::shown, state.shownSection, nullptr);
+        for (const auto& entry : state.sections)
+        {
+            juce::ValueTree section (ids::section);
+            section.setProperty (ids::kind, sectionKindName (entry.section.kind), nullptr);
+            section.setProperty (ids::bars, entry.section.bars, nullptr);
+            writeLocked (section, entry.locked);
+            appendParts (section, entry.chords, entry.melody, entry.bass, entry.arp, entry.drums);
+            sections.appendChild (section, nullptr);
+        }
+        tree.appendChild (sections, nullptr);
+    }
+
     juce::ValueTree writeState (const MusicalState& state)
     {
         juce::ValueTree tree (ids::state);
@@ -258,13 +314,7 @@ namespace
         tree.setProperty (ids::style, state.style, nullptr);
         tree.setProperty (ids::swing, state.swing, nullptr);
 
-        // The locked parts by name: "Chords,Bass".
-        juce::StringArray lockedParts;
-        for (const auto part : allParts)
-            if (isLocked (state, part))
-                lockedParts.add (partInfo (part).name);
-        if (! lockedParts.isEmpty())
-            tree.setProperty (ids::locked, lockedParts.joinIntoString (","), nullptr);
+        writeLocked (tree, state.locked);
 
         for (size_t i = 0; i < densityParts.size(); ++i)
             tree.setProperty (ids::densities[i], partDensityId (densityOf (state, densityParts[i])), nullptr);
@@ -279,11 +329,8 @@ namespace
         if (state.seed != 0)
             tree.setProperty (ids::seed, juce::String::toHexString ((juce::int64) state.seed), nullptr);
 
-        tree.appendChild (writeChords (state.chords), nullptr);
-        tree.appendChild (writeNotes (ids::parts[1], state.melody), nullptr);
-        tree.appendChild (writeNotes (ids::parts[2], state.bass), nullptr);
-        tree.appendChild (writeNotes (ids::parts[3], state.arp), nullptr);
-        tree.appendChild (writeNotes (ids::parts[4], state.drums), nullptr);
+        appendParts (tree, state.chords, state.melody, state.bass, state.arp, state.drums);
+        writeSections (tree, state);
         return tree;
     }
 
@@ -361,6 +408,48 @@ namespace
         return chords;
     }
 
+    // The song's sections; a state saved without them (every project before them) is one
+    // section "A", the idea. A section of a kind this version does not know reads as "A".
+    bool readSections (const juce::ValueTree& tree, MusicalState& state)
+    {
+        if (! tree.isValid())
+            return true;
+
+        const auto& shown = tree.getProperty (ids::shown);
+        if (! shown.isInt())
+            return false;
+
+        for (const auto& child : tree)
+        {
+            if (! child.hasType (ids::section))
+                continue;
+
+            const auto& bars = child.getProperty (ids::bars);
+            auto chords = readChords (child.getChildWithName (ids::parts[0]));
+            auto melody = readNotes (child.getChildWithName (ids::parts[1]));
+            auto bass = readNotes (child.getChildWithName (ids::parts[2]));
+            auto arp = readNotes (child.getChildWithName (ids::parts[3]));
+            auto drums = readNotes (child.getChildWithName (ids::parts[4]));
+            if (! bars.isInt() || ! chords || ! melody || ! bass || ! arp || ! drums
+                || (int) state.sections.size() == arrangement::mostSections)
+                return false;
+
+            SectionParts section;
+            section.section.kind = parseSectionKind (child.getProperty (ids::kind).toString()).value_or (SectionKind::A);
+            section.section.bars = (std::int32_t) bars;
+            section.chords = std::move (*chords);
+            section.melody = std::move (*melody);
+            section.bass = std::move (*bass);
+            section.arp = std::move (*arp);
+            section.drums = std::move (*drums);
+            section.locked = readLocked (child);
+            state.sections.push_back (std::move (section));
+        }
+
+        state.shownSection = (std::int32_t) (int) shown;
+        return true;
+    }
+
     // Settings are kept within range as their setters keep them. The style is kept
     // as it is, as its setter keeps it (a name outside the catalogue generates with
     // the default profile); a mode this version does not know reads as minor.
@@ -395,9 +484,7 @@ namespace
         state.feel = readFeel (tree);
         state.seed = (std::int64_t) tree.getProperty (ids::seed).toString().getHexValue64();
 
-        for (const auto& name : juce::StringArray::fromTokens (tree.getProperty (ids::locked).toString(), ",", {}))
-            if (const auto part = partNamed (name))
-                setLocked (state, *part, true);
+        state.locked = readLocked (tree);
 
         auto chords = readChords (tree.getChildWithName (ids::parts[0]));
         auto melody = readNotes (tree.getChildWithName (ids::parts[1]));
@@ -418,7 +505,7 @@ namespace
         state.arp = std::move (*arp);
         state.drums = std::move (*drums);
 
-        if (! SavedIdeaRules::stateFits (state))
+        if (! readSections (tree.getChildWithName (ids::sections), state) || ! SavedIdeaRules::stateFits (state))
             return std::nullopt;
 
         return state;
@@ -464,6 +551,7 @@ namespace
         idea.midiOut = tree.getProperty (ids::midiOut).isBool() && (bool) tree.getProperty (ids::midiOut);
         idea.keys = tree.getProperty (ids::keys).isBool() && (bool) tree.getProperty (ids::keys);
         idea.keyMap = tree.getProperty (ids::keyMap).toString() == "scale" ? KeyMapKind::Scale : KeyMapKind::Idea;
+        idea.song = tree.getProperty (ids::song).isBool() && (bool) tree.getProperty (ids::song);
 
         for (size_t i = 0; i < idea.parts.size(); ++i)
         {
@@ -489,10 +577,15 @@ namespace
     }
 }
 
-// The trees of the largest idea (the idea; its state with five parts; the history, each
-// entry with a state of five parts; the preview with five parts) stay well within what
-// the reader's guard takes.
-static_assert (1 + 6 + 1 + StateHistory::maximumEntries * 7 + 6 <= ValueTreeGuard::Limits {}.maximumTrees);
+// The trees of the largest idea (the idea; its state with five parts and sixteen sections of
+// five parts; the history, each entry with such a state; the preview with five parts) stay
+// within what the reader's guard takes.
+namespace
+{
+    constexpr int treesOfLargestState = 6 + 1 + arrangement::mostSections * 6;
+}
+static_assert (1 + treesOfLargestState + 1 + StateHistory::maximumEntries * (1 + treesOfLargestState) + 6
+               <= ValueTreeGuard::Limits {}.maximumTrees);
 
 //==============================================================================
 juce::ValueTree SavedIdeaTree::write (const SavedIdea& idea)
@@ -516,6 +609,8 @@ juce::ValueTree SavedIdeaTree::write (const SavedIdea& idea)
         preview.setProperty (ids::keys, true, nullptr);
     if (idea.keyMap != KeyMapKind::Idea)
         preview.setProperty (ids::keyMap, "scale", nullptr);
+    if (idea.song)
+        preview.setProperty (ids::song, true, nullptr);
 
     for (size_t i = 0; i < idea.parts.size(); ++i)
     {

@@ -13,9 +13,13 @@
 //       Melody       count (int); columns pitch, start, length, velocity
 //       Bass         the same
 //       Arp          the same
+//       Drums        the same
+//       Sections     shown (int): the song's sections, only for a state that has them
+//         Section    kind (text: "A", "Intro", ...), bars (int), locked (text, as the
+//                    state's); children Chords ... Drums as the state's; one per section
 //     History        position (int)
 //       Entry        label (text), and a State as above; one per entry, oldest first
-//     Preview        loop (bool)
+//     Preview        loop (bool), song (bool, only when on)
 //       Chords       volume (double), sound (int); and Melody, Bass, Arp
 //
 // A column is one binary property holding its values one after the other: one
