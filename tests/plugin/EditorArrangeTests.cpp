@@ -219,16 +219,21 @@ TEST_F (ArrangeFixture, SongFollowsTheProcessorAcrossClosingAndRestoring)
     open (1100, 900);
     EXPECT_TRUE (Access::song (*editor).getToggleState());
 
-    // After a restore, the toggle shows what the processor then holds, whichever state it was saved in.
+    // After a restore, the toggle and the strip show the SONG and the song the project was saved with.
+    add (SectionKind::Drop);
     const auto on = save (processor);
     click (Access::song (*editor));
+    rightClickBlock (1, Strip::deleteItem);
     EXPECT_FALSE (processor.isSong());
     const auto off = save (processor);
-    for (const auto* saved : { &on, &off, &on })
+    for (const auto& [saved, expected, sections] : { std::tuple { &on, true, 2u }, { &off, false, 1u }, { &on, true, 2u } })
     {
         restore (processor, *saved);
         pumpMessages();
-        EXPECT_EQ (Access::song (*editor).getToggleState(), processor.isSong());
+        EXPECT_EQ (processor.isSong(), expected);
+        EXPECT_EQ (Access::song (*editor).getToggleState(), expected);
+        EXPECT_EQ (strip().getSections().size(), sections);
+        expectShowsTheProcessor();
     }
 }
 
