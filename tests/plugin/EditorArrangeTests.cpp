@@ -315,3 +315,49 @@ TEST_F (ArrangeFixture, WritesPicturesOfASixSectionSong)
         EXPECT_TRUE (out.openedOk() && png.writeImageToStream (editor->createComponentSnapshot (editor->getLocalBounds()), out)) << name;
     }
 }
+
+// With SONG on, DRAG ALL's file and SAVE's folder are the song's, as the processor writes them;
+// off, the section shown's.
+TEST_F (ArrangeFixture, DragAllAndSaveWriteTheSongWithSongOn)
+{
+    add (SectionKind::Drop);
+    juce::TemporaryFile expected (".mid");
+    juce::StringArray dragged;
+    Access::setFileDrag (*editor, [&] (const juce::StringArray& files) { dragged = files; });
+
+    for (const bool song : { true, false })
+    {
+        if (Access::song (*editor).getToggleState() != song)
+            click (Access::song (*editor));
+        ASSERT_EQ (processor.isSong(), song);
+
+        auto& button = Access::dragAll (*editor);
+        juce::Component& asComponent = button;   // the button's own mouseUp is not public
+        const juce::Point<float> down { 30.0f, 10.0f }, moved { 50.0f, 10.0f };
+        button.mouseDown (mouseEvent (button, down, down));
+        button.mouseDrag (mouseEvent (button, moved, down));
+        asComponent.mouseUp (mouseEvent (button, moved, down));
+        ASSERT_EQ (dragged.size(), 1);
+        ASSERT_TRUE (processor.writeCombinedFile (expected.getFile()));
+        juce::MemoryBlock written, wanted;
+        juce::File (dragged[0]).loadFileAsData (written);
+        expected.getFile().loadFileAsData (wanted);
+        EXPECT_EQ (written, wanted) << song;
+        EXPECT_EQ (status().contains ("whole song"), song);
+    }
+
+    // SAVE with SONG on: the combined file in the saved folder is the song's.
+    click (Access::song (*editor));
+    const juce::TemporaryFile parent;
+    ASSERT_TRUE (parent.getFile().createDirectory());
+    Access::setFolderChooser (*editor, [&] (const juce::File&, std::function<void (const juce::File&)> chosen) { chosen (parent.getFile()); });
+    click (Access::save (*editor));
+    const auto saved = parent.getFile().findChildFiles (juce::File::findFiles, true, juce::String ("*") + combinedPartsFileName);
+    ASSERT_EQ (saved.size(), 1);
+    ASSERT_TRUE (processor.writeCombinedFile (expected.getFile()));
+    juce::MemoryBlock written, wanted;
+    saved[0].loadFileAsData (written);
+    expected.getFile().loadFileAsData (wanted);
+    EXPECT_EQ (written, wanted);
+    parent.getFile().deleteRecursively();
+}
