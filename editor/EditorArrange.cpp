@@ -103,6 +103,6 @@ void SorvelAudioProcessorEditor::songClicked()
 {
     const bool on = songButton.getToggleState();
     processorRef.setSong (on);
-    setStatus (on ? "SONG on: PLAY ALL plays the whole song; DRAG ALL and SAVE write it"
-                  : "SONG off: PLAY ALL, DRAG ALL and SAVE take the section shown");
+    setStatus (on ? "SONG on: PLAY ALL and the exports take the song"
+                  : "SONG off: PLAY ALL and the exports take one section");
 }

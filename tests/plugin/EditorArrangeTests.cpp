@@ -204,6 +204,34 @@ TEST_F (ArrangeFixture, TheCompactStripsMenuReachesEverySection)
     EXPECT_EQ (song().size(), 2u);
     EXPECT_EQ (song()[1].first, SectionKind::Drop);
     expectShowsTheProcessor();
+
+    // What the strip and SONG write in the status line fits it whole at the smallest size.
+    auto& label = Access::status (*editor);
+    const auto fits = [&]
+    {
+        const auto font = label.getLookAndFeel().getLabelFont (label);
+        EXPECT_LE (font.getStringWidthFloat (label.getText()) + (float) label.getBorderSize().getLeftAndRight(), (float) label.getWidth())
+            << label.getText();
+    };
+    fits();
+    click (Access::song (*editor));
+    fits();
+    click (Access::song (*editor));
+    fits();
+    answer = Strip::addFirst + (int) SectionKind::Breakdown;
+    press ({ 5, 5 }, { 5, 5 });
+    fits();
+    answer = Strip::duplicateItem;
+    press ({ 5, 5 }, { 5, 5 });
+    fits();
+    answer = Strip::lengthFirst + 32;
+    press ({ 5, 5 }, { 5, 5 });
+    fits();
+    for (const auto* refusal : { "At most 16 sections and 256 bars", "A song keeps at least one section", "Showing Section 16: Breakdown, 32 bars" })
+    {
+        label.setText (refusal, juce::dontSendNotification);
+        fits();
+    }
 }
 
 TEST_F (ArrangeFixture, SongFollowsTheProcessorAcrossClosingAndRestoring)
