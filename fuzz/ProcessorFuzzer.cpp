@@ -19,6 +19,7 @@
 #include "StateInvariants.h"
 
 #include "model/Parts.h"
+#include "model/SongSections.h"
 #include "preview/PreviewSchedule.h"
 #include "processor/PluginProcessor.h"
 #include "session/SavedIdea.h"
@@ -56,7 +57,8 @@ namespace
         editPart, editChords, setVoicing, voiceChords, swapChord, auditionNote, auditionChordAlternative,
         setParameter, automateParameters, takeParameterChanges,
         setKeys, setKeyMap, playKeys,
-        last = playKeys
+        addSection, duplicateSection, deleteSection, moveSection, setSectionBars, showSection, setSong,
+        last = setSong
     };
 
     const char* const commandNames[] = {
@@ -72,6 +74,7 @@ namespace
         "editPart", "editChords", "setVoicing", "voiceChords", "swapChord", "auditionNote", "auditionChordAlternative",
         "setParameter", "automateParameters", "takeParameterChanges",
         "setKeys", "setKeyMap", "playKeys",
+        "addSection", "duplicateSection", "deleteSection", "moveSection", "setSectionBars", "showSection", "setSong",
     };
     static_assert (std::size (commandNames) == (size_t) Command::last + 1);
 
@@ -407,6 +410,42 @@ namespace
                 case Command::setKeyMap: processor.setKeyMap (in.flag() ? KeyMapKind::Scale : KeyMapKind::Idea); break;
                 case Command::playKeys:  playKeys(); break;
 
+                case Command::addSection:
+                    sectionCommand ("Add Section", processor.addSection (allSectionKinds[(size_t) in.intIn (0, numSectionKinds - 1)],
+                                                                         in.nearRange (MusicalState::fewestBars, MusicalState::mostBars)));
+                    break;
+                case Command::duplicateSection: sectionCommand ("Duplicate Section", processor.duplicateSection (sectionIndex())); break;
+                case Command::deleteSection:    sectionCommand ("Delete Section", processor.deleteSection (sectionIndex())); break;
+                case Command::moveSection:
+                {
+                    const auto from = sectionIndex();
+                    sectionCommand ("Move Section", processor.moveSection (from, sectionIndex()));
+                    break;
+                }
+                case Command::setSectionBars:
+                {
+                    const auto index = sectionIndex();
+                    sectionCommand ("Section Length", processor.setSectionBars (index, in.nearRange (MusicalState::fewestBars, MusicalState::mostBars)));
+                    break;
+                }
+                case Command::showSection:
+                {
+                    // Showing stores nothing and changes no section's parts.
+                    const auto songBefore = songSections (stateBefore);
+                    const auto index = sectionIndex();
+                    const bool shown = processor.showSection (index);
+                    if (shown != (index >= 0 && index < (int) songBefore.size()))
+                        fail ("showSection (" + juce::String (index) + ") returned " + (shown ? "true" : "false"));
+                    if (songSections (processor.getState()) != songBefore)
+                        fail ("showing a section changed the song");
+                    break;
+                }
+                case Command::setSong:
+                    processor.setSong (in.flag());
+                    if (processor.isSong())
+                        longestBarsSinceStart = juce::jmax (longestBarsSinceStart, playedBars());
+                    break;
+
                 case Command::setParameter:         setParameter(); break;
                 case Command::automateParameters:   automateParameters (stateBefore); break;
                 case Command::takeParameterChanges:
@@ -434,7 +473,8 @@ namespace
                     if (idea->state != processor.getState() || (left == 0 && idea->historyIndex != history.index)
                         || idea->loopEnabled != processor.isLoopEnabled()
                         || idea->hostSync != processor.isHostSync() || idea->midiOut != processor.isMidiOut()
-                        || idea->keys != processor.isKeys() || idea->keyMap != processor.getKeyMap())
+                        || idea->keys != processor.isKeys() || idea->keyMap != processor.getKeyMap()
+                        || idea->song != processor.isSong())
                         fail ("getStateInformation saved another idea");
                     break;
                 }
@@ -481,12 +521,39 @@ namespace
             }
         }
 
+        // A section's index, mostly one of the song's, now and then outside it.
+        int sectionIndex()
+        {
+            const auto count = (int) processor.getSong().size();
+            return in.intIn (0, 7) == 0 ? in.intIn (-2, arrangement::mostSections + 1) : in.intIn (0, count - 1);
+        }
+
+        // A section command that changed the song stored one entry with its label; a refused
+        // one changed nothing (checkAll sees the history).
+        void sectionCommand (const char* label, bool changed)
+        {
+            if (changed)
+                storedAs (label);
+            longestBarsSinceStart = juce::jmax (longestBarsSinceStart, playedBars());
+        }
+
+        // The bars the preview plays: the song's with SONG on, else the section shown.
+        int playedBars()
+        {
+            if (! processor.isSong())
+                return processor.getState().bars;
+            int bars = 0;
+            for (const auto& section : processor.getSong())
+                bars += section.bars;
+            return bars;
+        }
+
         void startPlayback (TrackKind kind)
         {
             processor.startPlayback (kind);
             midiOut.mustEndByNextBlock ("a start");
             rateChangedSinceStart = false;
-            longestBarsSinceStart = processor.getState().bars;
+            longestBarsSinceStart = playedBars();
             if (! processor.isPlaying() || processor.getPlayTrack() != kind)
                 fail ("startPlayback did not start the requested part");
         }
@@ -1083,7 +1150,7 @@ namespace
                                || copy.getHistoryIndex() != processor.getHistoryIndex()))
                 what = "history";
             else if (copy.isLoopEnabled() != processor.isLoopEnabled() || copy.isHostSync() != processor.isHostSync()
-                     || copy.isMidiOut() != processor.isMidiOut())
+                     || copy.isMidiOut() != processor.isMidiOut() || copy.isSong() != processor.isSong())
                 what = "switches";
             else
                 // A volume the host's audio thread set is saved from the message thread's next tick.
@@ -1114,7 +1181,7 @@ namespace
             MusicalState state;
             juce::StringArray labels;
             int index = -1;
-            std::array<bool, 3> switches {};
+            std::array<bool, 4> switches {};
             std::array<int, numParts> sounds {};
             std::array<float, numParts> volumes {};
 
@@ -1128,7 +1195,7 @@ namespace
         LookOfIdea lookOfIdea() const
         {
             LookOfIdea look { processor.getState(), processor.getHistoryLabels(), processor.getHistoryIndex(),
-                              { processor.isLoopEnabled(), processor.isHostSync(), processor.isMidiOut() }, {}, {} };
+                              { processor.isLoopEnabled(), processor.isHostSync(), processor.isMidiOut(), processor.isSong() }, {}, {} };
             for (const auto part : allParts)
             {
                 look.sounds[(size_t) partIndex (part)] = processor.getTrackSound (trackKindOf (part));
@@ -1152,6 +1219,7 @@ namespace
 
             const auto state = processor.getState();
             expect (stateInvariants::check (state));
+            expect (stateInvariants::checkSong (state));
             expect (checkParametersShown());
 
             // History: at most 30 entries, a valid index, consistent navigation.
@@ -1163,7 +1231,7 @@ namespace
                 fail ("canGoBack / canGoForward disagree with the history");
 
             // Playback: -1 exactly when stopped, otherwise a step within the pass.
-            longestBarsSinceStart = juce::jmax (longestBarsSinceStart, state.bars);
+            longestBarsSinceStart = juce::jmax (longestBarsSinceStart, playedBars());
             const float step = processor.getPlayStep();
             if (processor.isPlaying() != (step != -1.0f))
                 fail ("play step " + juce::String (step) + " while " + (processor.isPlaying() ? "playing" : "stopped"));

@@ -2,6 +2,7 @@
 
 #include "model/NoteOverlaps.h"
 #include "model/PartLength.h"
+#include "model/SongSections.h"
 
 namespace stateInvariants
 {
@@ -77,6 +78,28 @@ namespace stateInvariants
                 return problem;
         }
 
+        return {};
+    }
+
+    juce::String checkSong (const MusicalState& state)
+    {
+        if (state.sections.empty())
+            return state.shownSection == 0 ? juce::String() : "shown section " + juce::String (state.shownSection) + " of none";
+        if (state.shownSection < 0 || state.shownSection >= (int) state.sections.size())
+            return "shown section " + juce::String (state.shownSection) + " of " + juce::String ((int) state.sections.size());
+
+        const auto sections = songSections (state);
+        if (! arrangement::isValid (arrangementOf (sections)))
+            return "a song of " + juce::String ((int) sections.size()) + " sections, "
+                 + juce::String (arrangement::totalBars (arrangementOf (sections))) + " bars";
+
+        for (size_t i = 0; i < sections.size(); ++i)
+        {
+            auto section = state.withSettingsOnly();
+            loadSectionParts (section, sections[i]);
+            if (const auto problem = check (section); problem.isNotEmpty())
+                return "section " + juce::String ((int) i) + ": " + problem;
+        }
         return {};
     }
 

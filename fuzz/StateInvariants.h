@@ -11,6 +11,10 @@ namespace stateInvariants
     // notes and chord pitches inside the MIDI range and that same span.
     juce::String check (const MusicalState& state);
 
+    // The song: no sections (the shown index 0), or 1 to 16 of 2..32 bars and 256 bars in all
+    // with the shown index among them, every section's parts keeping check's promises.
+    juce::String checkSong (const MusicalState& state);
+
     // Right after an edit or an import of a part: no two notes of one pitch overlap in it
     // (noteOverlaps). Generation does not promise it: a held bass root may still sound
     // where a later bar strikes it again.

@@ -718,12 +718,17 @@ MusicalState SorvelAudioProcessor::writtenSong() const
     return joinedSong (session.getStateAsWritten());
 }
 
+Arrangement SorvelAudioProcessor::writtenSections() const
+{
+    return arrangementOf (songSections (session.getStateAsWritten()));
+}
+
 bool SorvelAudioProcessor::writeCombinedFile (const juce::File& target) const
 {
     if (! session.isSong())
         return writeCombinedMidiFile (session.getStateAsWritten(), target);
 
-    return writeSongMidiFile (writtenSong(), arrangementOf (songSections (session.getState())), target);
+    return writeSongMidiFile (writtenSong(), writtenSections(), target);
 }
 
 ideaFolderSave::Outcome SorvelAudioProcessor::saveIdeaFolder (const juce::File& parent, juce::Time when) const
@@ -731,6 +736,6 @@ ideaFolderSave::Outcome SorvelAudioProcessor::saveIdeaFolder (const juce::File& 
     if (! session.isSong())
         return ideaFolderSave::save (session.getStateAsWritten(), parent, when);
 
-    const auto sections = arrangementOf (songSections (session.getState()));
+    const auto sections = writtenSections();
     return ideaFolderSave::save (writtenSong(), parent, when, &sections);
 }

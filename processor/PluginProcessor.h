@@ -353,6 +353,7 @@ private:
 
     // Message thread: the song as written, joined (joinedSong of getStateAsWritten), and its sections.
     MusicalState writtenSong() const;
+    Arrangement writtenSections() const;   // the shown section as long as its parts were written
 
     // Message thread: after a section command, publishes the idea when it changed; returns `changed`.
     bool songChanged (bool changed);

@@ -33,15 +33,21 @@ MusicalState IdeaSession::getStateAsWritten() const
     if (history.index() < 0)
         return written;
 
+    // In a song, the entry's version of the section shown (the entry may show another).
     const auto& entry = history[history.index()].state;
-    const bool sameParts = entry.chords == state.chords && entry.melody == state.melody && entry.bass == state.bass
-                        && entry.arp == state.arp && entry.drums == state.drums;
+    const auto entrySections = songSections (entry);
+    if (state.shownSection < 0 || state.shownSection >= (std::int32_t) entrySections.size())
+        return written;
+
+    const auto& made = entrySections[(std::size_t) state.shownSection];
+    const bool sameParts = made.chords == state.chords && made.melody == state.melody && made.bass == state.bass
+                        && made.arp == state.arp && made.drums == state.drums;
     if (sameParts)
     {
         written.key = entry.key;
         written.isMinor = entry.isMinor;
         written.mode = entry.mode;
-        written.bars = entry.bars;
+        written.bars = made.section.bars;
         written.style = entry.style;
     }
 
@@ -138,11 +144,7 @@ void IdeaSession::setBars (int bars)
     state.bars = MusicalState::clampBars (bars);
 
     // The shown section's length is the setting: in a song it keeps the song within 256 bars.
-    if (! state.sections.empty())
-    {
-        const auto others = arrangement::totalBars (arrangementOf (songSections (state))) - state.bars;
-        state.bars = juce::jmax (MusicalState::fewestBars, juce::jmin (state.bars, arrangement::mostBars - others));
-    }
+    state.bars = juce::jmin (state.bars, mostBarsShown());
 
     // A looped preview takes the new length at its next pass.
     if (preview != nullptr)
@@ -202,7 +204,7 @@ void IdeaSession::generateAll()
             idea.seed = random.nextInt64();
             auto fresh = generateSection (idea, shown, state.shownSection);
             for (const auto part : allParts)
-                if (! isLocked (state, part))
+                if (! isLocked (state, part) || (part == Part::Chords && state.chords.empty()))
                 {
                     if (part == Part::Chords)
                         state.chords = fresh.chords;
@@ -355,6 +357,14 @@ void IdeaSession::setSong (bool playWholeSong)
     }, false);
 }
 
+std::int32_t IdeaSession::mostBarsShown() const
+{
+    if (state.sections.empty())
+        return MusicalState::mostBars;
+    const auto others = arrangement::totalBars (arrangementOf (songSections (state))) - state.bars;
+    return juce::jlimit (MusicalState::fewestBars, MusicalState::mostBars, arrangement::mostBars - others);
+}
+
 MusicalState IdeaSession::playedState() const
 {
     return playsSong ? joinedSong (state) : state;
@@ -385,6 +395,14 @@ void IdeaSession::importPart (const ImportedPart& imported, const juce::String& 
     {
         state = withImportedPart (state, imported);
         setLocked (state, imported.part, true);
+
+        // Chords longer than the song has room for are cut to what it has.
+        if (state.bars > mostBarsShown())
+        {
+            const auto importedSteps = state.totalSteps();
+            state.bars = mostBarsShown();
+            loopPartsToLength (state, importedSteps);
+        }
         history.store (state, action + " " + partInfo (imported.part).name);
         return true;
     });

@@ -80,7 +80,8 @@ public:
 
     // The imported part becomes the state's part, locked, stored as "Import Chords",
     // "Import Melody" and so on (`action` names how it came: "Capture Chords"). A chords
-    // import also brings its key, mode and length.
+    // import also brings its key, mode and length (in a song, cut to what keeps it within
+    // 256 bars).
     void importPart (const ImportedPart& imported, const juce::String& action = "Import");
 
     // One part (chords first when there are none), stored as "Generate Current".
@@ -172,6 +173,9 @@ private:
     // then shows the section at the new index and stores `label` (none when empty).
     template <typename Change>
     bool changeSections (const juce::String& label, Change&& change);
+
+    // The longest the section shown may be: 32 bars, less in a song that has fewer left of 256.
+    std::int32_t mostBarsShown() const;
 
     // Makes a state from the history current; false for none.
     bool adopt (const MusicalState* restored);

@@ -149,4 +149,10 @@ TEST (ProcessorSong, FilesAreTheShownSectionsWithSongOffAndTheSongsWithSongOn)
     EXPECT_EQ (bytesOfFile (outcome.folder.getChildFile (combinedPartsFileName)), bytesOf (buildSongMidiFile (song, sections)));
     EXPECT_EQ (bytesOfFile (outcome.folder.getChildFile (partInfo (Part::Drums).fileName)), songDrums.getMemoryBlock());
     parent.deleteRecursively();
+
+    // LENGTH changed since the shown section was made: the files keep the length it was made
+    // in, the markers with it, until the next generation.
+    p.setBars (8);
+    ASSERT_TRUE (p.writeCombinedFile (combined.getFile()));
+    EXPECT_EQ (bytesOfFile (combined.getFile()), bytesOf (buildSongMidiFile (song, sections)));
 }

@@ -336,4 +336,17 @@ TEST (SongSections, TheLengthSettingKeepsASongWithin256Bars)
     session.generateAll();
     EXPECT_EQ (arrangement::totalBars (arrangementIn (session)), arrangement::mostBars);
     EXPECT_TRUE (SavedIdeaRules::stateFits (session.getState()));
+
+    // Imported chords of 32 bars: cut to the 24 the song has room for.
+    ImportedPart chords;
+    chords.part = Part::Chords;
+    chords.bars = 32;
+    for (int bar = 0; bar < 32; bar += 2)
+        chords.chords.push_back ({ 57, { 57, 60, 64 }, bar * 16, 32 });
+    session.setSectionBars (15, 16);
+    session.importPart (chords);
+    EXPECT_EQ (session.getState().bars, 24);
+    EXPECT_EQ (session.getState().chords.size(), 12u);
+    EXPECT_EQ (arrangement::totalBars (arrangementIn (session)), arrangement::mostBars);
+    EXPECT_TRUE (SavedIdeaRules::stateFits (session.getState()));
 }
