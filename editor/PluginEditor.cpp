@@ -150,7 +150,11 @@ void SorvelAudioProcessorEditor::setUpHeader()
     barsSlider.setColour (juce::Slider::trackColourId, Theme::withAlpha (Theme::purple, 0.55f));
     barsSlider.setColour (juce::Slider::thumbColourId, Theme::purple);
     barsSlider.setColour (juce::Slider::backgroundColourId, Theme::withAlpha (Theme::purple, 0.18f));   // the track's whole length shows
-    barsSlider.onValueChange = [this] { processorRef.setBars ((int) barsSlider.getValue()); };
+    barsSlider.onValueChange = [this]
+    {
+        processorRef.setBars ((int) barsSlider.getValue());
+        showArrangement();   // the shown section's block takes its length
+    };
     addAndMakeVisible (barsSlider);
 }
 

@@ -143,6 +143,12 @@ TEST_F (ArrangeFixture, EachGestureCallsTheProcessorAndTheRollsShowTheSectionSho
     EXPECT_EQ (status(), "Section 3 deleted");
     expectShowsTheProcessor();
 
+    // LENGTH sets the shown section's length, and its block follows.
+    Access::barsSlider (*editor).setValue (4, juce::sendNotificationSync);
+    EXPECT_EQ (strip().getSections()[(size_t) processor.getShownSection()].bars,
+               processor.getSong()[(size_t) processor.getShownSection()].bars);
+    EXPECT_EQ (strip().getSections()[(size_t) processor.getShownSection()].bars, 4);
+
     // Each change but showing is one history entry: PREVIOUS takes the deletion back.
     click (Access::previous (*editor));
     EXPECT_EQ (song().size(), 3u);
