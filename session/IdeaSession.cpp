@@ -318,9 +318,10 @@ bool IdeaSession::setSectionBars (int index, int bars)
         if (arrangement::totalBars (arrangementOf (sections)) - section.section.bars + bars > arrangement::mostBars)
             return false;
 
+        // From the length its chords were written for, which a LENGTH setting since may differ from.
         auto looped = state.withSettingsOnly();
         loadSectionParts (looped, section);
-        const auto oldSteps = looped.totalSteps();
+        const auto oldSteps = looped.chords.empty() ? looped.totalSteps() : chordsLength (looped.chords);
         looped.bars = bars;
         loopPartsToLength (looped, oldSteps);
         section = sectionPartsOf (looped, section.section.kind);

@@ -350,3 +350,15 @@ TEST (SongSections, TheLengthSettingKeepsASongWithin256Bars)
     EXPECT_EQ (arrangement::totalBars (arrangementIn (session)), arrangement::mostBars);
     EXPECT_TRUE (SavedIdeaRules::stateFits (session.getState()));
 }
+
+TEST (SongSections, ALengthChangeAfterLengthStartsFromTheLengthThePartsWereMadeFor)
+{
+    Song song;
+    auto& session = song.session;
+    const auto intro = partsOf (session.getState())[1];   // 4 bars, shown
+    session.setBars (8);                                    // the setting only: the parts stay 4 bars
+
+    ASSERT_TRUE (session.setSectionBars (1, 6));
+    EXPECT_EQ (session.getState().chords, loopedToLength (intro.chords, 64, 96));
+    EXPECT_EQ (chordsLength (session.getState().chords), 96);
+}
