@@ -292,11 +292,13 @@ void SorvelAudioProcessorEditor::dragAllOut()
         return;
 
     const auto file = folder.getChildFile (combinedPartsFileName);
-    if (! writeCombinedMidiFile (processorRef.getStateAsWritten(), file))
+    // With SONG on, the whole song.
+    if (! processorRef.writeCombinedFile (file))
         return;
 
     startExternalFileDrag (juce::StringArray (file.getFullPathName()));
-    setStatus (juce::String (juce::CharPointer_UTF8 ("Dragging all five parts as one .mid \xe2\x80\x94 drop it into Ableton")));
+    setStatus (juce::String (processorRef.isSong() ? "Dragging the whole song as one .mid" : "Dragging all five parts as one .mid")
+               + juce::String (juce::CharPointer_UTF8 (" \xe2\x80\x94 drop it into Ableton")));
 }
 
 void SorvelAudioProcessorEditor::saveClicked()
@@ -334,7 +336,8 @@ void SorvelAudioProcessorEditor::saveInto (const juce::File& parent)
 {
     processorRef.setExportFolder (parent.getFullPathName());
 
-    const auto outcome = ideaFolderSave::save (processorRef.getStateAsWritten(), parent, juce::Time::getCurrentTime());
+    // With SONG on, the whole song.
+    const auto outcome = processorRef.saveIdeaFolder (parent, juce::Time::getCurrentTime());
 
     if (outcome.saved)
         setStatus ("Saved " + juce::String (ideaFolderSave::numFiles) + " MIDI files in " + outcome.folder.getFullPathName());
@@ -527,6 +530,7 @@ void SorvelAudioProcessorEditor::refreshFromProcessor()
     updateRegenerateSelectionButton();
     updatePartSelectButtons();
     updateLockButtons();
+    showArrangement();
     repaint();
     refreshHistory();
 }

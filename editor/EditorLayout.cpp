@@ -50,9 +50,10 @@ namespace
     constexpr int generateCurrentW = 190;
     constexpr int regenerateSelectionW = 226;
     constexpr int loopW = 68;
-    constexpr int playAllW = 92;
-    constexpr int previousW = 96;
-    constexpr int nextW = 62;
+    constexpr int feelW = 56;
+    constexpr int playAllW = 84;
+    constexpr int previousW = 84;
+    constexpr int nextW = 56;
     constexpr int historyMaxW = 260;
     constexpr int voicingGap = 4;     // between the VOICING caption, its chooser and VOICE
 
@@ -67,6 +68,11 @@ namespace
     constexpr int keyboardStripShare = 10;
     constexpr int keyboardStripMaximumH = 40;
     constexpr int keyboardStripGap = 2;
+
+    constexpr int arrangeStripGap = 4;   // between the ARRANGE strip and the rolls
+    constexpr int arrangeCompactW = 100;  // the compact ARRANGE button: "2/6 Intro 8" and its arrow
+    constexpr int arrangeStripTitledX = 120;   // right of the roll panel's title "PIANO ROLL"
+    constexpr int unfoldedArrangeStripH = 18;  // between the title band's top and the hint
 
     constexpr int exportH = 66;
     constexpr int resizeCorner = 18;   // the framework's resize corner, bottom right
@@ -338,11 +344,13 @@ namespace
         l.generateCurrent = { freeX, row1, generateCurrentW, toolsRowH };
         l.regenerateSelection = { l.generateCurrent.getRight() + toolsGap, row1, regenerateSelectionW, toolsRowH };
 
+        // LOOP, SONG and FEEL, then the preview's buttons after a wider gap.
         l.loop = { x, row2, loopW, toolsRowH };
-        l.playAll = { freeX, row2, playAllW, toolsRowH };
+        l.song = { l.loop.getRight() + toolsGap, row2, switchWidth ("SONG"), toolsRowH };
+        l.feel = { l.song.getRight() + toolsGap, row2, feelW, toolsRowH };
+        l.playAll = { std::max (freeX, l.feel.getRight() + 2 * toolsGap), row2, playAllW, toolsRowH };
         l.previous = { l.playAll.getRight() + toolsGap, row2, previousW, toolsRowH };
         l.next = { l.previous.getRight() + toolsGap, row2, nextW, toolsRowH };
-        l.feel = { l.loop.getRight() + toolsGap, row2, l.generateAll.getRight() - l.loop.getRight() - toolsGap, toolsRowH };
 
         const int historyX = l.next.getRight() + toolsGap;
         l.history = { historyX, row2, std::min (historyMaxW, freeRight - historyX), toolsRowH };
@@ -440,6 +448,8 @@ namespace
         if (pH >= hintMinimumPanelHeight)
             add (l, hintText, { l.side + 92, pY + 25, std::min (l.contentW - 120, 560), 15 }, 9.0f);
 
+        // The ARRANGE strip in the title band, right of the title and above the hint.
+        l.arrangeStrip = { l.side + arrangeStripTitledX, pY + 6, l.contentW - 18 - arrangeStripTitledX + 8, unfoldedArrangeStripH };
         const int top = pY + rollsTop;
         layOutRolls (l, { l.side + 8, top, l.contentW - 18, std::max (80, H - exportH - 8 - top) }, numRolls, keysStrip);
     }
@@ -559,7 +569,19 @@ namespace
 
         const int pY = l.toolsStrip.getBottom() + 4;
         l.pianoRollPanel = { l.side, pY, W - l.side - 10, l.exportStrip.getY() - 4 - pY };
-        layOutRolls (l, l.pianoRollPanel.reduced (8, 2), numRolls, keysStrip);
+        auto rollsArea = l.pianoRollPanel.reduced (8, 2);
+        l.arrangeCompact = H < foldedArrangeStripHeight;
+        if (l.arrangeCompact)
+        {
+            l.arrangeStrip = { l.website.getX() - 8 - arrangeCompactW, l.status.getY(), arrangeCompactW, l.status.getHeight() };
+            l.status.setRight (l.arrangeStrip.getX() - 8);
+        }
+        else
+        {
+            l.arrangeStrip = rollsArea.removeFromTop (arrangeStripHeight);
+            rollsArea.removeFromTop (arrangeStripGap);
+        }
+        layOutRolls (l, rollsArea, numRolls, keysStrip);
         return l;
     }
 }

@@ -81,6 +81,7 @@ struct EditorLayout
     juce::Rectangle<int> hostSync, midiOut;
     juce::Rectangle<int> generateAll, generateCurrent, regenerateSelection;
     juce::Rectangle<int> loop, playAll, previous, next, history;
+    juce::Rectangle<int> song;                                       // SONG, right of LOOP
     juce::Rectangle<int> feel;                                       // right of LOOP, under GENERATE ALL
     // VOICING and VOICE on the caption row, after the strip's title and the chooser's caption.
     juce::Rectangle<int> voicing, voice;
@@ -102,6 +103,14 @@ struct EditorLayout
     // lane, as wide as the roll; empty with KEYS off.
     juce::Rectangle<int> keyboardStrip;
 
+    // The ARRANGE strip: a thin row of the song's sections above the rolls, inside the
+    // piano-roll panel: in the panel's title band right of its title, above the hint; in folded
+    // windows over the rolls, which give up its height. In folded windows lower than foldedArrangeStripHeight it is compact,
+    // one menu button at the right of the header's top band, left of WEBSITE, the status line
+    // ending before it.
+    juce::Rectangle<int> arrangeStrip;
+    bool arrangeCompact = false;
+
     // MIDI EXPORT strip, one drag button per part in allParts' order, and above them,
     // right of the strip's caption, DRAG ALL and SAVE.
     std::array<juce::Rectangle<int>, numParts> dragButtons;
@@ -113,6 +122,10 @@ struct EditorLayout
 
 // A part's name as its panel, PLAY and DRAG buttons write it: "CHORDS".
 juce::String panelNameOf (Part part);
+
+// The ARRANGE strip's height above the rolls of folded windows, and the lowest folded window that shows it whole.
+constexpr int arrangeStripHeight = 20;
+constexpr int foldedArrangeStripHeight = 650;
 
 // The lowest height a drums roll's lane gets, where the window allows it.
 constexpr int smallestDrumLaneHeight = 9;

@@ -78,6 +78,7 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
     setUpPanelMenus();
     setUpHostSwitches();
     setUpVoicing();
+    setUpArrange();
 
     refreshHistory();
     generateAllButton.onClick = [this] { generateAllClicked(); };
@@ -149,7 +150,11 @@ void SorvelAudioProcessorEditor::setUpHeader()
     barsSlider.setColour (juce::Slider::trackColourId, Theme::withAlpha (Theme::purple, 0.55f));
     barsSlider.setColour (juce::Slider::thumbColourId, Theme::purple);
     barsSlider.setColour (juce::Slider::backgroundColourId, Theme::withAlpha (Theme::purple, 0.18f));   // the track's whole length shows
-    barsSlider.onValueChange = [this] { processorRef.setBars ((int) barsSlider.getValue()); };
+    barsSlider.onValueChange = [this]
+    {
+        processorRef.setBars ((int) barsSlider.getValue());
+        showArrangement();   // the shown section's block takes its length
+    };
     addAndMakeVisible (barsSlider);
 }
 
@@ -162,6 +167,7 @@ void SorvelAudioProcessorEditor::showPreviewSettings()
     }
 
     loopButton.setToggleState (processorRef.isLoopEnabled(), juce::dontSendNotification);
+    songButton.setToggleState (processorRef.isSong(), juce::dontSendNotification);
     showHostSwitches();
 }
 
@@ -387,6 +393,9 @@ void SorvelAudioProcessorEditor::resized()
 
     generateAllButton.setBounds (layout.generateAll);
     loopButton.setBounds (layout.loop);
+    songButton.setBounds (layout.song);
+    arrangeStrip.setBounds (layout.arrangeStrip);
+    arrangeStrip.setCompact (layout.arrangeCompact);
     feelButton.setBounds (layout.feel);
     generateCurrentButton.setBounds (layout.generateCurrent);
     regenerateSelectionButton.setBounds (layout.regenerateSelection);

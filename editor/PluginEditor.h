@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ArrangeStripComponent.h"
 #include "editor/ChordAlternativesList.h"
 #include "editor/EditorLayout.h"
 #include "editor/HistoryChooser.h"
@@ -159,6 +160,20 @@ private:
     void placeChordAlternatives();
     void closeChordAlternatives();
 
+    // ARRANGE and SONG (EditorArrange.cpp): each gesture of the strip calls the processor,
+    // then the rolls show the section shown and the status line says what happened or why not.
+    void setUpArrange();
+    void showArrangement();
+    void arrangeDone (bool taken, const juce::String& done, const juce::String& refusal);
+    juce::String songLimitRefusal() const;
+    void showSectionClicked (int index);
+    void addSectionChosen (SectionKind kind);
+    void duplicateSectionChosen (int index);
+    void deleteSectionChosen (int index);
+    void moveSectionChosen (int from, int to);
+    void sectionBarsChosen (int index, int bars);
+    void songClicked();
+
     // Timer: says in the status line when the host's last save of the project had to
     // leave something out (an idea too large for a project keeps its newest history).
     void followSaveMessage();
@@ -226,6 +241,8 @@ private:
     juce::TextButton playAllButton { "PLAY ALL" };
     std::array<juce::TextButton, numParts> playButtons;
     juce::ToggleButton loopButton { "LOOP" };
+    juce::ToggleButton songButton { "SONG" };   // PLAY ALL, DRAG ALL and SAVE take the whole song
+    ArrangeStripComponent arrangeStrip;
     juce::TextButton feelButton { "FEEL" };   // density of melody, bass, arpeggio and drums, swing, strum and humanize
     juce::ToggleButton hostSyncButton { "HOST SYNC" };   // the preview follows the host's tempo and transport
     juce::ToggleButton midiOutButton { "MIDI OUT" };     // the preview plays into the host's MIDI, not its own sound

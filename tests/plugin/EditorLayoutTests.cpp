@@ -38,7 +38,10 @@ TEST (EditorLayout, MatchesTheReferenceRectanglesOfAnUnfoldedWindow)
     EXPECT_EQ (l.toolsStrip, Rect (114, 216, 726, 82));
     EXPECT_EQ (l.generateAll, Rect (124, 241, 150, 24));
     EXPECT_EQ (l.loop, Rect (124, 269, 68, 24));
-    EXPECT_EQ (l.feel, Rect (200, 269, 74, 24));   // beside LOOP, ending under GENERATE ALL's right edge
+    EXPECT_EQ (l.song, Rect (200, 269, 68, 24));   // SONG beside LOOP, then FEEL
+    EXPECT_EQ (l.feel, Rect (276, 269, 56, 24));
+    EXPECT_EQ (l.arrangeStrip, Rect (234, 308, 606, 18));   // in the roll panel's title band, right of its title
+    EXPECT_FALSE (l.arrangeCompact);
     EXPECT_EQ (l.pianoRollPanel, Rect (114, 302, 726, 524));
     EXPECT_EQ (l.rollCells[0], Rect (122, 340, 718, 486));
 
@@ -124,6 +127,39 @@ TEST (EditorLayout, EdgeSizes)
     }
 }
 
+// The ARRANGE strip: in the roll panel's title band of unfolded windows, over the rolls of
+// folded ones, and a compact button left of WEBSITE in folded windows lower than 650 pixels.
+TEST (EditorLayout, TheArrangeStripSitsAboveTheRollsOrFoldsIntoTheHeader)
+{
+    struct Case { int w, h; bool compact; Rect strip; };
+    const Case cases[] = {
+        { 700,  500,  true,  Rect (490, 6, 100, 24) },
+        { 700,  649,  true,  Rect (490, 6, 100, 24) },
+        { 700,  650,  false, Rect (18, 176, 664, 20) },
+        { 1600, 899,  false, Rect (122, 176, 1460, 20) },
+        { 700,  900,  false, Rect (130, 308, 560, 18) },
+        { 1600, 1200, false, Rect (234, 308, 1356, 18) },
+    };
+    for (const auto& c : cases)
+    {
+        const auto l = computeEditorLayout (c.w, c.h, numParts, true);
+        SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h));
+        EXPECT_EQ (l.arrangeCompact, c.compact);
+        EXPECT_EQ (l.arrangeStrip, c.strip);
+        if (c.compact)
+        {
+            EXPECT_LT (l.status.getRight(), l.arrangeStrip.getX());
+            EXPECT_LT (l.arrangeStrip.getRight(), l.website.getX());
+            continue;
+        }
+        EXPECT_TRUE (l.pianoRollPanel.contains (l.arrangeStrip));
+        EXPECT_LT (l.arrangeStrip.getBottom(), l.rollCells[0].getY());
+        EXPECT_EQ (l.arrangeStrip.getRight(), l.rollCells[1].getRight());
+        for (const auto& text : l.texts)
+            EXPECT_FALSE (paintedTextBounds (text).intersects (l.arrangeStrip.toFloat())) << text.text;
+    }
+}
+
 // Where the chooser row would reach WEBSITE, the button moves up into the top
 // band and the status line ends before it.
 TEST (EditorLayout, WideChooserRowNeverCoversTheWebsiteButton)
@@ -173,6 +209,8 @@ TEST (EditorLayout, TheEditorPlacesItsChildrenByTheLayout)
         EXPECT_EQ (Access::capture (editor).getBounds(), l.capture);
         EXPECT_EQ (Access::keys (editor).getBounds(), l.keys);
         EXPECT_EQ (Access::keyMapBox (editor).getBounds(), l.keyMap);
+        EXPECT_EQ (Access::song (editor).getBounds(), l.song);
+        EXPECT_EQ (Access::arrangeStrip (editor).getBounds(), l.arrangeStrip);
 
         // Folded panels show their menu buttons in place of the sound, volume, LOCK and IMPORT.
         EXPECT_EQ (Access::panelMenuButton (editor, 2).getBounds(), l.panelMenus[2]);

@@ -77,6 +77,8 @@ struct EditorTestAccess
     static juce::TextButton& playAll (Editor& e)                  { return e.playAllButton; }
     static juce::TextButton& play (Editor& e, int i)              { return e.playButtons[(size_t) i]; }
     static juce::ToggleButton& loop (Editor& e)                   { return e.loopButton; }
+    static juce::ToggleButton& song (Editor& e)                   { return e.songButton; }
+    static ArrangeStripComponent& arrangeStrip (Editor& e)        { return e.arrangeStrip; }
     static juce::TextButton& feel (Editor& e)                     { return e.feelButton; }
     static juce::ToggleButton& hostSync (Editor& e)               { return e.hostSyncButton; }
     static juce::ToggleButton& midiOut (Editor& e)                { return e.midiOutButton; }
