@@ -436,7 +436,7 @@ void SorvelAudioProcessorEditor::timerCallback()
     const auto playing = processorRef.isPlaying();
     const auto track = processorRef.getPlayTrack();
     const auto all = playing && track == TrackKind::All;
-    const auto position = playing ? processorRef.getPlayStep() : -1.0f;
+    const auto position = playing ? shownSectionStep (processorRef.getPlayStep()) : -1.0f;
 
     for (size_t i = 0; i < pianoRolls.size(); ++i)
     {
@@ -452,6 +452,23 @@ void SorvelAudioProcessorEditor::timerCallback()
 
     if (all != lastAllPlaying)
         resized();   // also notes the new state in lastAllPlaying
+}
+
+// With SONG on the preview plays the whole song: the rolls show the section shown, so their
+// play heads run while it sounds, at its own steps, and stand aside for the others.
+float SorvelAudioProcessorEditor::shownSectionStep (float songStep) const
+{
+    if (songStep < 0.0f || ! processorRef.isSong())
+        return songStep;
+
+    const auto song = processorRef.getSong();
+    const auto shown = processorRef.getShownSection();
+    if (shown < 0 || shown >= (int) song.size())
+        return songStep;
+
+    const auto first = (float) (song[(size_t) shown].startBar * MusicalState::stepsPerBar);
+    const auto length = (float) (song[(size_t) shown].bars * MusicalState::stepsPerBar);
+    return songStep >= first && songStep < first + length ? songStep - first : -1.0f;
 }
 
 void SorvelAudioProcessorEditor::followSaveMessage()

@@ -187,6 +187,7 @@ private:
     void refreshFromProcessor();
     void refreshHistory();
     void showFeelInRolls (const MusicalState& state);
+    float shownSectionStep (float songStep) const;
     void updatePlayButtons();
     void updateRegenerateSelectionButton();
     void updatePartSelectButtons();

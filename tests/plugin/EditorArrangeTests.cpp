@@ -395,3 +395,36 @@ TEST_F (ArrangeFixture, DragAllAndSaveWriteTheSongWithSongOn)
     EXPECT_EQ (written, wanted);
     parent.getFile().deleteRecursively();
 }
+
+// With SONG on, PLAY ALL plays the whole song: the rolls show the section shown, so their play
+// heads run while it sounds, at its own steps, and stand aside while another one does.
+TEST_F (ArrangeFixture, WithSongOnThePlayHeadsFollowTheSectionShownOnly)
+{
+    processor.setBars (4);
+    processor.generateAll();
+    ASSERT_TRUE (processor.addSection (SectionKind::B, 4));   // shown: the second, bars 4 to 8
+    processor.setSong (true);
+    processor.prepareToPlay (44100.0, 512);
+    processor.startPlayback (TrackKind::All);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    const auto playTo = [&] (float step)
+    {
+        for (int block = 0; block < 10000 && processor.getPlayStep() < step; ++block)
+        {
+            juce::MidiBuffer midi;
+            processor.processBlock (buffer, midi);
+        }
+        editor->timerCallback();
+    };
+
+    auto& chordsRoll = Access::roll (*editor, partIndex (Part::Chords));
+    playTo (8.0f);   // within the first section
+    EXPECT_LT (processor.getPlayStep(), 64.0f);
+    EXPECT_EQ (chordsRoll.getPlayheadStep(), -1) << "the shown section is not sounding";
+
+    playTo (70.0f);   // within the second
+    ASSERT_GE (processor.getPlayStep(), 64.0f);
+    EXPECT_EQ (chordsRoll.getPlayheadStep(), (int) processor.getPlayStep() - 64);
+    processor.stopPlayback();
+}
