@@ -15,9 +15,12 @@ namespace
 void KeyChordPlayer::process (const juce::MidiBuffer& input, int numSamples, double samplesPerStep,
                               const KeyChordMap& map, PreviewNoteRouter& router) noexcept
 {
+    // Only channel messages (three bytes at most) concern the keys: a message that short is
+    // held inside a juce::MidiMessage, where a long system exclusive one would allocate.
     for (const auto metadata : input)
-        handle (metadata.getMessage(), juce::jlimit (0, juce::jmax (numSamples - 1, 0), metadata.samplePosition),
-                samplesPerStep, map, router);
+        if (metadata.numBytes <= 3)
+            handle (metadata.getMessage(), juce::jlimit (0, juce::jmax (numSamples - 1, 0), metadata.samplePosition),
+                    samplesPerStep, map, router);
 
     finishBlock (numSamples, router);
 }

@@ -12,6 +12,17 @@ MidiOutputBuffers::MidiOutputBuffers()
     incomingCopy.ensureSize ((size_t) reservedBytes / 2);
 }
 
+namespace
+{
+    // Read from the event's bytes: building a juce::MidiMessage of a long system exclusive
+    // message would allocate on the audio thread.
+    bool isNoteOnOrOff (const juce::MidiMessageMetadata& event) noexcept
+    {
+        const auto status = event.numBytes > 0 ? (event.data[0] & 0xf0) : 0;
+        return status == 0x80 || status == 0x90;
+    }
+}
+
 juce::MidiBuffer* MidiOutputBuffers::spareWithReservedStorage() noexcept
 {
     for (auto& spare : spares)
@@ -41,7 +52,7 @@ juce::MidiBuffer& MidiOutputBuffers::begin (juce::MidiBuffer& hostMidi, bool wit
             {
                 hostMidi.clear();   // keeps its storage, which the events left holds
                 for (const auto metadata : incomingCopy)
-                    if (! metadata.getMessage().isNoteOnOrOff())
+                    if (! isNoteOnOrOff (metadata))
                         hostMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
             }
         }
@@ -54,7 +65,7 @@ juce::MidiBuffer& MidiOutputBuffers::begin (juce::MidiBuffer& hostMidi, bool wit
     {
         // The other events as they came: never more than the reserve holds.
         for (const auto metadata : hostMidi)
-            if (! metadata.getMessage().isNoteOnOrOff())
+            if (! isNoteOnOrOff (metadata))
                 merged->addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
         return *merged;
     }
