@@ -1,5 +1,7 @@
 #include "feel/IdeaFeel.h"
 
+#include "../generation/PartInvariants.h"
+
 #include "generation/IdeaGenerator.h"
 #include "generation/StyleCatalogue.h"
 #include "model/DrumMap.h"
@@ -17,14 +19,9 @@ namespace
 
     MusicalState generated (int index, const Feel& feel)
     {
-        MusicalState state;
         const auto styles = styleNames();
-        state.style = styles[index % styles.size()];
-        setMode (state, static_cast<Mode> (index % modeCount));
-        state.key = 48 + (index * 5) % 12;
-        state.bars = 2 + (index * 7) % 31;
-        juce::Random random (1000 + index);
-        generateAllParts (state, random);
+        auto state = partInvariants::generateIdea (styles[index % styles.size()], static_cast<Mode> (index % modeCount),
+                                                   48 + (index * 5) % 12, 2 + (index * 7) % 31, 1000 + index);
         state.feel = feel;
         return state;
     }

@@ -1,5 +1,7 @@
 #include "generation/KeyChordMapBuilder.h"
 
+#include "PartInvariants.h"
+
 #include "generation/ChordAlternatives.h"
 #include "generation/ChordRevoicing.h"
 #include "generation/IdeaGenerator.h"
@@ -16,15 +18,9 @@ namespace
 
     MusicalState generated (int index, int bars)
     {
-        MusicalState state;
         const auto styles = styleNames();
-        state.style = styles[index % styles.size()];
-        setMode (state, static_cast<Mode> (index % modeCount));
-        state.key = 48 + (index * 5) % 12;
-        state.bars = bars;
-        juce::Random random (500 + index);
-        generateAllParts (state, random);
-        return state;
+        return partInvariants::generateIdea (styles[index % styles.size()], static_cast<Mode> (index % modeCount),
+                                             48 + (index * 5) % 12, bars, 500 + index);
     }
 
     std::set<int> pitchClassesOf (const std::int32_t* pitches, int count)
