@@ -1,0 +1,78 @@
+#pragma once
+
+#include "model/MusicalState.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+// The library: ideas the producer keeps, shared by every instance, every project and the
+// tool. One folder per idea under the library's root, holding the idea's combined MIDI file
+// ("idea.mid", the whole song for an idea with sections) and "idea.json": its name, key,
+// mode, style, bars, date, tags, code and the idea itself in a form this program restores
+// exactly. Other programs can read both.
+//
+// Writers never meet half-written entries: an entry is written into a temporary folder and
+// renamed into place; a folder's name is never reused. Reading the library changes nothing
+// in it. An entry that cannot be read is listed with the reason and skipped by every other
+// use.
+//
+// Any thread, no shared state: every call works on the files alone.
+
+struct LibraryEntry
+{
+    juce::File folder;                 // the entry's own folder
+    juce::String name;
+    juce::String key;                  // "F#", "Bb": the key's name in its mode
+    juce::String mode;                 // "Minor", "Dorian", ...
+    juce::String style;
+    std::int32_t bars = 0;             // the song's bars for an idea with sections
+    juce::Time date;                   // when it was kept
+    juce::StringArray tags;
+    juce::String code;                 // the idea's code, "QF1-..."; empty when the idea has none
+    bool edited = false;               // the idea is more than its code (hand edits, imports, ...)
+
+    juce::String damage;               // why the entry cannot be read; empty for a good entry
+    bool isDamaged() const noexcept { return damage.isNotEmpty(); }
+};
+
+class IdeaLibrary
+{
+public:
+    // $XDG_DATA_HOME/Zentrope Quillfold/library when XDG_DATA_HOME is set and absolute,
+    // else ~/.local/share/Zentrope Quillfold/library.
+    static juce::File defaultRoot();
+
+    explicit IdeaLibrary (juce::File root = defaultRoot());
+
+    const juce::File& getRoot() const noexcept { return root; }
+
+    // Every entry, good or damaged, newest first; entries in the trash are left out.
+    std::vector<LibraryEntry> list() const;
+
+    // Keeps the idea under the name (empty: a name made of its key, mode, style and bars) at
+    // the given time. The new entry, or nothing with error set.
+    std::optional<LibraryEntry> add (const MusicalState& idea, const juce::String& name, juce::Time when,
+                                     juce::String& error) const;
+
+    // The idea an entry keeps, exactly as it was added; nothing with error set for a
+    // damaged entry.
+    std::optional<MusicalState> load (const LibraryEntry& entry, juce::String& error) const;
+
+    // Rewrite the entry's name or tags (its JSON file replaced whole, never half-written).
+    bool rename (const LibraryEntry& entry, const juce::String& newName, juce::String& error) const;
+    bool setTags (const LibraryEntry& entry, const juce::StringArray& tags, juce::String& error) const;
+
+    // Moves the entry into the trash (a folder of the root the list leaves out); emptyTrash
+    // deletes what the trash holds. trashCount: the entries the trash holds.
+    bool moveToTrash (const LibraryEntry& entry, juce::String& error) const;
+    bool emptyTrash (juce::String& error) const;
+    int trashCount() const;
+
+    // The entries whose name is `name` (any case), or whose folder's name is.
+    std::vector<LibraryEntry> find (const juce::String& name) const;
+
+private:
+    juce::File root;
+};
