@@ -30,6 +30,9 @@ packages=(
     abcmidi abcm2ps mma openttd-openmsx
     # songs of hundreds of bars whose parts enter late, for the import tests of the tool
     planetblupi-music-midi
+    # the Debian package: CPack's DEB generator with dpkg-shlibdeps, the icons drawn
+    # from the banner (Debian's Python with Pillow), and the package's checks
+    dpkg-dev file python3-pil lintian desktop-file-utils man-db
 )
 
 ensure_packages "${packages[@]}"
