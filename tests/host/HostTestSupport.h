@@ -15,7 +15,13 @@
 // JUCE's hosting layer to the raw VST3 interfaces where a check needs them.
 namespace hosttest
 {
-    inline juce::File bundle() { return juce::File (QUILLFOLD_VST3_BUNDLE); }
+    // The bundle the build produced, or the one QUILLFOLD_VST3_BUNDLE names in the
+    // environment (the package's check loads its unpacked copy this way).
+    inline juce::File bundle()
+    {
+        const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable ("QUILLFOLD_VST3_BUNDLE", {});
+        return juce::File (fromEnvironment.isNotEmpty() ? fromEnvironment : juce::String (QUILLFOLD_VST3_BUNDLE));
+    }
 
     inline juce::OwnedArray<juce::PluginDescription> scanBundle()
     {
