@@ -143,6 +143,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zentrope.audio/plugins/quillfold")
 # The shared libraries the binaries link, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# JUCE opens the X11 libraries (for any window) and JACK's at run time, where
+# dpkg-shlibdeps cannot see them; the tool needs neither.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libx11-6, libxext6, libxrandr2, libxinerama1, libxcursor1, libxrender1")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libjack-jackd2-0 | libjack0")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # The first line is the synopsis; CPack indents the rest and writes the empty line as " .".
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "idea composer for electronic music: VST3, LV2, app and tool
