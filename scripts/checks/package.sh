@@ -91,10 +91,8 @@ tool="$unpacked/usr/bin/quillfold"
 # gives: the usage lines' and those that start an option line.
 subcommands=$("$tool" --help | awk '/^Commands:/ { list = 1; next } list && /^  [a-z]/ { print $1; next } { list = 0 }')
 [ -n "$subcommands" ] || fail "no subcommands in quillfold --help"
-options_of() {
-    "$tool" "$@" --help | awk '/^$/ { usage_done = 1 } !usage_done || /^  -/' \
-        | grep -oE -- '(^|[^[:alnum:]-])--?[A-Za-z][[:alnum:]-]*' | sed -E 's/^[^-]+//' | sort -u
-}
+options_in() { grep -oE -- '(^|[^[:alnum:]-])--?[A-Za-z][[:alnum:]-]*' | sed -E 's/^[^-]+//' | sort -u; }
+options_of() { "$tool" "$@" --help | awk '/^$/ { usage_done = 1 } !usage_done || /^  -/' | options_in; }
 # The rendered page without line breaks inside words, and the part of it under a heading.
 page="$(MANWIDTH=400 man -l "$unpacked/usr/share/man/man1/quillfold.1.gz" 2> /dev/null | col -b)"
 section_of() { awk -v heading="$1" '/^[A-Z]/ { inside = ($0 == heading) } inside' <<< "$page"; }
@@ -116,7 +114,7 @@ for command in $subcommands; do
     has_word "$command" "$(section_of SYNOPSIS)" || fail "the page's SYNOPSIS lacks $command"
     grep -qxF "$command" <<< "$top_words" || fail "completion of quillfold lacks the command $command"
     # Every option the command's help mentions anywhere is in its section of the page.
-    for option in $("$tool" "$command" --help | grep -oE -- '(^|[^[:alnum:]-])--?[A-Za-z][[:alnum:]-]*' | sed -E 's/^[^-]+//' | sort -u); do
+    for option in $("$tool" "$command" --help | options_in); do
         has_word "$option" "$section" || fail "the page's section of $command lacks $option"
     done
     command_words="$(completions quillfold "$command" -)"
