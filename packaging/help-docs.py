@@ -132,6 +132,15 @@ def roff(text):
     return text
 
 
+def roff_tag(tag):
+    """An item's tag: a command or options in bold, their arguments in italics, as "--out DIR"."""
+    words = []
+    for index, word in enumerate(tag.split(" ")):
+        font = "B" if index == 0 or word.startswith("-") else "I"
+        words.append("\\f%s%s\\fR" % (font, roff(word)) if word else "")
+    return " ".join(words)
+
+
 def roff_blocks(blocks, heading_macro=".SS"):
     out = []
     for block in blocks:
@@ -140,7 +149,7 @@ def roff_blocks(blocks, heading_macro=".SS"):
         elif block[0] == "paragraph":
             out += [".PP", roff(block[1])]
         else:
-            out += [".TP", ".B " + roff(block[1]) if block[1].startswith("-") else roff(block[1])]
+            out += [".TP", roff_tag(block[1])]
             if block[2]:
                 out.append(roff(block[2]))
     return out
