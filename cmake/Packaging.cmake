@@ -15,6 +15,7 @@ set(QUILLFOLD_PACKAGE_NAME zentrope-quillfold)
 set(QUILLFOLD_PACKAGE_DOC_DIR share/doc/${QUILLFOLD_PACKAGE_NAME})
 set(QUILLFOLD_PACKAGING_DIR "${PROJECT_SOURCE_DIR}/packaging")
 set(QUILLFOLD_PACKAGING_BUILD_DIR "${PROJECT_BINARY_DIR}/packaging")
+# Debian wants an address with the maintainer's name: one at the vendor's domain.
 set(QUILLFOLD_PACKAGE_MAINTAINER "Zentrope <packages@zentrope.audio>")
 
 # Debian's interpreter, whose python3-pil draws the icons (a pyenv one may lack it).
@@ -140,7 +141,6 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${QUILLFOLD_PACKAGE_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://zentrope.audio/plugins/quillfold")
 # The shared libraries the binaries link, as dpkg-shlibdeps finds them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # JUCE opens the X11 libraries (for any window) and JACK's at run time, where
