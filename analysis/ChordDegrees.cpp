@@ -4,6 +4,7 @@
 #include "model/MusicText.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace quillfold
