@@ -1,8 +1,8 @@
 // The menus of folded part panels. A folded panel shows its name, PLAY and a
 // menu button; the menu holds the rest of the panel: the preview sound, the
-// preview volume (a slider in the menu), LOCK and IMPORT, and for the Chords the switch
-// of the degrees under the chords' names. Each item acts through
-// the panel's own control, so the panel reads the same when it unfolds.
+// preview volume (a slider in the menu), LOCK and IMPORT. Each of those acts through
+// the panel's own control, so the panel reads the same when it unfolds. The Chords
+// panel's menu also switches the degrees under the chords' names in the Chords roll.
 
 #include "editor/PluginEditor.h"
 

@@ -293,8 +293,7 @@ PianoRollComponent::Grid PianoRollComponent::grid() const
     Grid g;
     g.left = axis.stripWidth;
     g.gridW = std::max (10.0f, (float) getWidth() - g.left - rightMargin);
-    g.top = (float) topMargin;
-    g.gridH = std::max (10.0f, (float) getHeight() - g.top - bottomMargin);
+    g.gridH = std::max (10.0f, (float) getHeight() - topMargin - bottomMargin);
     g.rowH = g.gridH / (float) (axis.shown.high - axis.shown.low + 1);
     g.stepW = g.gridW / (float) totalSteps();
     return g;
@@ -302,7 +301,7 @@ PianoRollComponent::Grid PianoRollComponent::grid() const
 
 float PianoRollComponent::rowTop (int pitch, const Grid& g) const
 {
-    return (float) (axis.shown.high - axis.rows.rowOf (pitch)) * g.rowH + g.top;
+    return (float) (axis.shown.high - axis.rows.rowOf (pitch)) * g.rowH + topMargin;
 }
 
 PianoRollComponent::PitchRange PianoRollComponent::getPitchRange() const noexcept
@@ -330,8 +329,7 @@ int PianoRollComponent::stepAtX (float x) const noexcept
 
 int PianoRollComponent::rowAtY (float y) const noexcept
 {
-    const auto g = grid();
-    return axis.shown.high - (int) std::floor ((y - g.top) / g.rowH);
+    return axis.shown.high - (int) std::floor ((y - topMargin) / grid().rowH);
 }
 
 int PianoRollComponent::pitchAtY (float y) const noexcept
@@ -519,7 +517,7 @@ void PianoRollComponent::paint (juce::Graphics& g)
     {
         const auto x = (float) playheadStep * geometry.stepW + geometry.left;
         g.setColour (playheadColour);
-        g.drawLine (x, geometry.top, x, geometry.gridH + geometry.top, 2.0f);
+        g.drawLine (x, topMargin, x, geometry.gridH + topMargin, 2.0f);
     }
 
     const auto sounding = soundingChordLabel();
@@ -586,11 +584,11 @@ std::optional<PianoRollComponent::FittedLabel> PianoRollComponent::fitChordLabel
     FittedLabel fitted { name->font, name->area, std::nullopt };
     if (degreesShown && prominentChordLabels && label.degree.isNotEmpty())
     {
-        fitted.degree = fit (juce::Font (degreeFontHeight), label.degree, geometry.top + 1.0f);
+        fitted.degree = fit (juce::Font (degreeFontHeight), label.degree, (float) topMargin + 1.0f);
         if (fitted.degree.has_value())
         {
             const auto clearance = fitted.degree->area.expanded (1.0f);
-            const bool aboveTheGrid = clearance.getBottom() <= geometry.top + geometry.gridH;
+            const bool aboveTheGrid = clearance.getBottom() <= (float) topMargin + geometry.gridH;
             bool touchesANote = false;
             for (size_t i = 0; i < notes.size() && ! touchesANote; ++i)
                 touchesANote = soundingBoundsOf (i, geometry).intersects (clearance);
@@ -632,7 +630,7 @@ void PianoRollComponent::paintChordLabel (juce::Graphics& g, const ChordLabel& l
 std::vector<PianoRollComponent::RowLabel> PianoRollComponent::rowLabels() const
 {
     const auto geometry = grid();
-    const auto gridBottom = geometry.gridH + geometry.top;
+    const auto gridBottom = geometry.gridH + topMargin;
     std::vector<RowLabel> labels;
 
     if (axis.rows.areLanes())
@@ -658,7 +656,7 @@ std::vector<PianoRollComponent::RowLabel> PianoRollComponent::rowLabels() const
     auto lastLabelY = -1000.0f;
     for (int p = cBelow (axis.shown.high); p >= axis.shown.low; p -= 12)
     {
-        const auto y = juce::jlimit (geometry.top + 6.0f, std::max (geometry.top + 6.0f, gridBottom - 6.0f),
+        const auto y = juce::jlimit (topMargin + 6.0f, std::max (topMargin + 6.0f, gridBottom - 6.0f),
                                      rowTop (p, geometry) + geometry.rowH * 0.5f);
         if (y - lastLabelY < 12.0f)
             continue;
@@ -674,8 +672,8 @@ void PianoRollComponent::paintLayer (juce::Graphics& g)
     const auto geometry = grid();
     const auto gridLeft = geometry.left;
     const auto gridRight = geometry.gridW + geometry.left;
-    const auto gridTop = geometry.top;
-    const auto gridBottom = geometry.gridH + geometry.top;
+    const auto gridTop = topMargin;
+    const auto gridBottom = geometry.gridH + topMargin;
     const auto lanes = axis.rows.areLanes();
 
     g.fillAll (rollBackground);

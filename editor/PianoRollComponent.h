@@ -234,7 +234,7 @@ public:
 private:
     struct Grid
     {
-        float left, top, gridW, gridH, rowH, stepW;   // left, top: where the grid starts
+        float left, gridW, gridH, rowH, stepW;   // left: x where the grid starts
     };
 
     // The rows, the window of them shown (rows, which on a keyboard are pitches) and the

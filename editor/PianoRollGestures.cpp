@@ -529,7 +529,7 @@ void PianoRollComponent::drawNoteAt (juce::Point<float> position)
         return;
 
     const auto g = grid();
-    if (position.x < g.left || position.x >= g.left + g.gridW || position.y < g.top || position.y >= g.top + g.gridH)
+    if (position.x < g.left || position.x >= g.left + g.gridW || position.y < topMargin || position.y >= topMargin + g.gridH)
         return;
 
     const auto step = stepAtX (position.x);
