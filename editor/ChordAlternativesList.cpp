@@ -19,6 +19,7 @@ namespace
 
     juce::Font nameFont (int rowH)    { return juce::Font ((float) rowH * 0.7f, juce::Font::bold); }
     juce::Font detailFont (int rowH)  { return juce::Font ((float) rowH * 0.62f); }
+    juce::Font degreeFont (int rowH)  { return juce::Font ((float) rowH * 0.66f); }
     juce::Font labelFont (int rowH)   { return juce::Font ((float) rowH * 0.6f, juce::Font::bold); }
     juce::Font captionFont()          { return juce::Font (15.0f, juce::Font::bold); }
     juce::Font hintFont()             { return juce::Font (12.0f); }
@@ -41,8 +42,9 @@ namespace
     }
 }
 
-ChordAlternativesList::ChordAlternativesList (juce::String captionToShow, std::vector<ChordAlternative> alternativesToList)
-    : caption (std::move (captionToShow)), alternatives (std::move (alternativesToList))
+ChordAlternativesList::ChordAlternativesList (juce::String captionToShow, std::vector<ChordAlternative> alternativesToList,
+                                              std::vector<juce::String> degreesToShow)
+    : caption (std::move (captionToShow)), alternatives (std::move (alternativesToList)), degrees (std::move (degreesToShow))
 {
     setWantsKeyboardFocus (true);
     setOpaque (true);
@@ -57,9 +59,14 @@ const juce::StringArray& ChordAlternativesList::familyOrder()
     return order;
 }
 
-juce::String ChordAlternativesList::lineText (const ChordAlternative& alternative)
+juce::String ChordAlternativesList::lineText (const ChordAlternative& alternative, const juce::String& degree)
 {
-    return alternative.name + "   " + commonText (alternative) + "   " + movesText (alternative);
+    return alternative.name + "   " + (degree.isEmpty() ? juce::String() : degree + "   ") + commonText (alternative) + "   " + movesText (alternative);
+}
+
+juce::String ChordAlternativesList::getDegree (int index) const
+{
+    return index >= 0 && (size_t) index < degrees.size() ? degrees[(size_t) index] : juce::String();
 }
 
 //==============================================================================
@@ -100,7 +107,7 @@ void ChordAlternativesList::layOut (int rowsPerColumn, int rowHeight)
         families.addIfNotAlreadyThere (a.family);
 
     int column = 0, row = 0;
-    nameW = commonW = movesW = 0;
+    nameW = degreeW = commonW = movesW = 0;
     int labelW = 0;
 
     for (const auto& family : families)
@@ -136,13 +143,15 @@ void ChordAlternativesList::layOut (int rowsPerColumn, int rowHeight)
 
             const auto& a = alternatives[(size_t) line];
             nameW = std::max (nameW, widthOf (nameFont (rowH), a.name));
+            degreeW = std::max (degreeW, widthOf (degreeFont (rowH), getDegree (line)));
             commonW = std::max (commonW, widthOf (detailFont (rowH), commonText (a)));
             movesW = std::max (movesW, widthOf (detailFont (rowH), movesText (a)));
         }
     }
 
     columns = column + 1;
-    columnW = std::max (2 * lineIndent + nameW + commonW + movesW + 2 * partGap, labelW + 2 * lineIndent);
+    const auto degreePart = degreeW > 0 ? degreeW + partGap : 0;
+    columnW = std::max (2 * lineIndent + nameW + degreePart + commonW + movesW + 2 * partGap, labelW + 2 * lineIndent);
 }
 
 juce::Rectangle<int> ChordAlternativesList::rowBounds (const Row& row) const
@@ -306,6 +315,14 @@ void ChordAlternativesList::paint (juce::Graphics& g)
         g.setFont (nameFont (rowH));
         g.drawText (a.name, text.removeFromLeft (nameW), juce::Justification::centredLeft, false);
         text.removeFromLeft (partGap);
+
+        if (degreeW > 0)
+        {
+            g.setColour (Theme::withAlpha (Theme::text, row.line == highlighted ? 1.0f : 0.85f));
+            g.setFont (degreeFont (rowH));
+            g.drawText (getDegree (row.line), text.removeFromLeft (degreeW), juce::Justification::centredLeft, false);
+            text.removeFromLeft (partGap);
+        }
 
         g.setColour (row.line == highlighted ? Theme::text : Theme::textMuted);
         g.setFont (detailFont (rowH));

@@ -10,8 +10,9 @@
 // The other chords that could stand in one chord's place, as a list to pick from: a
 // caption naming the chord, then the candidates under their family labels ("In key",
 // "Borrowed", "Dominant", "Colour", in that order), each line with the candidate's name,
-// the notes it keeps in common with the chords either side and how far its voices move
-// ("Bbmaj7   2 common   moves 5"). The lines flow into as many columns as the height
+// its degree as it would read in the chord's place (chordDegreeInPlace), the notes it keeps
+// in common with the chords either side and how far its voices move
+// ("Bbmaj7   bVIImaj7   2 common   moves 5"). The lines flow into as many columns as the height
 // it may take asks for, every family beginning under its label.
 //
 // The line under the mouse, or the one the Up and Down keys move to, is highlighted and
@@ -21,7 +22,8 @@
 class ChordAlternativesList final : public juce::Component
 {
 public:
-    ChordAlternativesList (juce::String caption, std::vector<ChordAlternative> alternatives);
+    // `degrees` holds one degree per alternative, in their order; those missing are not shown.
+    ChordAlternativesList (juce::String caption, std::vector<ChordAlternative> alternatives, std::vector<juce::String> degrees = {});
     ~ChordAlternativesList() override;
 
     // Takes the size that shows the caption and every line within maxWidth x maxHeight: one
@@ -32,6 +34,8 @@ public:
     std::function<void (int index)> onChosen;
 
     const std::vector<ChordAlternative>& getAlternatives() const noexcept { return alternatives; }
+    // Alternative i's degree as the list shows it, empty where it has none.
+    juce::String getDegree (int index) const;
     // The line highlighted, or -1.
     int getHighlighted() const noexcept { return highlighted; }
     // Highlights line `index` (-1: none) and announces a line newly highlighted.
@@ -43,8 +47,9 @@ public:
     juce::Rectangle<int> familyLabelBounds (const juce::String& family) const;
     // The line at a point, or -1.
     int lineAt (juce::Point<int> position) const;
-    // The text of a line as it reads: "Bbmaj7   2 common   moves 5".
-    static juce::String lineText (const ChordAlternative& alternative);
+    // The text of a line as it reads: "Bbmaj7   bVIImaj7   2 common   moves 5", or without a
+    // degree "Bbmaj7   2 common   moves 5".
+    static juce::String lineText (const ChordAlternative& alternative, const juce::String& degree = {});
     // The families in the order they are listed.
     static const juce::StringArray& familyOrder();
 
@@ -71,11 +76,12 @@ private:
 
     juce::String caption;
     std::vector<ChordAlternative> alternatives;
+    std::vector<juce::String> degrees;
     std::vector<Row> rows;
     int columns = 1;
     int rowH = 20;
     int columnW = 200;
-    int nameW = 60, commonW = 60, movesW = 60;   // the three parts of a line
+    int nameW = 60, degreeW = 0, commonW = 60, movesW = 60;   // the parts of a line
     int pressed = -1;                            // the line a press began on
     int highlighted = -1;
 

@@ -4,6 +4,7 @@
 
 #include "editor/PluginEditor.h"
 
+#include "analysis/ChordDegrees.h"
 #include "analysis/ChordNaming.h"
 #include "editor/PianoRollEdits.h"
 #include "processor/PluginProcessor.h"
@@ -39,9 +40,14 @@ void SorvelAudioProcessorEditor::showChordAlternatives (int chordIndex)
         return;
     }
 
+    // Each candidate's degree as it would read in the chord's place, before the chord after it.
+    std::vector<juce::String> degrees;
+    for (const auto& a : alternatives)
+        degrees.push_back (quillfold::chordDegreeInPlace (state.chords, (size_t) chordIndex, { a.root, a.pitches, 0, 0 }, state.key, modeOf (state)));
+
     const auto& chord = state.chords[(size_t) chordIndex];
     auto list = std::make_unique<ChordAlternativesList> (placeOf (chord) + ": instead of " + quillfold::chordName (chord, state.key, modeOf (state)),
-                                                         std::move (alternatives));
+                                                         std::move (alternatives), std::move (degrees));
 
     const juce::Component::SafePointer<SorvelAudioProcessorEditor> safeThis (this);
     list->onHighlighted = [safeThis, chordIndex] (int line)

@@ -525,7 +525,10 @@ void SorvelAudioProcessorEditor::refreshFromProcessor()
     const auto written = processorRef.getStateAsWritten();
     const auto labels = PianoRollComponent::chordLabelsFor (written.chords, written.key, modeOf (written));
     for (size_t i = 0; i < pianoRolls.size(); ++i)
+    {
         pianoRolls[i].setChordLabels (labels, allParts[i] == Part::Chords);
+        pianoRolls[i].setChordDegreesShown (allParts[i] == Part::Chords && processorRef.areChordDegreesShown());
+    }
 
     updateRegenerateSelectionButton();
     updatePartSelectButtons();

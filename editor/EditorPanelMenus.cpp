@@ -1,7 +1,8 @@
 // The menus of folded part panels. A folded panel shows its name, PLAY and a
 // menu button; the menu holds the rest of the panel: the preview sound, the
-// preview volume (a slider in the menu), LOCK and IMPORT. Each item acts through
-// the panel's own control, so the panel reads the same when it unfolds.
+// preview volume (a slider in the menu), LOCK and IMPORT. Each of those acts through
+// the panel's own control, so the panel reads the same when it unfolds. The Chords
+// panel's menu also switches the degrees under the chords' names in the Chords roll.
 
 #include "editor/PluginEditor.h"
 
@@ -61,6 +62,13 @@ juce::PopupMenu SorvelAudioProcessorEditor::panelMenu (Part part)
     menu.addSeparator();
     menu.addItem (panelMenuLock, "LOCK", true, lockButtons[i].getToggleState());
     menu.addItem (panelMenuImport, "IMPORT...");
+
+    // The chords' degrees under their names in the Chords roll, ticked while shown.
+    if (part == Part::Chords)
+    {
+        menu.addSeparator();
+        menu.addItem (panelMenuDegrees, "Degrees", true, processorRef.areChordDegreesShown());
+    }
     return menu;
 }
 
@@ -76,6 +84,11 @@ void SorvelAudioProcessorEditor::panelMenuChosen (Part part, int itemId)
     else if (itemId == panelMenuImport)
     {
         importClicked (part);
+    }
+    else if (itemId == panelMenuDegrees)
+    {
+        processorRef.setChordDegreesShown (! processorRef.areChordDegreesShown());
+        pianoRolls[i].setChordDegreesShown (processorRef.areChordDegreesShown());
     }
     else if (itemId >= panelMenuFirstSound)
     {

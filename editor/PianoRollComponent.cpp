@@ -1,5 +1,6 @@
 #include "editor/PianoRollComponent.h"
 
+#include "analysis/ChordDegrees.h"
 #include "analysis/ChordNaming.h"
 #include "editor/Theme.h"
 #include "export/MidiFileBuilder.h"
@@ -27,6 +28,8 @@ namespace
     constexpr float laneFontHeight = 10.0f;       // lane names, where the lanes are high enough
     constexpr float smallestLaneFontHeight = 7.5f;
     constexpr float chordFontHeight = 11.0f;
+    constexpr float degreeFontHeight = 10.0f;    // a chord's degree, under its name
+    constexpr float degreeAlpha = 0.9f;
     constexpr float faintChordAlpha = 0.5f;
     constexpr float minimumLabelScale = 0.6f;   // a chord's name is squeezed no narrower
     constexpr int rangeMargin = 2;        // semitones kept free above and below the notes
@@ -68,9 +71,10 @@ const char* const PianoRollComponent::keyHelp =
 std::vector<PianoRollComponent::ChordLabel> PianoRollComponent::chordLabelsFor (const std::vector<ChordEvent>& chords, std::int32_t key, Mode mode)
 {
     std::vector<ChordLabel> labels;
+    const auto degrees = quillfold::chordDegrees (chords, key, mode);
 
-    for (const auto& chord : chords)
-        labels.push_back ({ chord.start, chord.length, quillfold::chordName (chord, key, mode) });
+    for (size_t c = 0; c < chords.size(); ++c)
+        labels.push_back ({ chords[c].start, chords[c].length, quillfold::chordName (chords[c], key, mode), degrees[c] });
 
     return labels;
 }
@@ -203,6 +207,15 @@ void PianoRollComponent::setChordLabels (std::vector<ChordLabel> labels, bool pr
 {
     chordLabels = std::move (labels);
     prominentChordLabels = prominent;
+    contentChanged();
+}
+
+void PianoRollComponent::setChordDegreesShown (bool shouldShow)
+{
+    if (degreesShown == shouldShow)
+        return;
+
+    degreesShown = shouldShow;
     contentChanged();
 }
 
@@ -535,21 +548,55 @@ juce::Rectangle<float> PianoRollComponent::chordLabelArea (size_t index) const
     return fitted.has_value() ? fitted->area : juce::Rectangle<float>();
 }
 
-// A name is squeezed to fit its column, down to minimumLabelScale of its width, and
-// left out where even that does not fit, so names never overlap.
-std::optional<PianoRollComponent::FittedLabel> PianoRollComponent::fitChordLabel (const ChordLabel& label, const Grid& geometry, bool bold)
+juce::Rectangle<float> PianoRollComponent::chordDegreeArea (size_t index) const
 {
-    auto font = juce::Font (chordFontHeight, bold ? juce::Font::bold : juce::Font::plain);
+    if (index >= chordLabels.size())
+        return {};
+
+    const auto fitted = fitChordLabel (chordLabels[index], grid(), prominentChordLabels);
+    return fitted.has_value() && fitted->degree.has_value() ? fitted->degree->area : juce::Rectangle<float>();
+}
+
+// A name is squeezed to fit its column, down to minimumLabelScale of its width, and
+// left out where even that does not fit, so names never overlap. The degree, where the roll
+// shows them, goes under the name at the top of the grid, in the rows the pitch axis keeps
+// free above the notes: squeezed alike, and left out where it would touch a note or not fit
+// the column; a name left out takes its degree with it.
+std::optional<PianoRollComponent::FittedLabel> PianoRollComponent::fitChordLabel (const ChordLabel& label, const Grid& geometry, bool bold) const
+{
     const auto x = (float) label.start * geometry.stepW + geometry.left + 2.0f;
     const auto columnRight = (float) (label.start + label.length) * geometry.stepW + geometry.left - 2.0f;
-    const auto width = font.getStringWidthFloat (label.name);
-    const auto scale = width > 0.0f ? std::min (1.0f, (columnRight - x) / width) : 1.0f;
+    const auto fit = [&] (juce::Font font, const juce::String& text, float y) -> std::optional<FittedText>
+    {
+        const auto width = font.getStringWidthFloat (text);
+        const auto scale = width > 0.0f ? std::min (1.0f, (columnRight - x) / width) : 1.0f;
+        if (scale < minimumLabelScale)
+            return std::nullopt;
 
-    if (scale < minimumLabelScale)
+        font.setHorizontalScale (scale);
+        return FittedText { font, { x, y, width * scale, font.getHeight() + 1.0f } };
+    };
+
+    auto name = fit (juce::Font (chordFontHeight, bold ? juce::Font::bold : juce::Font::plain), label.name, 3.0f);
+    if (! name.has_value())
         return std::nullopt;
 
-    font.setHorizontalScale (scale);
-    return FittedLabel { font, { x, 3.0f, width * scale, chordFontHeight + 1.0f } };
+    FittedLabel fitted { name->font, name->area, std::nullopt };
+    if (degreesShown && prominentChordLabels && label.degree.isNotEmpty())
+    {
+        fitted.degree = fit (juce::Font (degreeFontHeight), label.degree, (float) topMargin + 1.0f);
+        if (fitted.degree.has_value())
+        {
+            const auto clearance = fitted.degree->area.expanded (1.0f);
+            const bool aboveTheGrid = clearance.getBottom() <= (float) topMargin + geometry.gridH;
+            bool touchesANote = false;
+            for (size_t i = 0; i < notes.size() && ! touchesANote; ++i)
+                touchesANote = soundingBoundsOf (i, geometry).intersects (clearance);
+            if (! aboveTheGrid || touchesANote)
+                fitted.degree.reset();
+        }
+    }
+    return fitted;
 }
 
 // A chord's name at the top of its column. The part's name is below the grid, out of their row.
@@ -559,20 +606,25 @@ void PianoRollComponent::paintChordLabel (juce::Graphics& g, const ChordLabel& l
     if (! fitted.has_value())
         return;
 
+    const auto colour = sounding ? soundingChordColour
+                                 : (prominentChordLabels ? labelColour : labelColour.withMultipliedAlpha (faintChordAlpha));
+    // Covers the name as the kept image shows it, and the grid's lines behind the degree.
+    g.setColour (rollBackground);
     if (sounding)
-    {
-        // Covers the name as the kept image shows it.
-        g.setColour (rollBackground);
         g.fillRect (fitted->area.expanded (2.0f, 1.0f));
-        g.setColour (soundingChordColour);
-    }
-    else
-    {
-        g.setColour (prominentChordLabels ? labelColour : labelColour.withMultipliedAlpha (faintChordAlpha));
-    }
+    if (fitted->degree.has_value())
+        g.fillRect (fitted->degree->area.expanded (1.0f, 0.0f));
 
+    g.setColour (colour);
     g.setFont (fitted->font);
     g.drawText (label.name, fitted->area, juce::Justification::centredLeft, false);
+
+    if (fitted->degree.has_value())
+    {
+        g.setColour (colour.withMultipliedAlpha (degreeAlpha));
+        g.setFont (fitted->degree->font);
+        g.drawText (label.degree, fitted->degree->area, juce::Justification::centredLeft, false);
+    }
 }
 
 std::vector<PianoRollComponent::RowLabel> PianoRollComponent::rowLabels() const

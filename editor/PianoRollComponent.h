@@ -13,7 +13,7 @@
 #include <vector>
 
 // One part's notes on a pitch-by-time grid over `bars` bars, with the chords'
-// names along the top, the part's name at the top left, the preview's play head,
+// names along the top (in the Chords roll their degrees under them), the part's name at the top left, the preview's play head,
 // mouse selection and, where the owner takes edits, editing as in a host's piano roll.
 //
 // Selection: a click selects a note (in chord mode a whole chord: every note with the
@@ -49,17 +49,22 @@ class PianoRollComponent final : public juce::Component,
                                  public juce::SettableTooltipClient
 {
 public:
-    // A chord's name over the steps it lasts.
+    // A chord's name and its degree in the key (chordDegrees) over the steps it lasts.
     struct ChordLabel
     {
         int start = 0;
         int length = 0;
         juce::String name;
+        juce::String degree;
 
-        bool operator== (const ChordLabel& other) const { return start == other.start && length == other.length && name == other.name; }
+        bool operator== (const ChordLabel& other) const
+        {
+            return start == other.start && length == other.length && name == other.name && degree == other.degree;
+        }
     };
 
-    // Each chord's lead-sheet name ("F#m9", "Amaj9", "E9", as the tool prints them) over its steps.
+    // Each chord's lead-sheet name ("F#m9", "Amaj9", "E9", as the tool prints them) and degree
+    // ("i9", "IIImaj9", "VII9") over its steps.
     static std::vector<ChordLabel> chordLabelsFor (const std::vector<ChordEvent>& chords, std::int32_t key, Mode mode);
 
     // The feel of the notes a roll of `part` shows for the state (setChords, setDrumNotes or
@@ -101,6 +106,10 @@ public:
     // The chord names written along the top: prominent above the Chords roll's
     // columns, faint in the other rolls. The chord under the play head is highlighted.
     void setChordLabels (std::vector<ChordLabel> labels, bool prominent);
+    // Whether the prominent names have their degrees under them, smaller, at the top of the
+    // grid where no note is (chordDegreeArea); off until set.
+    void setChordDegreesShown (bool shouldShow);
+    bool areChordDegreesShown() const noexcept                  { return degreesShown; }
     // The play head sits on the whole step at or before the position; negative hides it.
     void setPlayhead (float position);
     // The chord a keyboard plays (KEYS), by its label's index: its name is lit as the name of
@@ -138,6 +147,10 @@ public:
     // Where label i's name is written (squeezed to as little as 60 % of its width where its
     // column is narrow), empty where its column is too narrow even so.
     juce::Rectangle<float> chordLabelArea (size_t index) const;
+    // Where label i's degree is written: under its name at the top of the grid, squeezed as
+    // the name is; empty where the roll shows no degrees, where its name is left out, and where
+    // the degree would not fit the column or would touch a note.
+    juce::Rectangle<float> chordDegreeArea (size_t index) const;
     // Where the part's name is written: above the strip of row names, left of the chord names.
     juce::Rectangle<float> titleArea() const;
 
@@ -260,12 +273,18 @@ private:
     void paintLayer (juce::Graphics& g);
     void paintNote (juce::Graphics& g, juce::Rectangle<float> bounds, bool selected) const;
     void paintChordLabel (juce::Graphics& g, const ChordLabel& label, const Grid& geometry, bool sounding) const;
-    struct FittedLabel
+    struct FittedText
     {
         juce::Font font;
         juce::Rectangle<float> area;
     };
-    static std::optional<FittedLabel> fitChordLabel (const ChordLabel& label, const Grid& geometry, bool bold);
+    struct FittedLabel
+    {
+        juce::Font font;
+        juce::Rectangle<float> area;
+        std::optional<FittedText> degree;
+    };
+    std::optional<FittedLabel> fitChordLabel (const ChordLabel& label, const Grid& geometry, bool bold) const;
     int totalSteps() const noexcept { return bars * MusicalState::stepsPerBar; }
 
     // Gestures.
@@ -314,6 +333,7 @@ private:
     std::optional<Axis> pendingAxis;           // arrived during a press; applied on release
     std::vector<ChordLabel> chordLabels;
     bool prominentChordLabels = false;
+    bool degreesShown = false;
     juce::Image layer;                         // everything but the play head, the sounding chords and the lifted notes
 
     // The gesture under way.

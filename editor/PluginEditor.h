@@ -142,7 +142,7 @@ private:
 
     // Folded part panels (EditorPanelMenus.cpp): each panel's menu button opens a menu of
     // what the panel no longer shows, its preview sound and volume, LOCK and IMPORT.
-    enum PanelMenuItem { panelMenuLock = 1, panelMenuImport, panelMenuFirstSound = 100 };
+    enum PanelMenuItem { panelMenuLock = 1, panelMenuImport, panelMenuDegrees, panelMenuFirstSound = 100 };
     void setUpPanelMenus();
     juce::PopupMenu panelMenu (Part part);
     void panelMenuChosen (Part part, int itemId);

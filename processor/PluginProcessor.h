@@ -334,6 +334,12 @@ public:
     juce::File getLastImportFolder() const;
     void setLastImportFolder (const juce::File& folder);
 
+    // Message thread only: whether the Chords roll writes each chord's degree under its name
+    // (the Chords panel's menu, "Degrees"). A choice of the window, not of the idea: it lasts
+    // while the plug-in does, across the editor closing and opening, and is not saved.
+    bool areChordDegreesShown() const noexcept                  { return chordDegreesShown; }
+    void setChordDegreesShown (bool shouldShow) noexcept        { chordDegreesShown = shouldShow; }
+
 private:
     friend struct ProcessorTestAccess;
 
@@ -395,6 +401,7 @@ private:
 
     // Message thread only: the folder getLastImportFolder gives, as a saved idea holds it.
     juce::String lastImportFolder;
+    bool chordDegreesShown = true;
 
     // The idea as it is saved, and a restore from another thread that waits for
     // the message thread. Any thread; never taken by the audio thread.

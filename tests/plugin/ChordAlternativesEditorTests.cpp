@@ -4,6 +4,7 @@
 
 #include "EditorTestSupport.h"
 
+#include "analysis/ChordDegrees.h"
 #include "analysis/ChordNaming.h"
 #include "editor/PianoRollEdits.h"
 
@@ -133,6 +134,26 @@ TEST_F (ChordAlternativesEditor, ARightClickOnAChordListsItsAlternativesUnderThe
         EXPECT_TRUE (line.getX() > label.getX() || line.getY() > label.getY()) << i;
     }
     EXPECT_EQ (ChordAlternativesList::lineText ({ "Bbmaj7", "Borrowed", 70, { 58, 62, 65, 69 }, 2, 5 }), "Bbmaj7   2 common   moves 5");
+}
+
+// Each line names the candidate's degree as it would read in the chord's place.
+TEST_F (ChordAlternativesEditor, EachLineShowsItsDegreeInThePlaceOfTheChord)
+{
+    const auto state = processor.getState();
+    rightClickChord (1);
+    ASSERT_NE (list(), nullptr);
+    const auto& alternatives = list()->getAlternatives();
+    for (size_t i = 0; i < alternatives.size(); ++i)
+    {
+        const auto& a = alternatives[i];
+        auto inPlace = state.chords;
+        inPlace[1] = { a.root, a.pitches, inPlace[1].start, inPlace[1].length };
+        EXPECT_EQ (list()->getDegree ((int) i), quillfold::chordDegrees (inPlace, state.key, modeOf (state))[1]) << a.name;
+        EXPECT_TRUE (list()->getDegree ((int) i).isNotEmpty()) << a.name;
+    }
+    EXPECT_EQ (list()->getDegree (-1), "");
+    EXPECT_EQ (ChordAlternativesList::lineText ({ "Bbmaj7", "Borrowed", 70, { 58, 62, 65, 69 }, 2, 5 }, "bVIImaj7"),
+               "Bbmaj7   bVIImaj7   2 common   moves 5");
 }
 
 // Through MIDI OUT, with the preview stopped: the chord before, the line's chord, the chord

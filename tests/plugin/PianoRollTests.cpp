@@ -244,7 +244,7 @@ TEST (PianoRollChordNames, NameAFixedIdeaAsTheToolDoes)
 
     using Label = PianoRollComponent::ChordLabel;
     EXPECT_EQ (PianoRollComponent::chordLabelsFor (idea, 54, Mode::Minor),
-               (std::vector<Label> { { 0, 32, "F#m9" }, { 32, 32, "Amaj9" }, { 64, 64, "E9" } }));
+               (std::vector<Label> { { 0, 32, "F#m9", "i9" }, { 32, 32, "Amaj9", "IIImaj9" }, { 64, 64, "E9", "VII9" } }));
 }
 
 TEST_F (PianoRollTest, ChordNamesAlongTheTopAndTheSoundingOneHighlighted)
@@ -278,6 +278,60 @@ TEST_F (PianoRollTest, ChordNamesAlongTheTopAndTheSoundingOneHighlighted)
     roll.setPlayhead (20.0f);
     EXPECT_EQ (roll.soundingChordLabel(), 0);
     EXPECT_EQ (inkIn (secondName, juce::Colour (0xffffc857)), 0);
+}
+
+// Degrees under the Chords roll's names: in the grid's free rows above the notes, within
+// their column, and left out before the name where a column is narrow or a note is in the way.
+TEST_F (PianoRollTest, DegreesSitUnderTheNamesWhereThereIsRoomAndNeverOverANote)
+{
+    const std::vector<ChordEvent> chords {
+        { 48, { 48, 52, 55 }, 0, 32 },         // C: I
+        { 52, { 52, 56, 59, 62 }, 32, 3 },     // E7, three steps: V7/vi, too narrow for it
+        { 57, { 57, 60, 64 }, 35, 93 },        // Am: vi
+    };
+    roll.setChords (chords, 8);
+    roll.setChordLabels (PianoRollComponent::chordLabelsFor (chords, 48, Mode::Major), true);
+    EXPECT_FALSE (roll.areChordDegreesShown());
+    EXPECT_TRUE (roll.chordDegreeArea (0).isEmpty()) << "off until the owner shows them";
+
+    roll.setChordDegreesShown (true);
+    const auto checkLabels = [this] (const char* where)
+    {
+        for (size_t c = 0; c < roll.getChordLabels().size(); ++c)
+        {
+            const auto degree = roll.chordDegreeArea (c);
+            if (degree.isEmpty())
+                continue;
+            const auto name = roll.chordLabelArea (c);
+            const auto column = roll.chordColumn ((int) c).toFloat();
+            EXPECT_FALSE (name.isEmpty()) << where << ", chord " << c;
+            EXPECT_GE (degree.getY(), name.getBottom()) << where << ", chord " << c;
+            EXPECT_TRUE (column.contains (degree)) << where << ", chord " << c;
+            for (size_t i = 0; i < roll.getNotes().size(); ++i)
+                EXPECT_FALSE (roll.soundingBounds (i).intersects (degree)) << where << ", chord " << c << ", note " << i;
+        }
+    };
+
+    checkLabels ("a roll 175 pixels high");
+    EXPECT_FALSE (roll.chordDegreeArea (0).isEmpty());
+    EXPECT_FALSE (roll.chordDegreeArea (2).isEmpty());
+    EXPECT_FALSE (roll.chordLabelArea (1).isEmpty());
+    EXPECT_TRUE (roll.chordDegreeArea (1).isEmpty()) << "the degree goes before the name";
+
+    // Chords over five octaves in a low roll: the rows are too thin to keep a degree's height
+    // free above the notes, so only the names are written.
+    auto wide = chords;
+    wide[0].pitches = { 36, 48, 52, 55, 96 };
+    roll.setChords (wide, 8);
+    roll.setSize (718, 60);
+    checkLabels ("a wide chord in a low roll");
+    EXPECT_FALSE (roll.chordLabelArea (0).isEmpty());
+    EXPECT_TRUE (roll.chordDegreeArea (0).isEmpty());
+
+    // The faint names of the other rolls have no degrees.
+    roll.setSize (718, 175);
+    roll.setChordLabels (PianoRollComponent::chordLabelsFor (chords, 48, Mode::Major), false);
+    EXPECT_TRUE (roll.chordDegreeArea (2).isEmpty());
 }
 
 TEST_F (PianoRollTest, SetNotesClampsBarsAndDropsVanishedSelection)

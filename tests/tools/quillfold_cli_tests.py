@@ -73,7 +73,7 @@ class JsonShape(unittest.TestCase):
         self.assertIsInstance(state["swing"], int)
         self.assertEqual(state["bars"], bars)
         for chord in ordered(line)[7][1]:
-            self.assertEqual([k for k, _ in chord], ["root", "pitches", "start", "length"])
+            self.assertEqual([k for k, _ in chord], ["root", "pitches", "start", "length", "degree"])
         for part_index in (8, 9, 10, 11):
             for note in ordered(line)[part_index][1]:
                 self.assertEqual([k for k, _ in note], ["pitch", "start", "length", "velocity"])
@@ -101,25 +101,28 @@ class JsonShape(unittest.TestCase):
     def test_seed_42_gives_the_same_progression_as_ever(self):
         # Chords draw first from juce::Random (42), so they do not depend on the other
         # generators. Checked by hand: degree 2 (A) first, voiced 57 61 64 68 (cost 1.2)
-        # with its ninth 71; then degree 6 (E) as 59 62 64 68 (cost 3.96) with 78.
+        # with its ninth 71; then degree 6 (E) as 59 62 64 68 (cost 3.96) with 78. Each names
+        # its degree in F# minor.
         state = json.loads(generate_json("--seed", "42")[0])
         self.assertEqual(json.dumps(state["chords"], separators=(",", ":")),
-                         '[{"root":57,"pitches":[57,61,64,68,71],"start":0,"length":16},'
-                         '{"root":64,"pitches":[59,62,64,68,78],"start":16,"length":16},'
-                         '{"root":54,"pitches":[57,61,64,66,68],"start":32,"length":8},'
-                         '{"root":62,"pitches":[57,61,62,66,76],"start":40,"length":8},'
-                         '{"root":57,"pitches":[57,61,64,68],"start":48,"length":16},'
-                         '{"root":64,"pitches":[59,62,64,68],"start":64,"length":16},'
-                         '{"root":54,"pitches":[57,61,64,66,68],"start":80,"length":16},'
-                         '{"root":62,"pitches":[57,61,62,66],"start":96,"length":8},'
-                         '{"root":57,"pitches":[57,61,64,68,71],"start":104,"length":8},'
-                         '{"root":64,"pitches":[59,62,64,68,78],"start":112,"length":16}]')
+                         '[{"root":57,"pitches":[57,61,64,68,71],"start":0,"length":16,"degree":"IIImaj9"},'
+                         '{"root":64,"pitches":[59,62,64,68,78],"start":16,"length":16,"degree":"VII9"},'
+                         '{"root":54,"pitches":[57,61,64,66,68],"start":32,"length":8,"degree":"i9"},'
+                         '{"root":62,"pitches":[57,61,62,66,76],"start":40,"length":8,"degree":"VImaj9"},'
+                         '{"root":57,"pitches":[57,61,64,68],"start":48,"length":16,"degree":"IIImaj7"},'
+                         '{"root":64,"pitches":[59,62,64,68],"start":64,"length":16,"degree":"VII7"},'
+                         '{"root":54,"pitches":[57,61,64,66,68],"start":80,"length":16,"degree":"i9"},'
+                         '{"root":62,"pitches":[57,61,62,66],"start":96,"length":8,"degree":"VImaj7"},'
+                         '{"root":57,"pitches":[57,61,64,68,71],"start":104,"length":8,"degree":"IIImaj9"},'
+                         '{"root":64,"pitches":[59,62,64,68,78],"start":112,"length":16,"degree":"VII9"}]')
         code, out, err = run("generate", "--seed", "42")
         self.assertEqual(code, 0, err)
         names = [line.split()[2] for line in out.splitlines() if line.startswith("  bar ")]
         self.assertEqual(names, ["Amaj9", "E9", "F#m9", "Dmaj9", "Amaj7", "E7", "F#m9", "Dmaj7", "Amaj9", "E9"])
         bars = [line.split()[1] for line in out.splitlines() if line.startswith("  bar ")]
         self.assertEqual(bars, ["1", "2", "3", "3.3", "4", "5", "6", "7", "7.3", "8"])
+        degrees = [line.split()[3] for line in out.splitlines() if line.startswith("  bar ")]
+        self.assertEqual(degrees, [c["degree"] for c in state["chords"]])
 
     def test_defaults_are_the_processors(self):
         state = self.check_shape(generate_json("--seed", "1")[0], 8)
@@ -597,7 +600,7 @@ class PartsFromFiles(unittest.TestCase):
         self.assertGreaterEqual(len(alternatives), 8)
         self.assertGreaterEqual(len({a["family"] for a in alternatives}), 3)
         for a in alternatives:
-            self.assertEqual(list(a), ["name", "family", "root", "pitches", "commonTones", "movement"])
+            self.assertEqual(list(a), ["name", "family", "root", "pitches", "commonTones", "movement", "degree"])
             self.assertIn(a["family"], ("In key", "Borrowed", "Dominant", "Colour"))
 
         # A swap puts the named chord in place, the same for the same seed; chords outside

@@ -2,6 +2,7 @@
 // as a short summary, and optionally written as MIDI files: one per part and
 // one combined file of all five.
 
+#include "analysis/ChordDegrees.h"
 #include "analysis/ChordNaming.h"
 #include "model/MusicText.h"
 #include "CommandLine.h"
@@ -178,7 +179,9 @@ namespace quillfold
             text << "alternatives for chord " << number << " (" << chordName (chord, state.key, modeOf (state)) << ", bar "
                  << barPosition (chord.start) << "):\n";
             for (const auto& a : alternatives)
-                text << "  " << a.name.paddedRight (' ', 12) << a.family.paddedRight (' ', 10) << a.commonTones
+                text << "  " << a.name.paddedRight (' ', 12)
+                     << chordDegreeInPlace (state.chords, (std::size_t) (number - 1), { a.root, a.pitches, 0, 0 }, state.key, modeOf (state)).paddedRight (' ', 12)
+                     << a.family.paddedRight (' ', 10) << a.commonTones
                      << (a.commonTones == 1 ? " common tone" : " common tones") << ", movement " << a.movement << "\n";
             return text;
         }
@@ -204,9 +207,11 @@ namespace quillfold
                  << " --seed " << juce::String (seed) << "\n";
 
             text << "chords (" << (int) state.chords.size() << "):\n";
-            for (const auto& chord : state.chords)
-                text << "  bar " << barPosition (chord.start).paddedRight (' ', 7) << chordName (chord, state.key, modeOf (state)).paddedRight (' ', 12)
-                     << lengthText (chord.length) << "\n";
+            const auto degrees = chordDegrees (state.chords, state.key, modeOf (state));
+            for (std::size_t c = 0; c < state.chords.size(); ++c)
+                text << "  bar " << barPosition (state.chords[c].start).paddedRight (' ', 7)
+                     << chordName (state.chords[c], state.key, modeOf (state)).paddedRight (' ', 12)
+                     << degrees[c].paddedRight (' ', 12) << lengthText (state.chords[c].length) << "\n";
 
             text << "melody " << (int) state.melody.size() << " notes, bass " << (int) state.bass.size() << " notes, arpeggio "
                  << (int) state.arp.size() << " notes, drums " << (int) state.drums.size() << " notes\n";
@@ -350,7 +355,7 @@ namespace quillfold
                 std::cerr << "quillfold: seed " << seed << std::endl;
             auto json = stateToJson (state);
             if (options->alternativesOf.has_value())
-                json = withField (json, "alternatives", alternativesToJson (chordAlternatives (state, *options->alternativesOf - 1)));
+                json = withField (json, "alternatives", alternativesToJson (chordAlternatives (state, *options->alternativesOf - 1), state, *options->alternativesOf - 1));
             if (chordsKey.has_value())
                 json = withField (json, "importedKey", "{\"key\":" + juce::String (chordsKey->key) + ",\"mode\":" + jsonString (modeId (chordsKey->mode))
                                                       + ",\"from\":" + jsonString (chordsKey->fromFile ? "file" : "estimate") + "}");

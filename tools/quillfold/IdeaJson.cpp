@@ -1,6 +1,7 @@
 #include "IdeaJson.h"
 #include "FeelOptions.h"
 
+#include "analysis/ChordDegrees.h"
 #include "export/MidiFileBuilder.h"
 #include "feel/IdeaFeel.h"
 
@@ -71,9 +72,12 @@ namespace quillfold
 
         // The chords with the feel of each one's pitches (ideaFeel::feelOfChords): "offsets" where
         // it moves a note of the chord, "endOffsets" where it moves an end (the humanizing; a strum
-        // keeps them), "velocities" (from the files' chord velocity) where it changes one.
-        juce::String chordList (const std::vector<ChordEvent>& chords, const std::vector<std::vector<NoteFeel>>& feel)
+        // keeps them), "velocities" (from the files' chord velocity) where it changes one; last,
+        // each chord's "degree" in the key and mode (chordDegrees).
+        juce::String chordList (const std::vector<ChordEvent>& chords, const std::vector<std::vector<NoteFeel>>& feel,
+                                std::int32_t key, Mode mode)
         {
+            const auto degrees = chordDegrees (chords, key, mode);
             juce::StringArray items;
             for (std::size_t c = 0; c < chords.size(); ++c)
             {
@@ -95,7 +99,8 @@ namespace quillfold
                            + ",\"start\":" + juce::String (chord.start) + ",\"length\":" + juce::String (chord.length)
                            + (moved ? ",\"offsets\":[" + offsets.joinIntoString (",") + "]" : juce::String())
                            + (endsMoved ? ",\"endOffsets\":[" + endOffsets.joinIntoString (",") + "]" : juce::String())
-                           + (louder ? ",\"velocities\":[" + velocities.joinIntoString (",") + "]" : juce::String()) + "}");
+                           + (louder ? ",\"velocities\":[" + velocities.joinIntoString (",") + "]" : juce::String())
+                           + ",\"degree\":" + jsonString (degrees[c]) + "}");
             }
             return "[" + items.joinIntoString (",") + "]";
         }
@@ -114,13 +119,17 @@ namespace quillfold
         }
     }
 
-    juce::String alternativesToJson (const std::vector<ChordAlternative>& alternatives)
+    juce::String alternativesToJson (const std::vector<ChordAlternative>& alternatives, const MusicalState& state, int chordIndex)
     {
         juce::StringArray items;
         for (const auto& a : alternatives)
+        {
+            const ChordEvent inPlace { a.root, a.pitches, 0, 0 };
+            const auto degree = chordDegreeInPlace (state.chords, (std::size_t) chordIndex, inPlace, state.key, modeOf (state));
             items.add ("{\"name\":" + jsonString (a.name) + ",\"family\":" + jsonString (a.family) + ",\"root\":" + juce::String (a.root)
                        + ",\"pitches\":" + pitchList (a.pitches) + ",\"commonTones\":" + juce::String (a.commonTones)
-                       + ",\"movement\":" + juce::String (a.movement) + "}");
+                       + ",\"movement\":" + juce::String (a.movement) + ",\"degree\":" + jsonString (degree) + "}");
+        }
         return "[" + items.joinIntoString (",") + "]";
     }
 
@@ -143,7 +152,7 @@ namespace quillfold
              + ",\"swing\":" + juce::String (state.swing)
              + (state.voicing != ChordVoicing::AsGenerated ? ",\"voicing\":" + jsonString (chordVoicingId (state.voicing)) : juce::String())
              + (! state.feel.isStraight() ? ",\"feel\":" + feelObject (state.feel) : juce::String())
-             + ",\"chords\":" + chordList (state.chords, ideaFeel::feelOfChords (state))
+             + ",\"chords\":" + chordList (state.chords, ideaFeel::feelOfChords (state), state.key, modeOf (state))
              + ",\"melody\":" + noteList (state.melody, ideaFeel::feelOfPart (state, Part::Melody))
              + ",\"bass\":" + noteList (state.bass, ideaFeel::feelOfPart (state, Part::Bass))
              + ",\"arp\":" + noteList (state.arp, ideaFeel::feelOfPart (state, Part::Arp))

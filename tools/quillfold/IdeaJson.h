@@ -6,9 +6,10 @@
 // The state as one line of JSON, with no spaces, lists in the generators' order:
 // {"key":54,"isMinor":true,"mode":"minor","bars":8,"style":"Liquid DnB",
 // "density":{"melody":"normal","bass":"normal","arp":"normal"},"swing":0,"chords":[{"root":54,
-// "pitches":[66,69,73,76,80],"start":0,"length":16}],"melody":[{"pitch":71,
+// "pitches":[66,69,73,76,80],"start":0,"length":16,"degree":"i9"}],"melody":[{"pitch":71,
 // "start":0,"length":6,"velocity":100}],"bass":[],"arp":[],"drums":[{"pitch":36,"start":0,
 // "length":1,"velocity":112}]}
+// Each chord ends with its "degree" in the key and mode ("i", "bVI", "V7/III": chordDegrees).
 // "mode" is the tool's name of the mode ("dorian", "harmonic-minor"); "isMinor" tells, as it
 // always has, minor from major, and for the other modes whether the mode's third is minor.
 // "voicing" ("smooth", "close", "open") follows "swing" only when the chords are not voiced
@@ -29,9 +30,10 @@ namespace quillfold
     // A one-line JSON object with one more field, `name`, at its end; `value` is JSON.
     juce::String withField (const juce::String& object, const juce::String& name, const juce::String& value);
 
-    // Chord alternatives as a JSON list: [{"name":"Bbmaj7","family":"Borrowed","root":58,
-    // "pitches":[58,62,65,69],"commonTones":2,"movement":5}].
-    juce::String alternativesToJson (const std::vector<ChordAlternative>& alternatives);
+    // Chord alternatives for chord `chordIndex` of the state as a JSON list: [{"name":"Bbmaj7",
+    // "family":"Borrowed","root":58,"pitches":[58,62,65,69],"commonTones":2,"movement":5,
+    // "degree":"bVIImaj7"}], each "degree" as the candidate would read in the chord's place.
+    juce::String alternativesToJson (const std::vector<ChordAlternative>& alternatives, const MusicalState& state, int chordIndex);
 
     // A JSON string literal, quotes included.
     juce::String jsonString (const juce::String& text);
