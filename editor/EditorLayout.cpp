@@ -448,8 +448,12 @@ namespace
         if (pH >= hintMinimumPanelHeight)
             add (l, hintText, { l.side + 92, pY + 25, std::min (l.contentW - 120, 560), 15 }, 9.0f);
 
-        // The ARRANGE strip in the title band, right of the title and above the hint.
-        l.arrangeStrip = { l.side + arrangeStripTitledX, pY + 6, l.contentW - 18 - arrangeStripTitledX + 8, unfoldedArrangeStripH };
+        // The ARRANGE strip in the title band, right of the title and above the hint, and
+        // DEGREES at the band's end (a folded window has it in the Chords panel's menu).
+        const int degreesW = switchWidth ("DEGREES");
+        const int bandRight = l.side + 8 + l.contentW - 18;
+        l.degrees = { bandRight - degreesW, pY + 6, degreesW, unfoldedArrangeStripH };
+        l.arrangeStrip = { l.side + arrangeStripTitledX, pY + 6, l.degrees.getX() - 8 - l.side - arrangeStripTitledX, unfoldedArrangeStripH };
         const int top = pY + rollsTop;
         layOutRolls (l, { l.side + 8, top, l.contentW - 18, std::max (80, H - exportH - 8 - top) }, numRolls, keysStrip);
     }

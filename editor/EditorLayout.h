@@ -83,6 +83,7 @@ struct EditorLayout
     juce::Rectangle<int> loop, playAll, previous, next, history;
     juce::Rectangle<int> song;                                       // SONG, right of LOOP
     juce::Rectangle<int> feel;                                       // right of LOOP, under GENERATE ALL
+    juce::Rectangle<int> degrees;                                    // right of FEEL; empty when folded (the Chords menu has it)
     // VOICING and VOICE on the caption row, after the strip's title and the chooser's caption.
     juce::Rectangle<int> voicing, voice;
     // KEYS and its map chooser on the caption row, before CAPTURE (or, where CAPTURE is on

@@ -2,11 +2,13 @@
 // menu button; the menu holds the rest of the panel: the preview sound, the
 // preview volume (a slider in the menu), LOCK and IMPORT. Each of those acts through
 // the panel's own control, so the panel reads the same when it unfolds. The Chords
-// panel's menu also switches the degrees under the chords' names in the Chords roll.
+// panel's menu also switches the degrees under the chords' names in the Chords roll, as
+// the DEGREES switch of unfolded windows does.
 
 #include "editor/PluginEditor.h"
 
 #include "editor/MenuSlider.h"
+#include "editor/Theme.h"
 #include "processor/PluginProcessor.h"
 
 namespace
@@ -87,11 +89,27 @@ void SorvelAudioProcessorEditor::panelMenuChosen (Part part, int itemId)
     }
     else if (itemId == panelMenuDegrees)
     {
-        processorRef.setChordDegreesShown (! processorRef.areChordDegreesShown());
-        pianoRolls[i].setChordDegreesShown (processorRef.areChordDegreesShown());
+        showChordDegrees (! processorRef.areChordDegreesShown());
     }
     else if (itemId >= panelMenuFirstSound)
     {
         soundBoxes[i].setSelectedId (itemId - panelMenuFirstSound + 1, juce::sendNotificationSync);
     }
+}
+
+void SorvelAudioProcessorEditor::setUpDegreesSwitch()
+{
+    degreesButton.setColour (juce::ToggleButton::textColourId, Theme::text);
+    degreesButton.setColour (juce::ToggleButton::tickColourId, Theme::green);
+    degreesButton.setTooltip ("DEGREES: each chord's degree in the key and mode under its name in the Chords roll");
+    degreesButton.setToggleState (processorRef.areChordDegreesShown(), juce::dontSendNotification);
+    degreesButton.onClick = [this] { showChordDegrees (degreesButton.getToggleState()); };
+    addChildComponent (degreesButton);
+}
+
+void SorvelAudioProcessorEditor::showChordDegrees (bool shouldShow)
+{
+    processorRef.setChordDegreesShown (shouldShow);
+    degreesButton.setToggleState (shouldShow, juce::dontSendNotification);
+    pianoRolls[(size_t) partIndex (Part::Chords)].setChordDegreesShown (shouldShow);
 }

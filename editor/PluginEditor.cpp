@@ -76,6 +76,7 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
     setUpTools();
     setUpLockAndImport();
     setUpPanelMenus();
+    setUpDegreesSwitch();
     setUpHostSwitches();
     setUpVoicing();
     setUpArrange();
@@ -397,6 +398,8 @@ void SorvelAudioProcessorEditor::resized()
     arrangeStrip.setBounds (layout.arrangeStrip);
     arrangeStrip.setCompact (layout.arrangeCompact);
     feelButton.setBounds (layout.feel);
+    degreesButton.setBounds (layout.degrees);
+    degreesButton.setVisible (! layout.degrees.isEmpty());
     generateCurrentButton.setBounds (layout.generateCurrent);
     regenerateSelectionButton.setBounds (layout.regenerateSelection);
     playAllButton.setBounds (layout.playAll);

@@ -146,6 +146,8 @@ private:
     void setUpPanelMenus();
     juce::PopupMenu panelMenu (Part part);
     void panelMenuChosen (Part part, int itemId);
+    void setUpDegreesSwitch();                 // DEGREES in unfolded windows
+    void showChordDegrees (bool shouldShow);   // what DEGREES and the Chords menu's item both do
 
     // VOICING and VOICE (EditorVoicing.cpp): how chords are voiced, and voicing the current ones.
     void setUpVoicing();
@@ -243,6 +245,7 @@ private:
     std::array<juce::TextButton, numParts> playButtons;
     juce::ToggleButton loopButton { "LOOP" };
     juce::ToggleButton songButton { "SONG" };   // PLAY ALL, DRAG ALL and SAVE take the whole song
+    juce::ToggleButton degreesButton { "DEGREES" };   // the chords' degrees under their names in the Chords roll
     ArrangeStripComponent arrangeStrip;
     juce::TextButton feelButton { "FEEL" };   // density of melody, bass, arpeggio and drums, swing, strum and humanize
     juce::ToggleButton hostSyncButton { "HOST SYNC" };   // the preview follows the host's tempo and transport

@@ -72,3 +72,32 @@ TEST (EditorChordDegrees, TheChordsMenuSwitchesThemForThisAndTheNextWindowAndThe
     pick (degreesItem (*editor, Part::Chords)->itemID);
     EXPECT_TRUE (Access::roll (*editor, partIndex (Part::Chords)).areChordDegreesShown());
 }
+
+TEST (EditorChordDegrees, AnUnfoldedWindowSwitchesThemWithDegreesAndAFoldedOneHidesTheSwitch)
+{
+    SorvelAudioProcessor processor;
+    SorvelAudioProcessorEditor editor (processor);
+    click (Access::generateAll (editor));
+
+    juce::ToggleButton* degrees = nullptr;
+    for (auto* child : editor.getChildren())
+        if (auto* toggle = dynamic_cast<juce::ToggleButton*> (child); toggle != nullptr && toggle->getButtonText() == "DEGREES")
+            degrees = toggle;
+    ASSERT_NE (degrees, nullptr);
+
+    const auto& roll = Access::roll (editor, partIndex (Part::Chords));
+    for (const auto& [width, height] : { std::pair { 900, 900 }, std::pair { 1600, 1200 } })
+    {
+        editor.setSize (width, height);
+        ASSERT_TRUE (degrees->isVisible()) << width << " x " << height;
+        EXPECT_TRUE (degrees->getToggleState());
+        click (*degrees);
+        EXPECT_FALSE (roll.areChordDegreesShown());
+        EXPECT_FALSE (processor.areChordDegreesShown());
+        click (*degrees);
+        EXPECT_TRUE (roll.areChordDegreesShown());
+    }
+
+    editor.setSize (700, 500);
+    EXPECT_FALSE (degrees->isVisible()) << "folded, the Chords panel's menu has it";
+}

@@ -40,7 +40,8 @@ TEST (EditorLayout, MatchesTheReferenceRectanglesOfAnUnfoldedWindow)
     EXPECT_EQ (l.loop, Rect (124, 269, 68, 24));
     EXPECT_EQ (l.song, Rect (200, 269, 68, 24));   // SONG beside LOOP, then FEEL
     EXPECT_EQ (l.feel, Rect (276, 269, 56, 24));
-    EXPECT_EQ (l.arrangeStrip, Rect (234, 308, 606, 18));   // in the roll panel's title band, right of its title
+    EXPECT_EQ (l.arrangeStrip, Rect (234, 308, 506, 18));   // in the roll panel's title band, right of its title
+    EXPECT_EQ (l.degrees, Rect (748, 308, 92, 18));         // and DEGREES at the band's end
     EXPECT_FALSE (l.arrangeCompact);
     EXPECT_EQ (l.pianoRollPanel, Rect (114, 302, 726, 524));
     EXPECT_EQ (l.rollCells[0], Rect (122, 340, 718, 486));
@@ -137,8 +138,8 @@ TEST (EditorLayout, TheArrangeStripSitsAboveTheRollsOrFoldsIntoTheHeader)
         { 700,  649,  true,  Rect (490, 6, 100, 24) },
         { 700,  650,  false, Rect (18, 176, 664, 20) },
         { 1600, 899,  false, Rect (122, 176, 1460, 20) },
-        { 700,  900,  false, Rect (130, 308, 560, 18) },
-        { 1600, 1200, false, Rect (234, 308, 1356, 18) },
+        { 700,  900,  false, Rect (130, 308, 460, 18) },
+        { 1600, 1200, false, Rect (234, 308, 1256, 18) },
     };
     for (const auto& c : cases)
     {
@@ -154,7 +155,16 @@ TEST (EditorLayout, TheArrangeStripSitsAboveTheRollsOrFoldsIntoTheHeader)
         }
         EXPECT_TRUE (l.pianoRollPanel.contains (l.arrangeStrip));
         EXPECT_LT (l.arrangeStrip.getBottom(), l.rollCells[0].getY());
-        EXPECT_EQ (l.arrangeStrip.getRight(), l.rollCells[1].getRight());
+        if (l.folded)
+        {
+            EXPECT_EQ (l.arrangeStrip.getRight(), l.rollCells[1].getRight());
+            EXPECT_TRUE (l.degrees.isEmpty()) << "in the Chords panel's menu";
+        }
+        else
+        {
+            EXPECT_EQ (l.degrees.getRight(), l.rollCells[1].getRight()) << "DEGREES ends the band";
+            EXPECT_EQ (l.arrangeStrip.getRight() + 8, l.degrees.getX());
+        }
         for (const auto& text : l.texts)
             EXPECT_FALSE (paintedTextBounds (text).intersects (l.arrangeStrip.toFloat())) << text.text;
     }
@@ -454,7 +464,11 @@ TEST (EditorLayout, NothingOverlapsAndEveryTextFitsAtAnySize)
                         for (auto* c : std::initializer_list<juce::Component*> { &Access::sound (editor, i), &Access::volume (editor, i), &Access::lock (editor, i),
                                                                                 &Access::import (editor, i), &Access::panelMenuButton (editor, i) })
                             foldable = foldable || c == child;
-                    if (isControl && ! foldable)
+                    if (isControl && child->getName() == "DEGREES")
+                    {
+                        EXPECT_EQ (child->isVisible(), ! folded) << where << ": in the Chords panel's menu when folded";
+                    }
+                    else if (isControl && ! foldable)
                     {
                         EXPECT_TRUE (child->isVisible()) << where << ": " << child->getName();
                     }
