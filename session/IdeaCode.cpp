@@ -84,7 +84,7 @@ namespace
     }
 
     // Which optional groups the payload holds, from its first bit.
-    enum Group { keyOctave, densities, swing, voicing, feel, sections, groupCount };
+    enum Group { octaveGroup, densityGroup, swingGroup, voicingGroup, feelGroup, sectionsGroup, groupCount };
 
     constexpr int seedWidthBits = 6, octaveBits = 3, densityBits = 2, swingBits = 7, voicingBits = 2;
     constexpr int amountBits = 7, directionBits = 2, sectionCountBits = 4, kindBits = 3, sectionBarsBits = 5;
@@ -174,29 +174,22 @@ namespace
         return (key - defaultOctaveBase - pitchClassOf (key)) / 12;
     }
 
-    // The settings a code holds, all but the parts.
-    struct CodeFields
-    {
-        MusicalState settings;
-        Arrangement arrangement;   // empty: no sections
-    };
-
     // The idea of the code's fields: Generate All from the seed, then the sections as ADD
     // SECTION makes each one from the idea, at its place, with no part locked.
-    MusicalState ideaOf (const CodeFields& fields)
+    MusicalState ideaOf (const IdeaCodeSettings& fields)
     {
         auto state = fields.settings;
         juce::Random random (state.seed);
         generateAllParts (state, random);
 
-        if (fields.arrangement.empty())
+        if (fields.sections.empty())
             return state;
 
         const auto idea = songIdea (state);
         std::vector<SectionParts> sections;
-        for (std::size_t place = 0; place < fields.arrangement.size(); ++place)
+        for (std::size_t place = 0; place < fields.sections.size(); ++place)
         {
-            const auto& section = fields.arrangement[place];
+            const auto& section = fields.sections[place];
             auto parts = sectionPartsOf (generateSection (idea, section, (int) place), section.kind);
             parts.locked = {};
             sections.push_back (std::move (parts));
@@ -209,167 +202,169 @@ namespace
         state.shownSection = 0;
         return state;
     }
+}
 
-    // The fields of a code, or a sentence saying why there are none.
-    std::optional<CodeFields> readCode (const juce::String& code, juce::String& error)
+std::optional<IdeaCodeSettings> readIdeaCode (const juce::String& code, juce::String& error)
+{
+    const auto text = code.trim();
+    const auto fail = [&error] (const juce::String& sentence) -> std::optional<IdeaCodeSettings>
     {
-        const auto text = code.trim();
-        const auto fail = [&error] (const juce::String& sentence) -> std::optional<CodeFields>
-        {
-            error = sentence;
-            return std::nullopt;
-        };
+        error = sentence;
+        return std::nullopt;
+    };
 
-        const auto notACode = juce::String ("Not an idea code: a code reads like QF1-F#m-8-LDNB- and then its letters and digits.");
-        auto fields = juce::StringArray::fromTokens (text, "-", "");
-        if (fields.size() < 5 || ! fields[0].startsWithIgnoreCase ("QF"))
-            return fail (notACode);
+    const auto notACode = juce::String ("Not an idea code: a code reads like QF1-F#m-8-LDNB- and then its letters and digits.");
+    auto fields = juce::StringArray::fromTokens (text, "-", "");
+    if (fields.size() < 5 || ! fields[0].startsWithIgnoreCase ("QF"))
+        return fail (notACode);
 
-        const auto version = fields[0].substring (2);
-        if (! version.containsOnly ("0123456789") || version.isEmpty())
-            return fail (notACode);
-        if (version.getIntValue() != 1)
-            return fail ("Made by a later version (QF" + version + "): this program reads QF1 codes.");
+    const auto version = fields[0].substring (2);
+    if (! version.containsOnly ("0123456789") || version.isEmpty())
+        return fail (notACode);
+    if (version.getIntValue() != 1)
+        return fail ("Made by a later version (QF" + version + "): this program reads QF1 codes.");
 
-        CodeFields result;
-        auto& state = result.settings;
+    IdeaCodeSettings result;
+    auto& state = result.settings;
 
-        // The key: a pitch class and a mode marker, read in any case ("f#DOR", "BBM").
-        const auto keyField = fields[1].substring (0, 1).toUpperCase() + fields[1].substring (1).toLowerCase();
-        const auto pitchClass = quillfold::pitchClassAtStart (keyField, false);
-        std::optional<Mode> mode;
-        if (pitchClass.has_value())
-            for (std::int32_t i = 0; i < modeCount; ++i)
-                if (keyField.substring (pitchClass->length) == modeMarkers[(std::size_t) i])
-                    mode = modeFromIndex (i);
-        if (! mode.has_value())
-            return fail ("Not an idea code: \"" + fields[1] + "\" is not a key such as F#m, C, Bbdor or Ehm.");
+    // The key: a pitch class and a mode marker, read in any case ("f#DOR", "BBM").
+    const auto keyField = fields[1].substring (0, 1).toUpperCase() + fields[1].substring (1).toLowerCase();
+    const auto pitchClass = quillfold::pitchClassAtStart (keyField, false);
+    std::optional<Mode> mode;
+    if (pitchClass.has_value())
+        for (std::int32_t i = 0; i < modeCount; ++i)
+            if (keyField.substring (pitchClass->length) == modeMarkers[(std::size_t) i])
+                mode = modeFromIndex (i);
+    if (! mode.has_value())
+        return fail ("Not an idea code: \"" + fields[1] + "\" is not a key such as F#m, C, Bbdor or Ehm.");
 
-        const auto& barsField = fields[2];
-        const auto bars = barsField.getIntValue();
-        if (barsField.isEmpty() || ! barsField.containsOnly ("0123456789") || barsField.length() > 2
-            || bars < MusicalState::fewestBars || bars > MusicalState::mostBars)
-            return fail ("Not an idea code: \"" + barsField + "\" is not a length of " + juce::String (MusicalState::fewestBars)
-                         + " to " + juce::String (MusicalState::mostBars) + " bars.");
+    const auto& barsField = fields[2];
+    const auto bars = barsField.getIntValue();
+    if (barsField.isEmpty() || ! barsField.containsOnly ("0123456789") || barsField.length() > 2
+        || bars < MusicalState::fewestBars || bars > MusicalState::mostBars)
+        return fail ("Not an idea code: \"" + barsField + "\" is not a length of " + juce::String (MusicalState::fewestBars)
+                     + " to " + juce::String (MusicalState::mostBars) + " bars.");
 
-        int styleNumber = -1;
-        for (std::size_t i = 0; i < styleCodes.size(); ++i)
-            if (fields[3].equalsIgnoreCase (styleCodes[i].code))
-                styleNumber = (int) i;
-        if (styleNumber < 0)
-            return fail ("Unknown style code \"" + fields[3] + "\": a style is four letters such as LDNB or HOUS.");
+    int styleNumber = -1;
+    for (std::size_t i = 0; i < styleCodes.size(); ++i)
+        if (fields[3].equalsIgnoreCase (styleCodes[i].code))
+            styleNumber = (int) i;
+    if (styleNumber < 0)
+        return fail ("Unknown style code \"" + fields[3] + "\": a style is four letters such as LDNB or HOUS.");
 
-        fields.removeRange (0, 4);
-        const auto payloadText = fields.joinIntoString ("");
-        std::vector<int> payload;
-        for (const auto c : payloadText)
-        {
-            const auto value = symbolValue (c);
-            if (value < 0)
-                return fail ("Not an idea code: \"" + juce::String::charToString (c) + "\" is not one of its letters and digits.");
-            payload.push_back (value);
-        }
-        if (payload.size() < 2)
-            return fail (notACode);
-
-        const auto check = payload.back();
-        payload.pop_back();
-        auto checked = readableValues (keyField, bars, styleNumber);
-        checked.insert (checked.end(), payload.begin(), payload.end());
-        if (checkOf (checked) != check)
-            return fail ("A typing slip: the check symbol does not match.");
-
-        BitReader reader (payload);
-        const auto groups = reader.read (groupCount);
-        const auto has = [groups] (Group group) { return ((groups >> (groupCount - 1 - group)) & 1u) != 0; };
-
-        const auto seedWidth = (int) reader.read (seedWidthBits) + 1;
-        state.seed = (std::int64_t) reader.read (seedWidth);
-
-        const auto outOfRange = [&] (const juce::String& what)
-        {
-            return fail ("Not an idea code this program reads: its " + what + " is out of range.");
-        };
-
-        auto key = defaultOctaveBase + pitchClass->pitchClass;
-        if (has (keyOctave))
-            key += 12 * ((std::int32_t) reader.read (octaveBits) + lowestOctave);
-        if (key < MusicalState::lowestKey || key > MusicalState::highestKey)
-            return outOfRange ("key");
-        state.key = key;
-        setMode (state, *mode);
-        state.bars = bars;
-        state.style = styleCodes[(std::size_t) styleNumber].name;
-
-        if (has (densities))
-        {
-            for (auto* density : { &state.melodyDensity, &state.bassDensity, &state.arpDensity, &state.drumsDensity })
-            {
-                const auto value = (std::int32_t) reader.read (densityBits);
-                if (value >= partDensityCount)
-                    return outOfRange ("density");
-                *density = partDensityFromIndex (value);
-            }
-        }
-
-        if (has (swing))
-        {
-            state.swing = (std::int32_t) reader.read (swingBits);
-            if (state.swing != clampSwing (state.swing))
-                return outOfRange ("swing");
-        }
-
-        if (has (voicing))
-            state.voicing = chordVoicingFromIndex ((std::int32_t) reader.read (voicingBits));
-
-        if (has (feel))
-        {
-            auto& feelOf = state.feel;
-            feelOf.strum = (std::int32_t) reader.read (amountBits);
-            const auto direction = (std::int32_t) reader.read (directionBits);
-            feelOf.strumDirection = strumDirectionFrom (direction);
-            feelOf.humanizeTiming = (std::int32_t) reader.read (amountBits);
-            feelOf.humanizeVelocity = (std::int32_t) reader.read (amountBits);
-            for (auto& humanized : feelOf.humanizedParts)
-                humanized = reader.read (1) != 0;
-            if (direction >= strumDirectionCount)
-                return outOfRange ("strum direction");
-            for (const auto amount : { feelOf.strum, feelOf.humanizeTiming, feelOf.humanizeVelocity })
-                if (amount != Feel::clampAmount (amount))
-                    return outOfRange ("feel");
-        }
-
-        if (has (sections))
-        {
-            const auto count = (int) reader.read (sectionCountBits) + 1;
-            for (int i = 0; i < count; ++i)
-            {
-                const auto kind = (std::int32_t) reader.read (kindBits);
-                const auto sectionBars = (std::int32_t) reader.read (sectionBarsBits) + MusicalState::fewestBars;
-                if (kind >= numSectionKinds || ! arrangement::isSectionLength (sectionBars))
-                    return outOfRange ("section");
-                result.arrangement.push_back ({ allSectionKinds[(std::size_t) kind], sectionBars });
-            }
-            if (! arrangement::isValid (result.arrangement))
-                return outOfRange ("song length");
-        }
-
-        if (! reader.atPadding())
-            return fail ("Not an idea code this program reads: its letters and digits do not end where its settings do.");
-
-        return result;
+    fields.removeRange (0, 4);
+    const auto payloadText = fields.joinIntoString ("");
+    std::vector<int> payload;
+    for (const auto c : payloadText)
+    {
+        const auto value = symbolValue (c);
+        if (value < 0)
+            return fail ("Not an idea code: \"" + juce::String::charToString (c) + "\" is not one of its letters and digits.");
+        payload.push_back (value);
     }
+    if (payload.size() < 2)
+        return fail (notACode);
+
+    const auto check = payload.back();
+    payload.pop_back();
+    auto checked = readableValues (keyField, bars, styleNumber);
+    checked.insert (checked.end(), payload.begin(), payload.end());
+    if (checkOf (checked) != check)
+        return fail ("A typing slip: the check symbol does not match.");
+
+    BitReader reader (payload);
+    const auto groups = reader.read (groupCount);
+    const auto has = [groups] (Group group) { return ((groups >> (groupCount - 1 - group)) & 1u) != 0; };
+
+    const auto seedWidth = (int) reader.read (seedWidthBits) + 1;
+    state.seed = (std::int64_t) reader.read (seedWidth);
+
+    const auto outOfRange = [&] (const juce::String& what)
+    {
+        return fail ("Not an idea code this program reads: its " + what + " is out of range.");
+    };
+
+    auto key = defaultOctaveBase + pitchClass->pitchClass;
+    if (has (octaveGroup))
+        key += 12 * ((std::int32_t) reader.read (octaveBits) + lowestOctave);
+    if (key < MusicalState::lowestKey || key > MusicalState::highestKey)
+        return outOfRange ("key");
+    state.key = key;
+    setMode (state, *mode);
+    state.bars = bars;
+    state.style = styleCodes[(std::size_t) styleNumber].name;
+
+    if (has (densityGroup))
+    {
+        for (auto* density : { &state.melodyDensity, &state.bassDensity, &state.arpDensity, &state.drumsDensity })
+        {
+            const auto value = (std::int32_t) reader.read (densityBits);
+            if (value >= partDensityCount)
+                return outOfRange ("density");
+            *density = partDensityFromIndex (value);
+        }
+    }
+
+    if (has (swingGroup))
+    {
+        state.swing = (std::int32_t) reader.read (swingBits);
+        if (state.swing != clampSwing (state.swing))
+            return outOfRange ("swing");
+    }
+
+    if (has (voicingGroup))
+        state.voicing = chordVoicingFromIndex ((std::int32_t) reader.read (voicingBits));
+
+    if (has (feelGroup))
+    {
+        auto& feelOf = state.feel;
+        feelOf.strum = (std::int32_t) reader.read (amountBits);
+        const auto direction = (std::int32_t) reader.read (directionBits);
+        feelOf.strumDirection = strumDirectionFrom (direction);
+        feelOf.humanizeTiming = (std::int32_t) reader.read (amountBits);
+        feelOf.humanizeVelocity = (std::int32_t) reader.read (amountBits);
+        for (auto& humanized : feelOf.humanizedParts)
+            humanized = reader.read (1) != 0;
+        if (direction >= strumDirectionCount)
+            return outOfRange ("strum direction");
+        for (const auto amount : { feelOf.strum, feelOf.humanizeTiming, feelOf.humanizeVelocity })
+            if (amount != Feel::clampAmount (amount))
+                return outOfRange ("feel");
+    }
+
+    if (has (sectionsGroup))
+    {
+        const auto count = (int) reader.read (sectionCountBits) + 1;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto kind = (std::int32_t) reader.read (kindBits);
+            const auto sectionBars = (std::int32_t) reader.read (sectionBarsBits) + MusicalState::fewestBars;
+            if (kind >= numSectionKinds || ! arrangement::isSectionLength (sectionBars))
+                return outOfRange ("section");
+            result.sections.push_back ({ allSectionKinds[(std::size_t) kind], sectionBars });
+        }
+        if (! arrangement::isValid (result.sections))
+            return outOfRange ("song length");
+    }
+
+    if (! reader.atPadding())
+        return fail ("Not an idea code this program reads: its letters and digits do not end where its settings do.");
+
+    return result;
 }
 
 juce::String ideaCodeOf (const MusicalState& state)
 {
     // The idea the song is made of: its "A" section, as long as its chords were written for.
     const auto idea = songIdea (state);
+    return ideaCodeOf (idea, state.sections.empty() ? Arrangement {} : arrangementOf (songSections (state)));
+}
+
+juce::String ideaCodeOf (const MusicalState& state, const Arrangement& sections)
+{
     const auto mode = modeOf (state);
     const auto styleNumber = styleNumberOf (state.style);
-
-    const auto arrangement = state.sections.empty() ? Arrangement {}
-                                                    : arrangement::clamped (arrangementOf (songSections (state)), idea.bars);
+    const auto arrangement = sections.empty() ? Arrangement {} : arrangement::clamped (sections, state.bars);
     const MusicalState defaults;
     const auto octave = octaveOf (state.key);
     const bool defaultDensities = state.melodyDensity == defaults.melodyDensity && state.bassDensity == defaults.bassDensity
@@ -388,16 +383,16 @@ juce::String ideaCodeOf (const MusicalState& state)
     writer.write ((std::uint64_t) (seedWidth - 1), seedWidthBits);
     writer.write (seed, seedWidth);
 
-    if (present[keyOctave])
+    if (present[octaveGroup])
         writer.write ((std::uint64_t) (octave - lowestOctave), octaveBits);
-    if (present[densities])
+    if (present[densityGroup])
         for (const auto density : { state.melodyDensity, state.bassDensity, state.arpDensity, state.drumsDensity })
             writer.write ((std::uint64_t) density, densityBits);
-    if (present[swing])
+    if (present[swingGroup])
         writer.write ((std::uint64_t) clampSwing (state.swing), swingBits);
-    if (present[voicing])
+    if (present[voicingGroup])
         writer.write ((std::uint64_t) state.voicing, voicingBits);
-    if (present[feel])
+    if (present[feelGroup])
     {
         writer.write ((std::uint64_t) Feel::clampAmount (state.feel.strum), amountBits);
         writer.write ((std::uint64_t) state.feel.strumDirection, directionBits);
@@ -406,7 +401,7 @@ juce::String ideaCodeOf (const MusicalState& state)
         for (const auto humanized : state.feel.humanizedParts)
             writer.write (humanized ? 1u : 0u, 1);
     }
-    if (present[sections])
+    if (present[sectionsGroup])
     {
         writer.write ((std::uint64_t) (arrangement.size() - 1), sectionCountBits);
         for (const auto& section : arrangement)
@@ -418,11 +413,11 @@ juce::String ideaCodeOf (const MusicalState& state)
 
     const auto payload = writer.symbolValues();
     const auto keyField = quillfold::pitchClassName (state.key, state.key, mode) + modeMarkers[(std::size_t) mode];
-    auto checked = readableValues (keyField, idea.bars, styleNumber);
+    auto checked = readableValues (keyField, state.bars, styleNumber);
     checked.insert (checked.end(), payload.begin(), payload.end());
 
     juce::String code;
-    code << versionField << "-" << keyField << "-" << idea.bars << "-" << styleCodes[(std::size_t) styleNumber].code << "-";
+    code << versionField << "-" << keyField << "-" << state.bars << "-" << styleCodes[(std::size_t) styleNumber].code << "-";
     for (const auto value : payload)
         code << juce::String::charToString (symbols[value]);
     code << juce::String::charToString (symbols[checkOf (checked)]);
@@ -431,7 +426,7 @@ juce::String ideaCodeOf (const MusicalState& state)
 
 std::optional<MusicalState> ideaFromCode (const juce::String& code, juce::String& error)
 {
-    const auto fields = readCode (code, error);
+    const auto fields = readIdeaCode (code, error);
     if (! fields.has_value())
         return std::nullopt;
     return ideaOf (*fields);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/Arrangement.h"
 #include "model/MusicalState.h"
 
 #include <juce_core/juce_core.h>
@@ -47,8 +48,24 @@
 
 // The code of the idea's settings and seed. An idea with hand edits, imports, captures or
 // swaps is more than its code (isMoreThanItsCode): its code gives the idea as generated.
-// A style outside the catalogue is written as the default style's code.
+// A style outside the catalogue is written as the default style's code. In a song the idea is
+// its first "A" section as it stands (songIdea), as ADD SECTION makes the others of it: a song
+// whose idea was longer or shorter than that section (quillfold generate --bars 8 --sections
+// "Intro:8,A:4") is more than this code, the tool's code of it (below) giving it exactly.
 juce::String ideaCodeOf (const MusicalState& idea);
+
+// The code of an idea of these settings and seed, `settings.bars` long, made into a song of
+// these sections (none: the idea alone), as the tool makes one of --sections.
+juce::String ideaCodeOf (const MusicalState& settings, const Arrangement& sections);
+
+// The settings a code holds, the idea's length among them, and its song's sections (none for
+// an idea alone), without its parts; nothing, with error set, as ideaFromCode.
+struct IdeaCodeSettings
+{
+    MusicalState settings;
+    Arrangement sections;
+};
+std::optional<IdeaCodeSettings> readIdeaCode (const juce::String& code, juce::String& error);
 
 // The idea a code gives: the settings, then Generate All from the seed, then the sections.
 // Nothing, with error set to a sentence saying why, for text that is not a code this program

@@ -104,6 +104,35 @@ TEST (IdeaCode, EveryIdeaComesBackFromItsCodeWithItsSettingsPartsAndFiles)
     EXPECT_GT (songs, 50);
 }
 
+// The tool's songs: any arrangement of an idea of any length, "A" anywhere or nowhere.
+TEST (IdeaCode, ASongOfAnyArrangementComesBackAsTheToolMakesIt)
+{
+    juce::Random random (404);
+    for (int n = 1; n < 90; n += 3)
+    {
+        auto idea = randomIdea (random, n);
+        Arrangement sections (1 + (size_t) random.nextInt (arrangement::mostSections));
+        for (auto& section : sections)
+            section = { allSectionKinds[(std::size_t) random.nextInt (numSectionKinds)],
+                        MusicalState::fewestBars + random.nextInt (MusicalState::mostBars - MusicalState::fewestBars + 1) };
+        sections = arrangement::clamped (sections, idea.bars);
+
+        const auto code = ideaCodeOf (idea, sections);
+        SCOPED_TRACE (code);
+        juce::String error;
+        const auto read = readIdeaCode (code, error);
+        ASSERT_TRUE (read.has_value()) << error;
+        EXPECT_TRUE (read->settings == idea.withSettingsOnly());
+        EXPECT_EQ (read->sections, sections);
+
+        const auto decoded = ideaFromCode (code, error);
+        ASSERT_TRUE (decoded.has_value()) << error;
+        juce::MemoryOutputStream toolSong;
+        writeSongMidiFile (joinSections (idea, generateSections (idea, sections)), sections, toolSong);
+        EXPECT_EQ (fileOf (*decoded), toolSong.getMemoryBlock());
+    }
+}
+
 TEST (IdeaCode, ShowsTheKeyModeLengthAndStyleAndReadsItsPayloadInAnyCase)
 {
     MusicalState idea;
