@@ -256,6 +256,13 @@ namespace quillfold
         }
     }
 
+    // Whether parts are read from files.
+    static bool hasPartFiles (const IdeaSettings& settings)
+    {
+        return std::any_of (settings.partFiles.begin(), settings.partFiles.end(),
+                            [] (const juce::File& file) { return file != juce::File(); });
+    }
+
     // Every idea option but --code.
     static OptionParse parseSettingOption (ArgumentCursor& cursor, IdeaSettings& settings, juce::String& error);
 
@@ -411,9 +418,7 @@ namespace quillfold
 
     juce::String codeLine (const MusicalState& idea, const IdeaSettings& settings, const std::optional<Arrangement>& sections)
     {
-        const auto hasFiles = std::any_of (settings.partFiles.begin(), settings.partFiles.end(),
-                                           [] (const juce::File& file) { return file != juce::File(); });
-        return "code: " + ideaCodeOf (idea, sections) + (hasFiles ? " (the idea as generated, without the parts read from files)" : "") + "\n";
+        return "code: " + ideaCodeOf (idea, sections) + (hasPartFiles (settings) ? " (the idea as generated, without the parts read from files)" : "") + "\n";
     }
 
     std::optional<juce::File> takeOutputPath (ArgumentCursor& cursor, const juce::String& what, juce::String& error)
@@ -534,9 +539,7 @@ namespace quillfold
     std::optional<MusicalState> generateIdeaAround (const IdeaSettings& settings, juce::int64 seed, juce::String& error,
                                                     std::optional<ChordsFileKey>* chordsKey)
     {
-        const auto hasFiles = std::any_of (settings.partFiles.begin(), settings.partFiles.end(),
-                                           [] (const juce::File& file) { return file != juce::File(); });
-        if (! hasFiles)
+        if (! hasPartFiles (settings))
             return generateIdea (settings, seed);
 
         auto state = stateWithSettings (settings);
