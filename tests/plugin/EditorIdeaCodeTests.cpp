@@ -159,3 +159,39 @@ TEST (EditorIdeaCode, WritesPicturesOfTheBar)
         EXPECT_TRUE (out.openedOk() && png.writeImageToStream (image, out)) << name;
     }
 }
+
+// Folded into its CODE button, the bar opens all of itself in a call-out, where a code opens
+// as in the header and the call-out goes.
+TEST (EditorIdeaCode, TheCodeButtonsCallOutHoldsTheWholeBar)
+{
+    SorvelAudioProcessor processor;
+    SorvelAudioProcessorEditor editor (processor);
+    editor.setSize (700, 500);
+    auto& bar = Access::ideaCodeBar (editor);
+    ASSERT_TRUE (bar.isCompact());
+    ASSERT_TRUE (bar.compactButton().isVisible());
+
+    click (bar.compactButton());
+    pumpMessages();
+    juce::CallOutBox* box = nullptr;
+    for (auto* child : editor.getChildren())
+        if (auto* found = dynamic_cast<juce::CallOutBox*> (child))
+            box = found;
+    ASSERT_NE (box, nullptr);
+
+    IdeaCodeBar* whole = nullptr;
+    for (auto* child : box->getChildren())
+        if (auto* found = dynamic_cast<IdeaCodeBar*> (child))
+            whole = found;
+    ASSERT_NE (whole, nullptr);
+    EXPECT_FALSE (whole->isCompact());
+    EXPECT_EQ (whole->codeLabel().getText(), processor.getIdeaCode());
+
+    typeAndEnter (*whole, "QF1-C-4-HOUS-8BQ0J461QFQK48A");
+    pumpMessages();
+    EXPECT_EQ (processor.getIdeaCode(), "QF1-C-4-HOUS-8BQ0J461QFQK48A");
+    bool stillOpen = false;
+    for (auto* child : editor.getChildren())
+        stillOpen = stillOpen || dynamic_cast<juce::CallOutBox*> (child) != nullptr;
+    EXPECT_FALSE (stillOpen);
+}
