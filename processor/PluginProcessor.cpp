@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "session/IdeaCode.h"
 
 #include "export/MidiFileBuilder.h"
 #include "export/SongMidiFile.h"
@@ -244,6 +245,7 @@ SavedIdea SorvelAudioProcessor::currentIdea()
 // swing and feel (a restore, a step through the history, setSwing, setFeel).
 void SorvelAudioProcessor::publishIdea (std::optional<juce::String> exportFolder)
 {
+    refreshIdeaCode();
     parameters.showFeel (AutomatedFeel::of (session.getState()));
     followKeyMap();
     auto idea = currentIdea();
@@ -738,4 +740,51 @@ ideaFolderSave::Outcome SorvelAudioProcessor::saveIdeaFolder (const juce::File& 
 
     const auto sections = writtenSections();
     return ideaFolderSave::save (writtenSong(), parent, when, &sections);
+}
+
+//==============================================================================
+// Idea codes.
+
+juce::String SorvelAudioProcessor::getIdeaCode() const   { return ideaCode; }
+bool SorvelAudioProcessor::isIdeaEdited() const          { return ideaEdited; }
+
+bool SorvelAudioProcessor::openIdeaCode (const juce::String& code, juce::String& error)
+{
+    const auto read = readIdeaCode (code, error);
+    auto idea = ideaFromCode (code, error);
+    if (! read.has_value() || ! idea.has_value())
+        return false;
+
+    openedCode = OpenedCode { ideaCodeOf (read->settings, read->sections), *idea };
+    session.openIdea (std::move (*idea), "From Code");
+    publishIdea();
+    return true;
+}
+
+void SorvelAudioProcessor::refreshIdeaCode()
+{
+    const auto generated = session.getStateAsGenerated();
+    ideaCode = ideaCodeOf (generated);
+
+    if (openedCode.has_value() && ideaCode == ideaCodeOf (openedCode->idea)
+        && songSections (generated) == songSections (openedCode->idea))
+    {
+        ideaCode = openedCode->code;
+        ideaEdited = false;
+        ideaEditedFor.reset();
+        return;
+    }
+
+    // The swing and the feel change no part: the idea is as edited as it was.
+    if (ideaEditedFor.has_value())
+    {
+        auto sameButFeel = generated;
+        sameButFeel.swing = ideaEditedFor->swing;
+        sameButFeel.feel = ideaEditedFor->feel;
+        if (sameButFeel == *ideaEditedFor)
+            return;
+    }
+
+    ideaEdited = isMoreThanItsCode (generated);
+    ideaEditedFor = generated;
 }

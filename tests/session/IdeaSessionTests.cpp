@@ -1,4 +1,5 @@
 #include "session/IdeaSession.h"
+#include "session/IdeaCode.h"
 
 #include "generation/ArpGenerator.h"
 #include "generation/BassGenerator.h"
@@ -262,6 +263,7 @@ TEST (IdeaSession, EveryCommandThatChangesThePartsContinuesAPlayingPreviewAtItsS
         { "restore",               [] (IdeaSession& s) { s.restoreHistory (0); } },
         { "previous",              [] (IdeaSession& s) { s.previousState(); } },
         { "next",                  [] (IdeaSession& s) { s.nextState(); } },
+        { "From Code",             [] (IdeaSession& s) { juce::String e; s.openIdea (*ideaFromCode ("QF1-Ahm-8-TRNC-0GQ61H6GAK0H", e), "From Code"); } },
     };
 
     for (const auto& [name, command] : commands)

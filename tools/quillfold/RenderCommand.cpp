@@ -121,7 +121,8 @@ namespace quillfold
                 return OptionParse::parsed;
             };
 
-            if (! parseIdeaCommandArguments (args, "render", options.idea, options.help, readOwnOption, error))
+            if (! parseIdeaCommandArguments (args, "render", options.idea, options.help, readOwnOption, error)
+                || ! takeCodeSections (options.idea, options.sections, error))
                 return std::nullopt;
 
             if (! options.help && ! options.out.has_value())
@@ -173,7 +174,7 @@ namespace quillfold
     {
         return "usage: quillfold render [--key KEY] [--mode " + modeChoices() + "]\n"
                "                        [--bars N] [--style NAME] [--density D] [--swing N] [--voicing V]\n"
-               "                        [--strum S] [--humanize H] [--seed N]\n"
+               "                        [--strum S] [--humanize H] [--seed N] [--code CODE]\n"
                "                        [--part all|PART[,PART...]] [--sections LIST] [--bpm N] [--bits 16|24] --out FILE.wav\n"
                "\n"
                "Generates one idea as quillfold generate does (the same settings and seed give the same idea)\n"
@@ -248,6 +249,7 @@ namespace quillfold
              << juce::String (audio.getNumSamples() / renderSampleRate, 2) << " s at " << juce::String (options->tempo) << " BPM, "
              << options->bitsPerSample
              << "-bit WAV\n"
+             << codeLine (*generated, options->idea, options->sections)
              << "wrote " << options->out->describe() << "\n";
 
         // With the audio on standard output, the report goes to stderr.
