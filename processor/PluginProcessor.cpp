@@ -1,10 +1,10 @@
 #include "processor/PluginProcessor.h"
 
 #include "export/MidiFileBuilder.h"
-#include "export/SongMidiFile.h"
 #include "generation/SectionGenerator.h"
 #include "model/MusicText.h"
 #include "generation/StyleCatalogue.h"
+#include "session/CombinedIdeaFile.h"
 #include "session/SavedIdeaRules.h"
 
 namespace
@@ -185,6 +185,7 @@ void SorvelAudioProcessor::adoptSavedIdea (SavedIdea idea)
     jassert (isSessionThread());
 
     // A restored project is silent until the user starts the preview, and captures nothing.
+    endLibraryAudition (false);
     preview.stopPlayback();
     cancelCapture();
 
@@ -244,6 +245,7 @@ SavedIdea SorvelAudioProcessor::currentIdea()
 // swing and feel (a restore, a step through the history, setSwing, setFeel).
 void SorvelAudioProcessor::publishIdea (std::optional<juce::String> exportFolder)
 {
+    endLibraryAudition (true);
     parameters.showFeel (AutomatedFeel::of (session.getState()));
     followKeyMap();
     auto idea = currentIdea();
@@ -503,8 +505,8 @@ int SorvelAudioProcessor::getHistoryIndex() const                 { return sessi
 juce::StringArray SorvelAudioProcessor::getStyleNames() const { return styleNames(); }
 
 //==============================================================================
-void SorvelAudioProcessor::startPlayback (TrackKind kind)          { preview.startPlayback (kind, session.playedState()); }
-void SorvelAudioProcessor::stopPlayback()                          { preview.stopPlayback(); }
+void SorvelAudioProcessor::startPlayback (TrackKind kind)          { endLibraryAudition (false); preview.startPlayback (kind, session.playedState()); }
+void SorvelAudioProcessor::stopPlayback()                          { endLibraryAudition (false); preview.stopPlayback(); }
 // All sets every part's volume and reads their average.
 void SorvelAudioProcessor::setTrackVolume (TrackKind kind, float value)
 {
@@ -528,7 +530,7 @@ float SorvelAudioProcessor::getTrackVolume (TrackKind kind) const
     return sum / (float) numParts;
 }
 
-void SorvelAudioProcessor::setLoopEnabled (bool shouldLoop)        { preview.setLoopEnabled (shouldLoop); publishIdea(); }
+void SorvelAudioProcessor::setLoopEnabled (bool shouldLoop)        { endLibraryAudition (true); preview.setLoopEnabled (shouldLoop); publishIdea(); }
 bool SorvelAudioProcessor::isLoopEnabled() const                   { return preview.isLoopEnabled(); }
 bool SorvelAudioProcessor::isPlaying() const                       { return preview.isPlaying(); }
 TrackKind SorvelAudioProcessor::getPlayTrack() const               { return preview.getPlayTrack(); }
@@ -725,10 +727,7 @@ Arrangement SorvelAudioProcessor::writtenSections() const
 
 bool SorvelAudioProcessor::writeCombinedFile (const juce::File& target) const
 {
-    if (! session.isSong())
-        return writeCombinedMidiFile (session.getStateAsWritten(), target);
-
-    return writeSongMidiFile (writtenSong(), writtenSections(), target);
+    return writeCombinedIdeaFile (session.getStateAsWritten(), session.isSong(), target);
 }
 
 ideaFolderSave::Outcome SorvelAudioProcessor::saveIdeaFolder (const juce::File& parent, juce::Time when) const
@@ -738,4 +737,87 @@ ideaFolderSave::Outcome SorvelAudioProcessor::saveIdeaFolder (const juce::File& 
 
     const auto sections = writtenSections();
     return ideaFolderSave::save (writtenSong(), parent, when, &sections);
+}
+
+//==============================================================================
+// The library.
+IdeaLibrary SorvelAudioProcessor::getLibrary() const
+{
+    return IdeaLibrary (libraryRoot == juce::File() ? IdeaLibrary::defaultRoot() : libraryRoot);
+}
+
+void SorvelAudioProcessor::setLibraryRoot (const juce::File& root)
+{
+    jassert (isSessionThread());
+    libraryRoot = root;
+}
+
+std::optional<LibraryEntry> SorvelAudioProcessor::keepInLibrary (const juce::String& name, juce::String& error)
+{
+    jassert (isSessionThread());
+    return getLibrary().add (session.getStateAsWritten(), name, juce::Time::getCurrentTime(), error);
+}
+
+// The history stays as it is and the kept idea becomes its newest entry, as any command's.
+bool SorvelAudioProcessor::openFromLibrary (const LibraryEntry& entry, juce::String& error)
+{
+    jassert (isSessionThread());
+    auto kept = getLibrary().load (entry, error);
+    if (! kept.has_value())
+        return false;
+
+    endLibraryAudition (true);
+
+    const auto& history = session.getHistory();
+    std::vector<HistoryEntry> entries;
+    entries.reserve ((size_t) history.size());
+    for (int i = 0; i < history.size(); ++i)
+        entries.push_back (history[i]);
+
+    session.restoreSaved (std::move (*kept), std::move (entries), history.index());
+    session.storeHistory ("From Library");
+    publishIdea();
+    return true;
+}
+
+// The kept idea travels to the audio thread as every idea the preview plays does: a pass
+// built here and handed over (PreviewPlayer::startPlayback).
+bool SorvelAudioProcessor::auditionLibraryEntry (const LibraryEntry& entry)
+{
+    jassert (isSessionThread());
+    juce::String error;
+    const auto kept = getLibrary().load (entry, error);
+    if (! kept.has_value())
+        return false;
+
+    if (! libraryAudition.has_value())
+        libraryAudition = LibraryAudition { preview.isPlaying(), preview.getPlayTrack(), preview.isLoopEnabled() };
+
+    preview.setLoopEnabled (true);
+    preview.startPlayback (TrackKind::All, kept->sections.empty() ? *kept : joinedSong (*kept));
+    return true;
+}
+
+void SorvelAudioProcessor::stopLibraryAudition()
+{
+    jassert (isSessionThread());
+    endLibraryAudition (true);
+}
+
+bool SorvelAudioProcessor::isAuditioningLibrary() const { return libraryAudition.has_value(); }
+
+void SorvelAudioProcessor::endLibraryAudition (bool resume)
+{
+    if (! libraryAudition.has_value())
+        return;
+
+    const auto before = *libraryAudition;
+    libraryAudition.reset();
+
+    preview.setLoopEnabled (before.loop);
+    preview.setStateBars (session.playedBars());
+    if (resume && before.previewPlayed)
+        preview.startPlayback (before.track, session.playedState());
+    else
+        preview.stopPlayback();
 }
