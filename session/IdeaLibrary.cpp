@@ -107,7 +107,7 @@ namespace
     bool replaceJson (const juce::File& folder, const juce::var& json, juce::String& error)
     {
         const auto temporary = folder.getChildFile ("." + jsonFileName + "-" + uniqueToken());
-        if (! writeNewFile (temporary, juce::JSON::toString (json)))
+        if (! writeNewFile (temporary, juce::JSON::toString (json) + "\n"))
         {
             temporary.deleteFile();
             error = "cannot write into " + folder.getFullPathName();
@@ -348,7 +348,9 @@ std::vector<LibraryEntry> IdeaLibrary::list() const
 std::optional<LibraryEntry> IdeaLibrary::add (const MusicalState& idea, const juce::String& name, juce::Time when,
                                               juce::String& error) const
 {
-    if (const auto created = root.createDirectory(); created.failed() || ! root.isDirectory())
+    // Another writer may create it at the same moment: what counts is that it is there.
+    root.createDirectory();
+    if (! root.isDirectory())
     {
         error = "cannot create the library " + root.getFullPathName();
         return std::nullopt;
@@ -377,7 +379,7 @@ std::optional<LibraryEntry> IdeaLibrary::add (const MusicalState& idea, const ju
     const auto temporary = root.getChildFile (".writing-" + uniqueToken());
     if (temporary.createDirectory().failed()
         || ! writeCombinedIdeaFile (idea, ! idea.sections.empty(), temporary.getChildFile (midiFileName))
-        || ! writeNewFile (temporary.getChildFile (jsonFileName), juce::JSON::toString (json)))
+        || ! writeNewFile (temporary.getChildFile (jsonFileName), juce::JSON::toString (json) + "\n"))
     {
         temporary.deleteRecursively();
         error = "cannot write into the library " + root.getFullPathName();
@@ -438,7 +440,8 @@ bool IdeaLibrary::moveToTrash (const LibraryEntry& entry, juce::String& error) c
     }
 
     const auto trash = root.getChildFile (trashFolderName);
-    if (trash.createDirectory().failed() || ! trash.isDirectory())
+    trash.createDirectory();
+    if (! trash.isDirectory())
     {
         error = "cannot create the trash " + trash.getFullPathName();
         return false;
