@@ -3,6 +3,7 @@
 #include "generation/SectionGenerator.h"
 #include "model/MusicText.h"
 #include "session/CombinedIdeaFile.h"
+#include "session/IdeaCode.h"
 #include "session/SavedIdea.h"
 
 #include <algorithm>
@@ -372,8 +373,8 @@ std::optional<LibraryEntry> IdeaLibrary::add (const MusicalState& idea, const ju
     object->setProperty (field::bars, songBarsOf (idea));
     object->setProperty (field::date, when.toISO8601 (true));
     object->setProperty (field::tags, tagsVar ({}));
-    object->setProperty (field::code, juce::String());
-    object->setProperty (field::edited, false);
+    object->setProperty (field::code, ideaCodeOf (idea));
+    object->setProperty (field::edited, isMoreThanItsCode (idea));
     object->setProperty (field::idea, encoded);
 
     const auto temporary = root.getChildFile (".writing-" + uniqueToken());

@@ -1477,6 +1477,8 @@ class Library(unittest.TestCase):
             self.assertEqual([k for k in night], ["folder", "name", "key", "mode", "style", "bars", "date", "tags", "code", "edited"])
             self.assertEqual((night["key"], night["mode"], night["style"], night["bars"], night["tags"]),
                              ("Bb", "Dorian", "Deep House", 8, []))
+            self.assertTrue(night["code"].startswith("QF1-Bbdor-8-"), night["code"])
+            self.assertFalse(night["edited"])
             self.assertEqual(entries[-1], {"folder": "broken", "damage": "idea.json is not JSON"})
             code, out, err = run_library("list", "--library", root)
             self.assertEqual(code, 0, err)
