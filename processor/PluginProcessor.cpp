@@ -766,7 +766,12 @@ bool SorvelAudioProcessor::openFromLibrary (const LibraryEntry& entry, juce::Str
     if (! kept.has_value())
         return false;
 
-    endLibraryAudition (true);
+    // Opening the idea an audition plays lets the preview play on, the idea now current.
+    if (libraryAudition.has_value())
+    {
+        preview.setLoopEnabled (libraryAudition->loop);
+        libraryAudition.reset();
+    }
 
     const auto& history = session.getHistory();
     std::vector<HistoryEntry> entries;

@@ -348,8 +348,8 @@ public:
     std::optional<LibraryEntry> keepInLibrary (const juce::String& name, juce::String& error);
 
     // Makes the entry's idea the current state, stored as "From Library"; a running preview
-    // continues at its step with it. False, changing nothing, with error set for an entry
-    // that cannot be read.
+    // (an audition's too, which it ends) continues at its step with it. False, changing
+    // nothing, with error set for an entry that cannot be read.
     bool openFromLibrary (const LibraryEntry& entry, juce::String& error);
 
     // The preview plays the entry's idea (its whole song for one with sections), all parts,

@@ -285,6 +285,17 @@ namespace
         return entry;
     }
 
+    // What writers and emptyings that died left behind: their temporary folders, once a day
+    // old (no writer takes that long). Only a writer clears them, never a reader.
+    void removeLeftovers (const juce::File& root)
+    {
+        const auto dayAgo = juce::Time::getCurrentTime() - juce::RelativeTime::days (1);
+        for (const auto* pattern : { ".writing-*", ".emptying-*" })
+            for (const auto& folder : root.findChildFiles (juce::File::findDirectories, false, pattern))
+                if (folder.getLastModificationTime() < dayAgo)
+                    folder.deleteRecursively();
+    }
+
     // An entry's folder as the library can act on it: inside the root and there now.
     bool isLibraryFolder (const juce::File& root, const juce::File& folder)
     {
@@ -356,6 +367,8 @@ std::optional<LibraryEntry> IdeaLibrary::add (const MusicalState& idea, const ju
         error = "cannot create the library " + root.getFullPathName();
         return std::nullopt;
     }
+
+    removeLeftovers (root);
 
     const auto encoded = encodedIdea (idea, error);
     if (encoded.isEmpty())

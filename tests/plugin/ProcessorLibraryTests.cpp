@@ -243,6 +243,16 @@ TEST (ProcessorLibrary, TheAuditionEndsWithPlaybackAndWithEveryChangeOfTheIdea)
     EXPECT_TRUE (listener.p.isPlaying());
     EXPECT_EQ (listener.p.getPlayTrack(), TrackKind::Melody);
     EXPECT_FALSE (listener.p.isLoopEnabled());
+
+    // Opening the idea an audition plays: it plays on, now the current idea.
+    listener.p.stopPlayback();
+    ASSERT_TRUE (listener.p.auditionLibraryEntry (*kept));
+    sentOver (listener.p, 4);
+    ASSERT_TRUE (listener.p.openFromLibrary (*kept, error)) << error;
+    EXPECT_FALSE (listener.p.isAuditioningLibrary());
+    EXPECT_TRUE (listener.p.isPlaying());
+    EXPECT_FALSE (listener.p.isLoopEnabled());
+    EXPECT_EQ (listener.p.getState(), keeper.p.getStateAsWritten());
 }
 
 // Auditions started, replaced and stopped on the message thread while the audio thread

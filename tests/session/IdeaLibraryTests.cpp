@@ -214,6 +214,10 @@ TEST (IdeaLibrary, DamagedEntriesAreListedWithTheirReasonAndRefusedByEveryOtherU
     root.getChildFile (".writing-123-1-abc/idea.json").replaceWithText ("{");
     root.getChildFile ("notes.txt").replaceWithText ("not an entry");
 
+    const auto stale = root.getChildFile (".writing-99-1-0");
+    stale.createDirectory();
+    stale.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::days (2));
+
     const auto entries = library.list();
     ASSERT_EQ (entries.size(), std::size (cases) + 1);
     EXPECT_EQ (entries.front().name, "Good");
@@ -233,6 +237,12 @@ TEST (IdeaLibrary, DamagedEntriesAreListedWithTheirReasonAndRefusedByEveryOtherU
             EXPECT_FALSE (library.rename (found.front(), "Renamed", error));
         }
     }
+
+    // The next writer clears what a writer that died a day ago left; a fresh one's stays.
+    EXPECT_TRUE (stale.isDirectory());
+    ASSERT_TRUE (library.add (richIdea (false), "Another", someTime, error).has_value()) << error;
+    EXPECT_FALSE (stale.exists());
+    EXPECT_TRUE (root.getChildFile (".writing-123-1-abc").isDirectory());
 }
 
 TEST (IdeaLibrary, RenameTagsTrashAndEmptyTrash)
