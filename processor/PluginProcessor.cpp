@@ -531,7 +531,8 @@ float SorvelAudioProcessor::getTrackVolume (TrackKind kind) const
 }
 
 void SorvelAudioProcessor::setLoopEnabled (bool shouldLoop)        { endLibraryAudition (true); preview.setLoopEnabled (shouldLoop); publishIdea(); }
-bool SorvelAudioProcessor::isLoopEnabled() const                   { return preview.isLoopEnabled(); }
+// LOOP as the user set it, whatever an audition plays.
+bool SorvelAudioProcessor::isLoopEnabled() const                   { return libraryAudition.has_value() ? libraryAudition->loop : preview.isLoopEnabled(); }
 bool SorvelAudioProcessor::isPlaying() const                       { return preview.isPlaying(); }
 TrackKind SorvelAudioProcessor::getPlayTrack() const               { return preview.getPlayTrack(); }
 float SorvelAudioProcessor::getPlayStep() const                    { return preview.getPlayStep(); }

@@ -355,6 +355,7 @@ public:
     // The preview plays the entry's idea (its whole song for one with sections), all parts,
     // looping, from its start, without changing the current idea or the saved project; false,
     // playing nothing, for an entry that cannot be read. A next audition replaces it.
+    // isLoopEnabled meanwhile tells LOOP as the user set it.
     // stopLibraryAudition goes back to the current idea: playing as it did before the first
     // audition, or stopped when it did not play. startPlayback and stopPlayback end it, a
     // restore too, and so does every command that changes the idea (and what a project

@@ -143,6 +143,7 @@ TEST (ProcessorLibrary, TheAuditionPlaysTheKeptIdeaLoopingAndLeavesTheIdeaAndThe
     ASSERT_TRUE (listener.p.auditionLibraryEntry (*kept));
     EXPECT_TRUE (listener.p.isAuditioningLibrary());
     EXPECT_TRUE (listener.p.isPlaying());
+    EXPECT_FALSE (listener.p.isLoopEnabled());   // LOOP as the user set it
 
     Instance player (root);
     ASSERT_TRUE (player.p.openFromLibrary (*kept, error)) << error;
