@@ -823,7 +823,14 @@ void SorvelAudioProcessor::endLibraryAudition (bool resume)
     preview.setLoopEnabled (before.loop);
     preview.setStateBars (session.playedBars());
     if (resume && before.previewPlayed)
+    {
         preview.startPlayback (before.track, session.playedState());
-    else
-        preview.stopPlayback();
+        return;
+    }
+
+    // With HOST SYNC the stopped preview keeps a pass ready for the host's transport: the
+    // current idea's, of the part or parts last played, as a start and stop leave it.
+    if (preview.isHostSync())
+        preview.startPlayback (before.track, session.playedState());
+    preview.stopPlayback();
 }
