@@ -1,7 +1,7 @@
 #include "session/IdeaLibrary.h"
 
-#include "generation/SectionGenerator.h"
 #include "model/MusicText.h"
+#include "model/SongSections.h"
 #include "session/CombinedIdeaFile.h"
 #include "session/IdeaCode.h"
 #include "session/SavedIdea.h"
@@ -131,10 +131,7 @@ namespace
 
     std::int32_t songBarsOf (const MusicalState& idea)
     {
-        std::int32_t bars = 0;
-        for (const auto& section : songSections (idea))
-            bars += section.section.bars;
-        return bars;
+        return arrangement::totalBars (arrangementOf (songSections (idea)));
     }
 
     // "F# Minor Liquid DnB 8 bars"
