@@ -165,6 +165,23 @@ namespace
     constexpr int saveW = 64;
     constexpr int exportRowGap = 8;
 
+    // The idea code bar: right of LENGTH to the header's right edge, or to WEBSITE on the same
+    // row; where that is too narrow for its CODE button, the button ends the status line.
+    void placeIdeaCodeBar (EditorLayout& l, int headerRight)
+    {
+        const auto row = l.barsSlider;
+        const bool websiteBeside = l.website.getY() < row.getBottom() && l.website.getBottom() > row.getY();
+        const int x = row.getRight() + 6;
+        const int right = websiteBeside ? l.website.getX() - 8 : headerRight;
+        l.ideaCodeBar = { x, row.getY(), std::max (0, right - x), row.getHeight() };
+
+        if (l.ideaCodeBar.getWidth() < ideaCodeButtonWidth)
+        {
+            l.ideaCodeBar = l.status.removeFromRight (ideaCodeButtonWidth);
+            l.status.removeFromRight (8);
+        }
+    }
+
     void layOutHeader (EditorLayout& l, int W)
     {
         const auto side = l.side;
@@ -211,6 +228,7 @@ namespace
         caption ("SCALE", l.modeBox);
         caption ("STYLE", l.styleBox);
         caption ("LENGTH", l.barsSlider);
+        placeIdeaCodeBar (l, headerRight);
     }
 
     // LOCK and IMPORT from x to the panel's right margin; on the Chords panel also
@@ -515,6 +533,7 @@ namespace
         l.modeBox = place ("SCALE", 128);   // "Harmonic Minor" fits
         l.styleBox = place ("STYLE", 150);
         l.barsSlider = place ("LENGTH", barsTextBoxW + 72);
+        placeIdeaCodeBar (l, W - 18);
     }
 
     // Each panel one line: its name, PLAY and the menu button at its right.

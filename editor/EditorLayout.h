@@ -56,6 +56,10 @@ struct EditorLayout
     // Header.
     bool subtitleShown = false;
     juce::Rectangle<int> subtitle, status, keyBox, modeBox, styleBox, barsSlider, website;
+    // The idea code bar (IdeaCodeBar.h): the rest of the choosers' row right of LENGTH, up to
+    // WEBSITE where that shares the row; where that leaves less than ideaCodeButtonWidth, that
+    // much at the status line's end. Narrower than the whole bar, the bar is its CODE button.
+    juce::Rectangle<int> ideaCodeBar;
 
     // Part panels, one per part in allParts' order, in one row. Folded panels have
     // no sound box, volume slider, LOCK or IMPORT (their rectangles are empty): their
@@ -122,6 +126,9 @@ struct EditorLayout
 
 // A part's name as its panel, PLAY and DRAG buttons write it: "CHORDS".
 juce::String panelNameOf (Part part);
+
+// The idea code bar at its narrowest: its CODE button.
+constexpr int ideaCodeButtonWidth = 44;
 
 // The ARRANGE strip's height above the rolls of folded windows, and the lowest folded window that shows it whole.
 constexpr int arrangeStripHeight = 20;

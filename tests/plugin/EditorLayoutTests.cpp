@@ -161,15 +161,16 @@ TEST (EditorLayout, TheArrangeStripSitsAboveTheRollsOrFoldsIntoTheHeader)
 }
 
 // Where the chooser row would reach WEBSITE, the button moves up into the top
-// band and the status line ends before it.
+// band and the status line ends before it (and before the idea code's CODE button
+// where the row leaves that no room either).
 TEST (EditorLayout, WideChooserRowNeverCoversTheWebsiteButton)
 {
     struct Case { int w; Rect bars, website; int statusRight; };
     const Case cases[] = {
         { 899,  Rect (478, 66, 130, 24), Rect (797, 65, 84, 25), 881 },
-        { 900,  Rect (742, 66, 140, 24), Rect (798, 18, 84, 25), 790 },
+        { 900,  Rect (742, 66, 140, 24), Rect (798, 18, 84, 25), 738 },
         { 1098, Rect (849, 66, 140, 24), Rect (996, 18, 84, 25), 988 },
-        { 1099, Rect (849, 66, 140, 24), Rect (997, 65, 84, 25), 1081 },
+        { 1099, Rect (849, 66, 140, 24), Rect (997, 65, 84, 25), 1029 },
         { 1600, Rect (849, 66, 140, 24), Rect (1498, 65, 84, 25), 1582 },
     };
 
