@@ -758,7 +758,8 @@ void SorvelAudioProcessor::setLibraryRoot (const juce::File& root)
 std::optional<LibraryEntry> SorvelAudioProcessor::keepInLibrary (const juce::String& name, juce::String& error)
 {
     jassert (isSessionThread());
-    return getLibrary().add (session.getStateAsWritten(), name, juce::Time::getCurrentTime(), error);
+    return getLibrary().add (session.getStateAsWritten(), name, juce::Time::getCurrentTime(), error,
+                             IdeaLibrary::KeptCode { getIdeaCode(), isIdeaEdited() });
 }
 
 bool SorvelAudioProcessor::openFromLibrary (const LibraryEntry& entry, juce::String& error)

@@ -343,8 +343,9 @@ public:
     void setLibraryRoot (const juce::File& root);
 
     // STAR: keeps the current idea (the state as written: settings, parts, sections, feel,
-    // voicing) under the name (empty: one made of its key, mode, style and bars). The new
-    // entry, or nothing with error set. Changes nothing of the idea.
+    // voicing) under the name (empty: one made of its key, mode, style and bars), with the
+    // code getIdeaCode gives and isIdeaEdited. The new entry, or nothing with error set.
+    // Changes nothing of the idea.
     std::optional<LibraryEntry> keepInLibrary (const juce::String& name, juce::String& error);
 
     // Makes the entry's idea the current state, stored as "From Library"; a running preview

@@ -355,7 +355,7 @@ std::vector<LibraryEntry> IdeaLibrary::list() const
 }
 
 std::optional<LibraryEntry> IdeaLibrary::add (const MusicalState& idea, const juce::String& name, juce::Time when,
-                                              juce::String& error) const
+                                              juce::String& error, const std::optional<KeptCode>& code) const
 {
     // Another writer may create it at the same moment: what counts is that it is there.
     root.createDirectory();
@@ -383,8 +383,9 @@ std::optional<LibraryEntry> IdeaLibrary::add (const MusicalState& idea, const ju
     object->setProperty (field::bars, songBarsOf (idea));
     object->setProperty (field::date, when.toISO8601 (true));
     object->setProperty (field::tags, tagsVar ({}));
-    object->setProperty (field::code, ideaCodeOf (idea));
-    object->setProperty (field::edited, isMoreThanItsCode (idea));
+    const auto kept = code.has_value() ? *code : KeptCode { ideaCodeOf (idea), isMoreThanItsCode (idea) };
+    object->setProperty (field::code, kept.code);
+    object->setProperty (field::edited, kept.edited);
     object->setProperty (field::idea, encoded);
 
     const auto temporary = root.getChildFile (".writing-" + uniqueToken());

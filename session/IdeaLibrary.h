@@ -60,10 +60,18 @@ public:
     // Every entry, good or damaged, newest first; entries in the trash are left out.
     std::vector<LibraryEntry> list() const;
 
+    // The code an entry keeps of its idea, and whether the idea is more than it.
+    struct KeptCode
+    {
+        juce::String code;
+        bool edited = false;
+    };
+
     // Keeps the idea under the name (empty: a name made of its key, mode, style and bars) at
-    // the given time. The new entry, or nothing with error set.
+    // the given time, with the code given (the one the window shows) or, without one, the
+    // idea's own (ideaCodeOf, isMoreThanItsCode). The new entry, or nothing with error set.
     std::optional<LibraryEntry> add (const MusicalState& idea, const juce::String& name, juce::Time when,
-                                     juce::String& error) const;
+                                     juce::String& error, const std::optional<KeptCode>& code = std::nullopt) const;
 
     // The idea an entry keeps, exactly as it was added; nothing with error set for a
     // damaged entry.
