@@ -1520,6 +1520,9 @@ class Library(unittest.TestCase):
                     code, out, err = run_library("add", "--library", root, *song, "--name", sections, "--json")
                     self.assertEqual(code, 0, err)
                     entry = json.loads(out)
+                    # The code generate prints of the song, which gives it exactly.
+                    self.assertEqual(entry["code"], json.loads(generate_json(*song)[0])["code"])
+                    self.assertFalse(entry["edited"])
                     self.assertEqual(entry["bars"], sum(int(s.split(":")[1]) for s in sections.split(",")))
                     generated, exported = os.path.join(temp, "generated", sections), os.path.join(temp, "exported", sections)
                     code, _, err = run("generate", *song, "--out", generated)
