@@ -308,13 +308,13 @@ namespace
             return false;
         }
 
-        auto [json, damage] = readJson (entry.folder);
-        if (damage.isNotEmpty())
+        if (const auto current = readEntry (entry.folder); current.isDamaged())
         {
-            error = "the entry " + entry.folder.getFileName() + " is damaged: " + damage;
+            error = "the entry " + entry.folder.getFileName() + " is damaged: " + current.damage;
             return false;
         }
 
+        auto json = readJson (entry.folder).json;
         change (*json.getDynamicObject());
         return replaceJson (entry.folder, json, error);
     }

@@ -24,7 +24,7 @@
 // An entry that cannot be read is listed with the reason ("idea.json is missing", "idea.json
 // is empty", "idea.json is not JSON", "idea.json does not hold an object", "idea.json is of a
 // newer format (2)", "idea.json has no name", "idea.json has no date", "idea.json holds no
-// idea", "the idea in idea.json cannot be read") and refused by every other use.
+// idea", "the idea in idea.json cannot be read") and refused by every other use but the trash.
 //
 // Any thread, no shared state: every call works on the files alone.
 
