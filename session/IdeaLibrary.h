@@ -57,7 +57,8 @@ public:
 
     const juce::File& getRoot() const noexcept { return root; }
 
-    // Every entry, good or damaged, newest first; entries in the trash are left out.
+    // Every entry, newest first, the damaged ones after the good; entries in the trash and
+    // folders still being written are left out. Nothing for a root that does not exist.
     std::vector<LibraryEntry> list() const;
 
     // The code an entry keeps of its idea, and whether the idea is more than it.
