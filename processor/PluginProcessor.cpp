@@ -2,10 +2,10 @@
 #include "session/IdeaCode.h"
 
 #include "export/MidiFileBuilder.h"
-#include "export/SongMidiFile.h"
 #include "generation/SectionGenerator.h"
 #include "model/MusicText.h"
 #include "generation/StyleCatalogue.h"
+#include "session/CombinedIdeaFile.h"
 #include "session/SavedIdeaRules.h"
 
 namespace
@@ -186,6 +186,7 @@ void SorvelAudioProcessor::adoptSavedIdea (SavedIdea idea)
     jassert (isSessionThread());
 
     // A restored project is silent until the user starts the preview, and captures nothing.
+    endLibraryAudition (false);
     preview.stopPlayback();
     cancelCapture();
 
@@ -245,6 +246,7 @@ SavedIdea SorvelAudioProcessor::currentIdea()
 // swing and feel (a restore, a step through the history, setSwing, setFeel).
 void SorvelAudioProcessor::publishIdea (std::optional<juce::String> exportFolder)
 {
+    endLibraryAudition (true);
     refreshIdeaCode();
     parameters.showFeel (AutomatedFeel::of (session.getState()));
     followKeyMap();
@@ -505,8 +507,8 @@ int SorvelAudioProcessor::getHistoryIndex() const                 { return sessi
 juce::StringArray SorvelAudioProcessor::getStyleNames() const { return styleNames(); }
 
 //==============================================================================
-void SorvelAudioProcessor::startPlayback (TrackKind kind)          { preview.startPlayback (kind, session.playedState()); }
-void SorvelAudioProcessor::stopPlayback()                          { preview.stopPlayback(); }
+void SorvelAudioProcessor::startPlayback (TrackKind kind)          { endLibraryAudition (false); preview.startPlayback (kind, session.playedState()); }
+void SorvelAudioProcessor::stopPlayback()                          { endLibraryAudition (false); preview.stopPlayback(); }
 // All sets every part's volume and reads their average.
 void SorvelAudioProcessor::setTrackVolume (TrackKind kind, float value)
 {
@@ -530,8 +532,9 @@ float SorvelAudioProcessor::getTrackVolume (TrackKind kind) const
     return sum / (float) numParts;
 }
 
-void SorvelAudioProcessor::setLoopEnabled (bool shouldLoop)        { preview.setLoopEnabled (shouldLoop); publishIdea(); }
-bool SorvelAudioProcessor::isLoopEnabled() const                   { return preview.isLoopEnabled(); }
+void SorvelAudioProcessor::setLoopEnabled (bool shouldLoop)        { endLibraryAudition (true); preview.setLoopEnabled (shouldLoop); publishIdea(); }
+// LOOP as the user set it, whatever an audition plays.
+bool SorvelAudioProcessor::isLoopEnabled() const                   { return libraryAudition.has_value() ? libraryAudition->loop : preview.isLoopEnabled(); }
 bool SorvelAudioProcessor::isPlaying() const                       { return preview.isPlaying(); }
 TrackKind SorvelAudioProcessor::getPlayTrack() const               { return preview.getPlayTrack(); }
 float SorvelAudioProcessor::getPlayStep() const                    { return preview.getPlayStep(); }
@@ -727,10 +730,7 @@ Arrangement SorvelAudioProcessor::writtenSections() const
 
 bool SorvelAudioProcessor::writeCombinedFile (const juce::File& target) const
 {
-    if (! session.isSong())
-        return writeCombinedMidiFile (session.getStateAsWritten(), target);
-
-    return writeSongMidiFile (writtenSong(), writtenSections(), target);
+    return writeCombinedIdeaFile (session.getStateAsWritten(), session.isSong(), target);
 }
 
 ideaFolderSave::Outcome SorvelAudioProcessor::saveIdeaFolder (const juce::File& parent, juce::Time when) const
@@ -740,6 +740,94 @@ ideaFolderSave::Outcome SorvelAudioProcessor::saveIdeaFolder (const juce::File& 
 
     const auto sections = writtenSections();
     return ideaFolderSave::save (writtenSong(), parent, when, &sections);
+}
+
+//==============================================================================
+// The library.
+IdeaLibrary SorvelAudioProcessor::getLibrary() const
+{
+    return IdeaLibrary (libraryRoot == juce::File() ? IdeaLibrary::defaultRoot() : libraryRoot);
+}
+
+void SorvelAudioProcessor::setLibraryRoot (const juce::File& root)
+{
+    jassert (isSessionThread());
+    libraryRoot = root;
+}
+
+std::optional<LibraryEntry> SorvelAudioProcessor::keepInLibrary (const juce::String& name, juce::String& error)
+{
+    jassert (isSessionThread());
+    return getLibrary().add (session.getStateAsWritten(), name, juce::Time::getCurrentTime(), error,
+                             IdeaLibrary::KeptCode { getIdeaCode(), isIdeaEdited() });
+}
+
+bool SorvelAudioProcessor::openFromLibrary (const LibraryEntry& entry, juce::String& error)
+{
+    jassert (isSessionThread());
+    auto kept = getLibrary().load (entry, error);
+    if (! kept.has_value())
+        return false;
+
+    // Opening the idea an audition plays lets the preview play on, the idea now current.
+    if (libraryAudition.has_value())
+    {
+        preview.setLoopEnabled (libraryAudition->loop);
+        libraryAudition.reset();
+    }
+
+    session.openIdea (std::move (*kept), "From Library");
+    publishIdea();
+    return true;
+}
+
+// The kept idea travels to the audio thread as every idea the preview plays does: a pass
+// built here and handed over (PreviewPlayer::startPlayback).
+bool SorvelAudioProcessor::auditionLibraryEntry (const LibraryEntry& entry)
+{
+    jassert (isSessionThread());
+    juce::String error;
+    const auto kept = getLibrary().load (entry, error);
+    if (! kept.has_value())
+        return false;
+
+    if (! libraryAudition.has_value())
+        libraryAudition = LibraryAudition { preview.isPlaying(), preview.getPlayTrack(), preview.isLoopEnabled() };
+
+    preview.setLoopEnabled (true);
+    preview.startPlayback (TrackKind::All, kept->sections.empty() ? *kept : joinedSong (*kept));
+    return true;
+}
+
+void SorvelAudioProcessor::stopLibraryAudition()
+{
+    jassert (isSessionThread());
+    endLibraryAudition (true);
+}
+
+bool SorvelAudioProcessor::isAuditioningLibrary() const { return libraryAudition.has_value(); }
+
+void SorvelAudioProcessor::endLibraryAudition (bool resume)
+{
+    if (! libraryAudition.has_value())
+        return;
+
+    const auto before = *libraryAudition;
+    libraryAudition.reset();
+
+    preview.setLoopEnabled (before.loop);
+    preview.setStateBars (session.playedBars());
+    if (resume && before.previewPlayed)
+    {
+        preview.startPlayback (before.track, session.playedState());
+        return;
+    }
+
+    // With HOST SYNC the stopped preview keeps a pass ready for the host's transport: the
+    // current idea's, of the part or parts last played, as a start and stop leave it.
+    if (preview.isHostSync())
+        preview.startPlayback (before.track, session.playedState());
+    preview.stopPlayback();
 }
 
 //==============================================================================

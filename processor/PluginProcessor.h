@@ -5,6 +5,7 @@
 #include "processor/HostParameters.h"
 #include "export/IdeaFolderSave.h"
 #include "session/ChordCapture.h"
+#include "session/IdeaLibrary.h"
 #include "session/IdeaSession.h"
 #include "session/KeyMapFollower.h"
 #include "session/SavedIdea.h"
@@ -341,6 +342,34 @@ public:
     void setChordDegreesShown (bool shouldShow) noexcept        { chordDegreesShown = shouldShow; }
 =======
     //==============================================================================
+    // The library (session/IdeaLibrary.h): ideas kept across projects. Message thread.
+
+    // The library this instance uses: under setLibraryRoot's folder, else IdeaLibrary::defaultRoot().
+    IdeaLibrary getLibrary() const;
+    void setLibraryRoot (const juce::File& root);
+
+    // STAR: keeps the current idea (the state as written: settings, parts, sections, feel,
+    // voicing) under the name (empty: one made of its key, mode, style and bars), with the
+    // code getIdeaCode gives and isIdeaEdited. The new entry, or nothing with error set.
+    // Changes nothing of the idea.
+    std::optional<LibraryEntry> keepInLibrary (const juce::String& name, juce::String& error);
+
+    // Makes the entry's idea the current state, stored as "From Library"; a running preview
+    // (an audition's too, which it ends) continues at its step with it. False, changing
+    // nothing, with error set for an entry that cannot be read.
+    bool openFromLibrary (const LibraryEntry& entry, juce::String& error);
+
+    // The preview plays the entry's idea (its whole song for one with sections), all parts,
+    // looping, from its start, without changing the current idea or the saved project; false,
+    // playing nothing, for an entry that cannot be read. A next audition replaces it.
+    // isLoopEnabled meanwhile tells LOOP as the user set it.
+    // stopLibraryAudition goes back to the current idea: playing as it did before the first
+    // audition, or stopped when it did not play. startPlayback and stopPlayback end it, a
+    // restore too, and so does every command that changes the idea (and what a project
+    // saves with it: volumes, sounds, loop, sync, MIDI OUT, KEYS), before it applies.
+    bool auditionLibraryEntry (const LibraryEntry& entry);
+    void stopLibraryAudition();
+    bool isAuditioningLibrary() const;
     // Idea codes (session/IdeaCode.h). Message thread.
 
     // The code of the idea as its parts were generated (IdeaSession::getStateAsGenerated), and
@@ -404,6 +433,21 @@ private:
     // Message thread, while a capture runs: makes a finished capture the chords.
     void timerCallback() override;
     void cancelCapture();
+
+    // Message thread: ends a library audition, the preview's loop and length back to the
+    // current idea's and, with `resume`, the preview playing it as before the audition.
+    void endLibraryAudition (bool resume);
+
+    // Message thread only: the library's folder (none: the default) and, while an audition
+    // plays, what the preview did before it.
+    juce::File libraryRoot;
+    struct LibraryAudition
+    {
+        bool previewPlayed = false;
+        TrackKind track = TrackKind::All;
+        bool loop = false;
+    };
+    std::optional<LibraryAudition> libraryAudition;
 
     // The preview: playback, synthesisers, sounds and volumes. Shared between the
     // message thread and the audio thread as PreviewPlayer describes.

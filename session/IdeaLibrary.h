@@ -13,10 +13,18 @@
 // mode, style, bars, date, tags, code and the idea itself in a form this program restores
 // exactly. Other programs can read both.
 //
-// Writers never meet half-written entries: an entry is written into a temporary folder and
-// renamed into place; a folder's name is never reused. Reading the library changes nothing
-// in it. An entry that cannot be read is listed with the reason and skipped by every other
-// use.
+// Writers never meet half-written entries: an entry is written into a temporary folder (a
+// dot-name in the root, unique to the process and the call) and renamed into place under
+// "<date>_<time>_<name's slug>_<random suffix>", a new suffix drawn while the name is taken,
+// so that writers in any number of instances and processes lose nothing. A rename or new tags
+// replace idea.json whole (written beside it, then renamed over it); of two at once the later
+// stands. The trash is the root's ".trash" folder. Reading the library changes nothing in it;
+// a writer clears the temporary folders left a day ago by writers that died.
+//
+// An entry that cannot be read is listed with the reason ("idea.json is missing", "idea.json
+// is empty", "idea.json is not JSON", "idea.json does not hold an object", "idea.json is of a
+// newer format (2)", "idea.json has no name", "idea.json has no date", "idea.json holds no
+// idea", "the idea in idea.json cannot be read") and refused by every other use but the trash.
 //
 // Any thread, no shared state: every call works on the files alone.
 
@@ -33,7 +41,8 @@ struct LibraryEntry
     juce::String code;                 // the idea's code, "QF1-..."; empty when the idea has none
     bool edited = false;               // the idea is more than its code (hand edits, imports, ...)
 
-    juce::String damage;               // why the entry cannot be read; empty for a good entry
+    juce::String damage;               // why the entry cannot be read; empty for a good entry (a
+                                       // damaged one holds what could be read: a name at least, its folder's)
     bool isDamaged() const noexcept { return damage.isNotEmpty(); }
 };
 
@@ -48,13 +57,22 @@ public:
 
     const juce::File& getRoot() const noexcept { return root; }
 
-    // Every entry, good or damaged, newest first; entries in the trash are left out.
+    // Every entry, newest first, the damaged ones after the good; entries in the trash and
+    // folders still being written are left out. Nothing for a root that does not exist.
     std::vector<LibraryEntry> list() const;
 
+    // The code an entry keeps of its idea, and whether the idea is more than it.
+    struct KeptCode
+    {
+        juce::String code;
+        bool edited = false;
+    };
+
     // Keeps the idea under the name (empty: a name made of its key, mode, style and bars) at
-    // the given time. The new entry, or nothing with error set.
+    // the given time, with the code given (the one the window shows) or, without one, the
+    // idea's own (ideaCodeOf, isMoreThanItsCode). The new entry, or nothing with error set.
     std::optional<LibraryEntry> add (const MusicalState& idea, const juce::String& name, juce::Time when,
-                                     juce::String& error) const;
+                                     juce::String& error, const std::optional<KeptCode>& code = std::nullopt) const;
 
     // The idea an entry keeps, exactly as it was added; nothing with error set for a
     // damaged entry.

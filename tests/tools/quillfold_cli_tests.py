@@ -1425,6 +1425,151 @@ class Perform(unittest.TestCase):
                 self.assertIn(option, out)
 
 
+def run_library(*args, env=None):
+    result = subprocess.run([QUILLFOLD, "library", *args], capture_output=True, text=True, timeout=60,
+                            env=None if env is None else {**os.environ, **env})
+    return result.returncode, result.stdout, result.stderr
+
+
+def library_entries(root):
+    code, out, err = run_library("list", "--json", "--library", root)
+    assert code == 0, err
+    return json.loads(out)
+
+
+class Library(unittest.TestCase):
+    def test_adds_from_many_processes_at_once_lose_nothing(self):
+        with tempfile.TemporaryDirectory() as temp:
+            root = os.path.join(temp, "library")
+            # Two shells, each starting 20 adds at once with one name and one seed: every writer
+            # wants the same folder name, and the library does not exist yet.
+            script = ('failed=0; pids=; for i in $(seq 20); do "$0" library add --library "$1" --seed 7 --name Same >/dev/null & '
+                      'pids="$pids $!"; done; for pid in $pids; do wait $pid || failed=1; done; exit $failed')
+            launchers = [subprocess.Popen(["/bin/sh", "-c", script, QUILLFOLD, root], stderr=subprocess.PIPE, text=True)
+                         for _ in range(2)]
+            for launcher in launchers:
+                _, err = launcher.communicate(timeout=120)
+                self.assertEqual(launcher.returncode, 0, err)
+            entries = library_entries(root)
+            self.assertEqual(len(entries), 40)
+            self.assertEqual(len({entry["folder"] for entry in entries}), 40)
+            self.assertTrue(all(entry["name"] == "Same" and "damage" not in entry for entry in entries))
+            # Nothing half-written is left behind.
+            self.assertEqual(sorted(os.listdir(root)), sorted(entry["folder"] for entry in entries))
+
+    def test_list_add_and_export(self):
+        with tempfile.TemporaryDirectory() as temp:
+            root = os.path.join(temp, "library")
+            code, out, err = run_library("add", "--library", root, "--seed", "11", "--key", "Bb", "--mode", "dorian",
+                                         "--style", "Deep House", "--name", "Night drive")
+            self.assertEqual(code, 0, err)
+            self.assertIn("Night drive  Bb Dorian, 8 bars, Deep House", out)
+            code, out, err = run_library("add", "--library", root, "--seed", "12", "--bars", "4", "--json")
+            self.assertEqual(code, 0, err)
+            second = json.loads(out)
+            self.assertEqual(second["name"], "F# Minor Liquid DnB 4 bars")
+            code, out, err = run_library("add", "--library", root, "--seed", "13", "--name", "night DRIVE")
+            self.assertEqual(code, 0, err)
+
+            os.mkdir(os.path.join(root, "broken"))
+            with open(os.path.join(root, "broken", "idea.json"), "w") as f:
+                f.write("{not json")
+
+            entries = library_entries(root)
+            self.assertEqual(len(entries), 4)
+            night = next(e for e in entries if e["name"] == "Night drive")
+            self.assertEqual([k for k in night], ["folder", "name", "key", "mode", "style", "bars", "date", "tags", "code", "edited"])
+            self.assertEqual((night["key"], night["mode"], night["style"], night["bars"], night["tags"]),
+                             ("Bb", "Dorian", "Deep House", 8, []))
+            self.assertTrue(night["code"].startswith("QF1-Bbdor-8-"), night["code"])
+            self.assertFalse(night["edited"])
+            self.assertEqual(entries[-1], {"folder": "broken", "damage": "idea.json is not JSON"})
+            code, out, err = run_library("list", "--library", root)
+            self.assertEqual(code, 0, err)
+            self.assertEqual(len(out.splitlines()), 4)
+            self.assertIn("(broken)  damaged: idea.json is not JSON", out)
+
+            # export writes what generate --out writes of the same idea, by the name or the folder's name.
+            generated = os.path.join(temp, "generated")
+            code, _, err = run("generate", "--seed", "12", "--bars", "4", "--out", generated)
+            self.assertEqual(code, 0, err)
+            exported = os.path.join(temp, "exported")
+            code, out, err = run_library("export", second["folder"], "--library", root, "--out", exported)
+            self.assertEqual(code, 0, err)
+            self.assertEqual(sorted(os.listdir(exported)), ALL_FILES)
+            for name in ALL_FILES:
+                with open(os.path.join(generated, name), "rb") as a, open(os.path.join(exported, name), "rb") as b:
+                    self.assertEqual(a.read(), b.read(), name)
+            code, out, err = run_library("export", "f# minor liquid dnb 4 bars", "--library", root, "--out", exported)
+            self.assertEqual(code, 0, err)
+
+            for name, message in (("night drive", "more than one entry is named"), ("nothing", "no entry of the library is named"),
+                                  ("broken", "idea.json is not JSON")):
+                with self.subTest(name=name):
+                    target = os.path.join(temp, "not-written")
+                    code, out, err = run_library("export", name, "--library", root, "--out", target)
+                    self.assertEqual(code, 1 if name == "broken" else 2, err)
+                    self.assertIn(message, err)
+                    if name != "broken":
+                        self.assertIn("(" + night["folder"] + ")", err)
+                    self.assertFalse(os.path.exists(target))
+
+    def test_a_song_is_kept_and_exported_as_generate_writes_it(self):
+        with tempfile.TemporaryDirectory() as temp:
+            root = os.path.join(temp, "library")
+            for sections in ("Intro:4,A:8,B:8,Drop:8", "Drop:16,A:2"):
+                with self.subTest(sections=sections):
+                    song = ("--seed", "21", "--style", "House", "--mode", "dorian", "--sections", sections)
+                    code, out, err = run_library("add", "--library", root, *song, "--name", sections, "--json")
+                    self.assertEqual(code, 0, err)
+                    entry = json.loads(out)
+                    # The code generate prints of the song, which gives it exactly.
+                    self.assertEqual(entry["code"], json.loads(generate_json(*song)[0])["code"])
+                    self.assertFalse(entry["edited"])
+                    self.assertEqual(entry["bars"], sum(int(s.split(":")[1]) for s in sections.split(",")))
+                    generated, exported = os.path.join(temp, "generated", sections), os.path.join(temp, "exported", sections)
+                    code, _, err = run("generate", *song, "--out", generated)
+                    self.assertEqual(code, 0, err)
+                    code, _, err = run_library("export", sections, "--library", root, "--out", exported)
+                    self.assertEqual(code, 0, err)
+                    for name in ALL_FILES:
+                        with open(os.path.join(generated, name), "rb") as a, open(os.path.join(exported, name), "rb") as b:
+                            self.assertEqual(a.read(), b.read(), name)
+                    with open(os.path.join(generated, COMBINED_FILE), "rb") as a, \
+                            open(os.path.join(root, entry["folder"], "idea.mid"), "rb") as b:
+                        self.assertEqual(a.read(), b.read())
+
+            chords = os.path.join(temp, "chords")
+            self.assertEqual(run("generate", "--seed", "1", "--out", chords)[0], 0)
+            code, out, err = run_library("add", "--library", root, "--chords", os.path.join(chords, PART_FILES["chords"]),
+                                         "--sections", "A:8,B:8")
+            self.assertEqual(code, 2, err)
+            self.assertIn("not of parts read from files", err)
+            self.assertEqual(len(library_entries(root)), 2)
+
+    def test_the_environment_chooses_the_library_and_bad_arguments_are_refused(self):
+        with tempfile.TemporaryDirectory() as temp:
+            code, out, err = run_library("add", "--seed", "3", env={"XDG_DATA_HOME": temp})
+            self.assertEqual(code, 0, err)
+            root = os.path.join(temp, "Zentrope Quillfold", "library")
+            self.assertEqual(len(library_entries(root)), 1)
+            code, out, err = run_library("list", "--json", env={"XDG_DATA_HOME": temp})
+            self.assertEqual(len(json.loads(out)), 1)
+
+            for args in ((), ("remove",), ("list", "--bogus"), ("add", "--seed", "x"), ("add", "--sections", "A:1"), ("export", "--out", temp),
+                         ("export", "name"), ("list", "--library")):
+                with self.subTest(args=args):
+                    code, out, err = run_library(*args, env={"XDG_DATA_HOME": temp})
+                    self.assertEqual(code, 2, err)
+                    self.assertTrue(err.startswith("quillfold: error: "), err)
+            self.assertEqual(len(library_entries(root)), 1)
+
+            code, out, err = run_library("--help")
+            self.assertEqual(code, 0, err)
+            for text in ("list", "add", "export", "--name", "--out", "--library", "XDG_DATA_HOME", "--key"):
+                self.assertIn(text, out)
+            code, out, err = run("--help")
+            self.assertIn("library", out)
 class IdeaCodes(unittest.TestCase):
     """--code gives the idea its settings give, and the tool prints the code of every idea."""
 

@@ -6,14 +6,12 @@
 #include "analysis/ChordNaming.h"
 #include "model/MusicText.h"
 #include "CommandLine.h"
+#include "IdeaFiles.h"
 #include "IdeaJson.h"
 #include "IdeaOptions.h"
 #include "SectionsOption.h"
 #include "Subcommands.h"
 
-#include "export/ExportNames.h"
-#include "export/MidiFileBuilder.h"
-#include "export/SongMidiFile.h"
 #include "generation/ChordAlternatives.h"
 
 #include <algorithm>
@@ -104,62 +102,6 @@ namespace quillfold
                 return std::nullopt;
 
             return options;
-        }
-
-        // Writes the five parts and the combined file into folder, creating it, under
-        // the names the drag-out buttons give them; for a song (sections given) the combined
-        // file marks each section. On failure, removes what this call wrote and returns false
-        // with error set.
-        bool writeParts (const MusicalState& state, const juce::File& folder, juce::StringArray& written, juce::String& error,
-                         const Arrangement* sections = nullptr)
-        {
-            if (folder.existsAsFile())
-            {
-                error = "cannot create the output folder " + quoted (folder.getFullPathName()) + ": a file of that name exists";
-                return false;
-            }
-
-            if (const auto created = folder.createDirectory(); created.failed() || ! folder.isDirectory())
-            {
-                juce::String reason = created.failed() ? created.getErrorMessage() : juce::String ("it was not created");
-
-                for (auto parent = folder.getParentDirectory(); parent != parent.getParentDirectory(); parent = parent.getParentDirectory())
-                    if (parent.existsAsFile())
-                    {
-                        reason = quoted (parent.getFullPathName()) + " is a file, not a folder";
-                        break;
-                    }
-
-                error = "cannot create the output folder " + quoted (folder.getFullPathName()) + ": " + reason;
-                return false;
-            }
-
-            const auto writeOne = [&] (const juce::File& target, bool ok)
-            {
-                if (! ok)
-                {
-                    for (const auto& path : written)
-                        juce::File (path).deleteFile();
-                    written.clear();
-
-                    error = "cannot write " + quoted (target.getFullPathName()) + " (is the folder writable?)";
-                    return false;
-                }
-
-                written.add (target.getFullPathName());
-                return true;
-            };
-
-            for (const auto& part : partTable)
-            {
-                const auto target = folder.getChildFile (part.fileName);
-                if (! writeOne (target, writeMidiFile (state, part.name, target)))
-                    return false;
-            }
-
-            const auto combined = folder.getChildFile (combinedPartsFileName);
-            return writeOne (combined, sections != nullptr ? writeSongMidiFile (state, *sections, combined)
-                                                           : writeCombinedMidiFile (state, combined));
         }
 
         // Why chord `number` (from 1) cannot be named: "the idea has 10 chords"; empty when
@@ -344,8 +286,8 @@ namespace quillfold
 
         juce::StringArray written;
         if (options->outFolder.has_value()
-            && ! (song.has_value() ? writeParts (song->state, *options->outFolder, written, error, &song->arrangement)
-                                   : writeParts (state, *options->outFolder, written, error)))
+            && ! (song.has_value() ? writeIdeaFiles (song->state, *options->outFolder, written, error, &song->arrangement)
+                                   : writeIdeaFiles (state, *options->outFolder, written, error)))
         {
             reportError (error);
             return exitFailure;

@@ -22,6 +22,8 @@ namespace
           quillfold::runPerform, quillfold::performUsage },
         { "tracks", "list the tracks of a MIDI file, numbered as generate --track takes them",
           quillfold::runTracks, quillfold::tracksUsage },
+        { "library", "list the ideas kept in the library, keep a new one, or write a kept one's MIDI files",
+          quillfold::runLibrary, quillfold::libraryUsage },
     };
 
     juce::String mainUsage()

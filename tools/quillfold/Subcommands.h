@@ -30,4 +30,8 @@ namespace quillfold
     // quillfold tracks: TracksCommand.cpp
     int runTracks (const juce::StringArray& args);
     juce::String tracksUsage();
+
+    // quillfold library: LibraryCommand.cpp
+    int runLibrary (const juce::StringArray& args);
+    juce::String libraryUsage();
 }
