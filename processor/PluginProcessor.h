@@ -36,7 +36,7 @@ public:
     SorvelAudioProcessor();
     ~SorvelAudioProcessor() override;
 
-    //=======================================================================
+    //==============================================================================
     const juce::String getName() const override;
 
     void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
@@ -336,11 +336,11 @@ public:
     void setLastImportFolder (const juce::File& folder);
 
     // Message thread only: whether the Chords roll writes each chord's degree under its name
-    // (the Chords panel's menu, "Degrees"). A choice of the window, not of the idea: it lasts
+    // (DEGREES, or "Degrees" in the Chords panel's menu). A choice of the window, not of the idea: it lasts
     // while the plug-in does, across the editor closing and opening, and is not saved.
     bool areChordDegreesShown() const noexcept                  { return chordDegreesShown; }
     void setChordDegreesShown (bool shouldShow) noexcept        { chordDegreesShown = shouldShow; }
-=======
+
     //==============================================================================
     // The library (session/IdeaLibrary.h): ideas kept across projects. Message thread.
 
@@ -370,6 +370,8 @@ public:
     bool auditionLibraryEntry (const LibraryEntry& entry);
     void stopLibraryAudition();
     bool isAuditioningLibrary() const;
+
+    //==============================================================================
     // Idea codes (session/IdeaCode.h). Message thread.
 
     // The code of the idea as its parts were generated (IdeaSession::getStateAsGenerated), and
