@@ -5,7 +5,9 @@
 // the parameters from an audio thread of its own), and checks the engine's promises after
 // every command: the state's invariants, the history, that the saved idea restores into a
 // second processor as the same idea, that the state holds the parameters' values, and
-// what the preview sends to the MIDI output (MidiOutWatch).
+// what the preview sends to the MIDI output (MidiOutWatch); that an idea's code opens
+// as that idea and a mistyped one changes nothing, and that an idea kept in a library
+// (a temporary folder of the input's own) reads back, opens and auditions as it was kept.
 // A broken promise prints what broke and aborts, so libFuzzer keeps the input.
 //
 // The processor seeds its random source itself, so the generated material differs
@@ -19,6 +21,7 @@
 #include "StateInvariants.h"
 
 #include "model/Parts.h"
+#include "generation/SectionGenerator.h"
 #include "model/SongSections.h"
 #include "preview/PreviewSchedule.h"
 #include "processor/PluginProcessor.h"
@@ -31,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -58,7 +62,8 @@ namespace
         setParameter, automateParameters, takeParameterChanges,
         setKeys, setKeyMap, playKeys,
         addSection, duplicateSection, deleteSection, moveSection, setSectionBars, showSection, setSong,
-        last = setSong
+        openIdeaCode, keepInLibrary, openFromLibrary, auditionLibrary, stopLibraryAudition,
+        last = stopLibraryAudition
     };
 
     const char* const commandNames[] = {
@@ -75,6 +80,7 @@ namespace
         "setParameter", "automateParameters", "takeParameterChanges",
         "setKeys", "setKeyMap", "playKeys",
         "addSection", "duplicateSection", "deleteSection", "moveSection", "setSectionBars", "showSection", "setSong",
+        "openIdeaCode", "keepInLibrary", "openFromLibrary", "auditionLibrary", "stopLibraryAudition",
     };
     static_assert (std::size (commandNames) == (size_t) Command::last + 1);
 
@@ -108,6 +114,14 @@ namespace
             if (playing && ppq && tempo && sampleRate > 0.0)
                 *ppq += numSamples * *tempo / (60.0 * sampleRate);
         }
+    };
+
+    // A folder that goes with everything in it when it does.
+    struct TemporaryFolder
+    {
+        explicit TemporaryFolder (juce::File where) : folder (std::move (where)) {}
+        ~TemporaryFolder() { folder.deleteRecursively(); }
+        juce::File folder;
     };
 
     class ProcessorDriver
@@ -446,6 +460,12 @@ namespace
                         longestBarsSinceStart = juce::jmax (longestBarsSinceStart, playedBars());
                     break;
 
+                case Command::openIdeaCode:        openIdeaCode (stateBefore); break;
+                case Command::keepInLibrary:       keepInLibrary(); break;
+                case Command::openFromLibrary:     openFromLibrary(); break;
+                case Command::auditionLibrary:     auditionLibrary (stateBefore); break;
+                case Command::stopLibraryAudition: processor.stopLibraryAudition(); break;
+
                 case Command::setParameter:         setParameter(); break;
                 case Command::automateParameters:   automateParameters (stateBefore); break;
                 case Command::takeParameterChanges:
@@ -540,12 +560,120 @@ namespace
         // The bars the preview plays: the song's with SONG on, else the section shown.
         int playedBars()
         {
+            const int auditionBars = processor.isAuditioningLibrary() && auditioned.has_value() ? auditioned->bars : 0;
             if (! processor.isSong())
-                return processor.getState().bars;
+                return juce::jmax (auditionBars, processor.getState().bars);
             int bars = 0;
             for (const auto& section : processor.getSong())
                 bars += section.bars;
-            return bars;
+            return juce::jmax (auditionBars, bars);
+        }
+
+        // The idea's code opens as the idea it names, unedited; a code with one symbol
+        // mistyped is refused with a reason and changes nothing.
+        void openIdeaCode (const MusicalState& before)
+        {
+            auto code = processor.getIdeaCode();
+            const bool mistyped = in.flag() && code.isNotEmpty();
+            if (mistyped)
+            {
+                const juce::String symbols ("0123456789ABCDEFGHJKMNPQRSTVWXYZ-#");
+                const int at = in.intIn (0, code.length() - 1);
+                auto replacement = symbols[in.intIn (0, symbols.length() - 1)];
+                if (replacement == code[at])
+                    replacement = replacement == '0' ? '1' : '0';
+                code = code.substring (0, at) + juce::String::charToString (replacement) + code.substring (at + 1);
+            }
+
+            juce::String error;
+            if (processor.openIdeaCode (code, error))
+            {
+                storedAs ("From Code");
+                if (processor.isIdeaEdited())
+                    fail ("the idea a code opened is more than its code: " + code);
+                if (! mistyped && processor.getIdeaCode() != code)
+                    fail ("the code " + code + " opened an idea of the code " + processor.getIdeaCode());
+            }
+            else
+            {
+                if (! mistyped)
+                    fail ("the idea's own code " + code + " does not open: " + error);
+                if (error.isEmpty())
+                    fail ("a refused code gave no reason");
+                if (processor.getState() != before)
+                    fail ("a refused code changed the idea");
+            }
+            longestBarsSinceStart = juce::jmax (longestBarsSinceStart, playedBars());
+        }
+
+        // STAR: the entry reads back as the idea as written; the input keeps at most four
+        // entries, older ones going through the trash.
+        void keepInLibrary()
+        {
+            if (library == nullptr)
+            {
+                library = std::make_unique<TemporaryFolder> (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                                                 .getNonexistentChildFile ("quillfold-fuzz-library", ""));
+                processor.setLibraryRoot (library->folder);
+            }
+
+            juce::String error;
+            const auto written = processor.getStateAsWritten();
+            const auto entry = processor.keepInLibrary (in.flag() ? juce::String() : juce::String ("kept"), error);
+            if (! entry.has_value())
+                fail ("STAR failed: " + error);
+            const auto loaded = processor.getLibrary().load (*entry, error);
+            if (! loaded.has_value() || *loaded != written)
+                fail ("a kept idea reads back otherwise: " + error);
+
+            kept.push_back (*entry);
+            if (kept.size() > 4)
+            {
+                if (! processor.getLibrary().moveToTrash (kept.front(), error) || ! processor.getLibrary().emptyTrash (error))
+                    fail ("the trash failed: " + error);
+                kept.erase (kept.begin());
+            }
+        }
+
+        const LibraryEntry* keptEntry()
+        {
+            return kept.empty() ? nullptr : &kept[(size_t) in.intIn (0, (int) kept.size() - 1)];
+        }
+
+        // Opening a kept idea makes it the idea, stored as "From Library".
+        void openFromLibrary()
+        {
+            const auto* entry = keptEntry();
+            if (entry == nullptr)
+                return;
+            juce::String error;
+            const auto loaded = processor.getLibrary().load (*entry, error);
+            if (! processor.openFromLibrary (*entry, error) || ! loaded.has_value())
+                fail ("a kept idea does not open: " + error);
+            storedAs ("From Library");
+            const auto& state = processor.getState();
+            if (state.chords != loaded->chords || state.melody != loaded->melody || state.bass != loaded->bass
+                || state.arp != loaded->arp || state.drums != loaded->drums || state.sections != loaded->sections)
+                fail ("a kept idea opened with other parts");
+            longestBarsSinceStart = juce::jmax (longestBarsSinceStart, playedBars());
+        }
+
+        // An audition plays a kept idea and changes nothing of the current one.
+        void auditionLibrary (const MusicalState& before)
+        {
+            const auto* entry = keptEntry();
+            if (entry == nullptr)
+                return;
+            juce::String error;
+            const auto loaded = processor.getLibrary().load (*entry, error);
+            if (! loaded.has_value() || ! processor.auditionLibraryEntry (*entry))
+                fail ("a kept idea does not audition: " + error);
+            auditioned = joinedSong (*loaded);
+            midiOut.mustEndByNextBlock ("an audition");
+            rateChangedSinceStart = false;
+            longestBarsSinceStart = playedBars();
+            if (processor.getState() != before)
+                fail ("an audition changed the idea");
         }
 
         void startPlayback (TrackKind kind)
@@ -948,6 +1076,19 @@ namespace
                         longest = juce::jmax (longest, note.length);
                 longestNotes[(size_t) partIndex (part)] = longest;
             }
+
+            // An audition plays the kept idea's notes besides.
+            if (processor.isAuditioningLibrary() && auditioned.has_value())
+                for (const auto part : allParts)
+                {
+                    auto& longest = longestNotes[(size_t) partIndex (part)];
+                    if (part == Part::Chords)
+                        for (const auto& chord : auditioned->chords)
+                            longest = juce::jmax (longest, chord.length);
+                    else
+                        for (const auto& note : *noteListFor (*auditioned, part))
+                            longest = juce::jmax (longest, note.length);
+                }
         }
 
         // What the MIDI-out checks need to know of the block about to be processed.
@@ -1273,6 +1414,9 @@ namespace
         std::vector<juce::MidiMessage> pendingKeys;   // what playKeys plays in the next block, time stamped within it
         MidiOutWatch midiOut;
         std::array<std::int32_t, numParts> longestNotes {};
+        std::unique_ptr<TemporaryFolder> library;     // the library STAR keeps ideas in, made at the first STAR
+        std::vector<LibraryEntry> kept;               // its entries, oldest first
+        std::optional<MusicalState> auditioned;       // the song the last audition played
         int blocksSinceMidiOutOff = 2;
         double slowestTempo = 124.0;        // the slowest the preview has been told to play
         double fastestRate = 44100.0;       // the fastest sample rate a schedule may have been timed at

@@ -349,6 +349,42 @@ def song_played_and_saved():
     return seed.data()
 
 
+def codes_and_library():
+    """An idea's code opened and a mistyped one refused; ideas kept with STAR while PLAY ALL
+    plays, auditioned, the audition ended by a new idea, and a kept idea opened."""
+    seed = Seed()
+    play_all_looped(seed)
+    seed.command("openIdeaCode")
+    seed.flag(False)              # the idea's own code
+    seed.command("openIdeaCode")
+    seed.flag(True)               # one symbol mistyped
+    seed.int_in(0, 20, 5)
+    seed.int_in(0, 33, 7)
+    seed.command("keepInLibrary")
+    seed.flag(True)
+    seed.command("setSong")
+    seed.flag(True)
+    seed.command("addSection")
+    seed.int_in(0, 6, 5)
+    seed.near(2, 32, 4)
+    seed.command("keepInLibrary")
+    seed.flag(False)
+    seed.command("auditionLibrary")
+    seed.int_in(0, 1, 1)
+    long_stretch(seed, 8)
+    seed.command("generateAll")
+    long_stretch(seed, 4)
+    seed.command("auditionLibrary")
+    seed.int_in(0, 1, 0)
+    long_stretch(seed, 4)
+    seed.command("openFromLibrary")
+    seed.int_in(0, 1, 0)
+    long_stretch(seed, 4)
+    seed.command("stopLibraryAudition")
+    seed.command("getStateInformation")
+    return seed.data()
+
+
 if __name__ == "__main__":
     folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
     for name, make in (("producer-session", producer_session),
@@ -357,6 +393,7 @@ if __name__ == "__main__":
                        ("builtin-sound-changes", builtin_sound_changes),
                        ("automation-while-playing", automation_while_playing),
                        ("keys-held-through-changes", keys_held_through_changes),
-                       ("song-played-and-saved", song_played_and_saved)):
+                       ("song-played-and-saved", song_played_and_saved),
+                       ("codes-and-library", codes_and_library)):
         with open(os.path.join(folder, name), "wb") as out:
             out.write(make())
