@@ -79,6 +79,7 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
     setUpHostSwitches();
     setUpVoicing();
     setUpArrange();
+    setUpLibrary();
 
     refreshHistory();
     generateAllButton.onClick = [this] { generateAllClicked(); };
@@ -106,6 +107,7 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
 SorvelAudioProcessorEditor::~SorvelAudioProcessorEditor()
 {
     closeChordAlternatives();
+    libraryBrowser.setVisible (false);   // ends an audition
     processorRef.removeChangeListener (this);
     stopTimer();
     setLookAndFeel (nullptr);
@@ -396,6 +398,10 @@ void SorvelAudioProcessorEditor::resized()
     songButton.setBounds (layout.song);
     arrangeStrip.setBounds (layout.arrangeStrip);
     arrangeStrip.setCompact (layout.arrangeCompact);
+    starButton.setBounds (layout.star);
+    libraryButton.setBounds (layout.library);
+    statusLabel.setFont (juce::Font (layout.statusFontHeight));
+    libraryBrowser.setBounds (layout.pianoRollPanel);
     feelButton.setBounds (layout.feel);
     generateCurrentButton.setBounds (layout.generateCurrent);
     regenerateSelectionButton.setBounds (layout.regenerateSelection);

@@ -5,6 +5,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/HistoryChooser.h"
 #include "editor/KeyboardStripComponent.h"
+#include "editor/LibraryBrowser.h"
 #include "editor/PianoRollComponent.h"
 #include "editor/VelocityLaneComponent.h"
 #include "editor/QuillfoldLookAndFeel.h"
@@ -174,6 +175,13 @@ private:
     void sectionBarsChosen (int index, int bars);
     void songClicked();
 
+    // STAR and LIBRARY (EditorLibrary.cpp): STAR keeps the idea in the library under its
+    // default name; LIBRARY shows or hides the library's browser over the piano rolls.
+    void setUpLibrary();
+    LibraryBrowser::Actions libraryActions();
+    void starClicked();
+    void showLibrary (bool shown);
+
     // Timer: says in the status line when the host's last save of the project had to
     // leave something out (an idea too large for a project keeps its newest history).
     void followSaveMessage();
@@ -257,6 +265,10 @@ private:
     juce::String lastCaptureMessage;       // the capture sentence the status line last showed
     juce::String lastSaveMessage;          // the save sentence the status line last showed
     Feel shownFeel;                        // the feel the rolls draw their notes with
+
+    juce::ShapeButton starButton { "STAR", {}, {}, {} };   // a star; its colours are set up with it
+    juce::TextButton libraryButton { "LIBRARY" };          // on while the browser shows
+    LibraryBrowser libraryBrowser { libraryActions() };    // hidden until LIBRARY
 
     std::array<juce::ComboBox, numParts> soundBoxes;
     std::array<juce::Slider, numParts> volumeSliders;

@@ -51,7 +51,9 @@ TEST (EditorLayout, MatchesTheReferenceRectanglesOfAnUnfoldedWindow)
         EXPECT_EQ (l.dragButtons[(size_t) k], Rect (dragXs[k], 861, 136, 28)) << k;
 
     EXPECT_EQ (l.banner, Rect (122, 14, 124, 34));
-    EXPECT_EQ (l.status, Rect (262, 18, 570, 24));
+    EXPECT_EQ (l.status, Rect (262, 18, 466, 24));
+    EXPECT_EQ (l.star, Rect (736, 18, 24, 24));      // STAR and LIBRARY end the status line's band
+    EXPECT_EQ (l.library, Rect (768, 18, 64, 24));
     EXPECT_EQ (l.keyBox, Rect (122, 66, 54, 24));
     EXPECT_EQ (l.modeBox, Rect (184, 66, 128, 24));
     EXPECT_EQ (l.styleBox, Rect (320, 66, 150, 24));
@@ -161,16 +163,16 @@ TEST (EditorLayout, TheArrangeStripSitsAboveTheRollsOrFoldsIntoTheHeader)
 }
 
 // Where the chooser row would reach WEBSITE, the button moves up into the top
-// band and the status line ends before it.
+// band and the status line, STAR and LIBRARY end before it.
 TEST (EditorLayout, WideChooserRowNeverCoversTheWebsiteButton)
 {
-    struct Case { int w; Rect bars, website; int statusRight; };
+    struct Case { int w; Rect bars, website; int statusRight, libraryRight; };
     const Case cases[] = {
-        { 899,  Rect (478, 66, 130, 24), Rect (797, 65, 84, 25), 881 },
-        { 900,  Rect (742, 66, 140, 24), Rect (798, 18, 84, 25), 790 },
-        { 1098, Rect (849, 66, 140, 24), Rect (996, 18, 84, 25), 988 },
-        { 1099, Rect (849, 66, 140, 24), Rect (997, 65, 84, 25), 1081 },
-        { 1600, Rect (849, 66, 140, 24), Rect (1498, 65, 84, 25), 1582 },
+        { 899,  Rect (478, 66, 130, 24), Rect (797, 65, 84, 25), 777, 881 },
+        { 900,  Rect (742, 66, 140, 24), Rect (798, 18, 84, 25), 691, 790 },   // LIBRARY a little narrower
+        { 1098, Rect (849, 66, 140, 24), Rect (996, 18, 84, 25), 884, 988 },
+        { 1099, Rect (849, 66, 140, 24), Rect (997, 65, 84, 25), 977, 1081 },
+        { 1600, Rect (849, 66, 140, 24), Rect (1498, 65, 84, 25), 1478, 1582 },
     };
 
     for (const auto& c : cases)
@@ -179,6 +181,8 @@ TEST (EditorLayout, WideChooserRowNeverCoversTheWebsiteButton)
         EXPECT_EQ (l.barsSlider, c.bars) << c.w;
         EXPECT_EQ (l.website, c.website) << c.w;
         EXPECT_EQ (l.status.getRight(), c.statusRight) << c.w;
+        EXPECT_EQ (l.library.getRight(), c.libraryRight) << c.w;
+        EXPECT_EQ (l.star.getRight() + 8, l.library.getX()) << c.w;
     }
 }
 
