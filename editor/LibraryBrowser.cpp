@@ -11,6 +11,7 @@ namespace
     constexpr int rowH = 24;          // the top row and the footer
     constexpr int gap = 8;
     constexpr int tableRowH = 24;
+    constexpr int headerH = 24;
     constexpr int titleW = 76;
     constexpr int countW = 112;       // "12 of 120 shown"
     constexpr int closeW = 68;
@@ -99,6 +100,7 @@ LibraryBrowser::LibraryBrowser (Actions browserActions) : actions (std::move (br
     table.setColour (juce::ListBox::outlineColourId, juce::Colour (0xff36415e));
     table.setOutlineThickness (1);
     table.setRowHeight (tableRowH);
+    table.setHeaderHeight (headerH);
     table.getHeader().setColour (juce::TableHeaderComponent::backgroundColourId, headerFill);
     table.getHeader().setColour (juce::TableHeaderComponent::textColourId, Theme::textMuted);
     table.getHeader().setColour (juce::TableHeaderComponent::outlineColourId, juce::Colour (0xff36415e));
@@ -158,9 +160,16 @@ juce::String LibraryBrowser::folderSignature (const juce::File& root)
     auto folders = root.findChildFiles (juce::File::findDirectories, false);
     std::sort (folders.begin(), folders.end(), [] (const juce::File& a, const juce::File& b) { return a.getFileName() < b.getFileName(); });
 
+    // Modification times may count whole seconds: an entry's idea.json, replaced whole by a
+    // rename or new tags, is told by its file's identity as well.
     juce::String signature;
     for (const auto& folder : folders)
-        signature << folder.getFileName() << ' ' << folder.getLastModificationTime().toMilliseconds() << '\n';
+    {
+        const auto json = folder.getChildFile ("idea.json");
+        signature << folder.getFileName() << ' ' << folder.getLastModificationTime().toMilliseconds() << ' '
+                  << (juce::int64) json.getFileIdentifier() << ' ' << json.getLastModificationTime().toMilliseconds() << ' '
+                  << json.getSize() << '\n';
+    }
     return signature;
 }
 

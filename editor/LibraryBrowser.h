@@ -20,8 +20,9 @@
 // reason and can be neither opened nor auditioned. CLOSE or Escape asks to be closed.
 //
 // While it shows, it looks at the library's folder every refreshIntervalMs and lists it again
-// when an entry folder came, went or changed (their names and modification times), so that it
-// follows what other instances and the tool keep; the selection stays on its entry's folder.
+// when an entry folder came, went or changed (their names, their JSON files' identities and
+// their modification times), so that it follows what other instances and the tool keep; the
+// selection stays on its entry's folder.
 //
 // Everything runs on the message thread; the list comes from the library's files.
 class LibraryBrowser final : public juce::Component, private juce::MultiTimer
@@ -63,7 +64,8 @@ public:
 private:
     friend struct LibraryBrowserTestAccess;
 
-    // The names and modification times of the folders in the library's root, trash included.
+    // The names and modification times of the folders in the library's root, trash included,
+    // and of each one's idea.json its identity, time and size.
     static juce::String folderSignature (const juce::File& root);
 
     void timerCallback (int timerId) override;

@@ -13,15 +13,17 @@ namespace
     {
         int id;
         const char* title;
-        int width, minimumWidth;
+        int width, minimumWidth, maximumWidth;
     };
 
-    // Widths at the smallest window; wider windows stretch them alike.
+    // Widths at the smallest window, where a date just fits; wider windows give the rest to the
+    // name, the style and the tags most. The narrowest width leaves the title its room and the
+    // arrow of the column sorted by.
     constexpr ColumnInfo columns[] = {
-        { LibraryTableModel::nameColumn, "NAME", 196, 80 },  { LibraryTableModel::keyColumn, "KEY", 40, 36 },
-        { LibraryTableModel::modeColumn, "SCALE", 96, 50 },  { LibraryTableModel::styleColumn, "STYLE", 112, 50 },
-        { LibraryTableModel::barsColumn, "BARS", 44, 40 },   { LibraryTableModel::dateColumn, "DATE", 104, 60 },
-        { LibraryTableModel::tagsColumn, "TAGS", 110, 44 },
+        { LibraryTableModel::nameColumn, "NAME", 150, 60, -1 },     { LibraryTableModel::keyColumn, "KEY", 48, 48, 64 },
+        { LibraryTableModel::modeColumn, "SCALE", 90, 62, 140 },    { LibraryTableModel::styleColumn, "STYLE", 110, 62, -1 },
+        { LibraryTableModel::barsColumn, "BARS", 54, 54, 64 },      { LibraryTableModel::dateColumn, "DATE", 122, 122, 150 },
+        { LibraryTableModel::tagsColumn, "TAGS", 90, 56, -1 },
     };
 
     // A key's place in the octave, C first: "F#" 6, "Bb" 10; names that are no key go last.
@@ -70,8 +72,12 @@ namespace
         return {};
     }
 
-    constexpr float cellFontHeight = 14.0f;
-    constexpr int cellIndent = 6;
+    constexpr float cellFontHeight = 13.0f;
+}
+
+juce::Font LibraryTableModel::cellFont (bool name)
+{
+    return juce::Font (cellFontHeight, name ? juce::Font::bold : juce::Font::plain);
 }
 
 void LibraryTableModel::attachTo (juce::TableListBox& listBox)
@@ -79,7 +85,7 @@ void LibraryTableModel::attachTo (juce::TableListBox& listBox)
     table = &listBox;
     auto& header = listBox.getHeader();
     for (const auto& c : columns)
-        header.addColumn (c.title, c.id, c.width, c.minimumWidth, -1,
+        header.addColumn (c.title, c.id, c.width, c.minimumWidth, c.maximumWidth,
                           juce::TableHeaderComponent::defaultFlags & ~juce::TableHeaderComponent::draggable);
     header.setStretchToFitActive (true);
     header.setSortColumnId (sortColumn, sortForwards);
@@ -243,7 +249,7 @@ void LibraryTableModel::paintCell (juce::Graphics& g, int row, int columnId, int
         return;
 
     g.setColour (entry->isDamaged() ? damagedText : (columnId == nameColumn ? Theme::text : Theme::textMuted));
-    g.setFont (juce::Font (cellFontHeight, columnId == nameColumn && ! entry->isDamaged() ? juce::Font::bold : juce::Font::plain));
+    g.setFont (cellFont (columnId == nameColumn && ! entry->isDamaged()));
     const auto justification = columnId == barsColumn ? juce::Justification::centredRight : juce::Justification::centredLeft;
     g.drawText (cellText (*entry, columnId), cellIndent, 0, width - 2 * cellIndent, height, justification, true);
 }

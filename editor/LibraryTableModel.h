@@ -38,6 +38,10 @@ public:
     static juce::String dateText (juce::Time date);
     static juce::String tagsText (const juce::StringArray& tags);
 
+    // The cells' text: bold for a good entry's name; indented on both sides.
+    static juce::Font cellFont (bool name);
+    static constexpr int cellIndent = 6;
+
     // The entry the mouse is over, highlighted; none for an empty folder.
     void setHoveredFolder (const juce::File& folder);
 
