@@ -250,6 +250,13 @@ TEST (LibraryBrowser, TheFilterKeepsTheEntriesHoldingEveryWord)
         EXPECT_EQ (Browser::count (browser).getText(), c.count) << "\"" << c.words << "\"";
     }
 
+    // A letter typed over the table goes on in the field.
+    typeFilter (browser, "hous");
+    browser.keyPressed (juce::KeyPress ('e', {}, 'e'));
+    pumpMessages();
+    EXPECT_EQ (Browser::filter (browser).getText(), "house");
+    EXPECT_EQ (shownNames (browser), "Sunrise | Deep Cut");
+
     // The selection stays on its entry while the filter keeps it, and goes when it does not.
     typeFilter (browser, "");
     ASSERT_TRUE (selectNamed (browser, "Deep Cut"));
