@@ -74,7 +74,7 @@ void SorvelAudioProcessorEditor::showLibrary (bool shown)
 {
     closeChordAlternatives();
     libraryButton.setToggleState (shown, juce::dontSendNotification);
-    libraryBrowser.setVisible (shown);
+    libraryBrowser.setVisible (shown);   // showing, it takes the keyboard's focus to its table
     if (shown)
-        libraryBrowser.toFront (true);
+        libraryBrowser.toFront (false);
 }

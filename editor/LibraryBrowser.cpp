@@ -263,7 +263,9 @@ bool LibraryBrowser::keyPressed (const juce::KeyPress& key)
         filterField.insertTextAtCaret (juce::String::charToString (c));
         return true;
     }
-    return false;
+
+    // The table's keys (arrows, Enter, Delete) also where the browser itself has the focus.
+    return table.keyPressed (key);
 }
 
 //==============================================================================
