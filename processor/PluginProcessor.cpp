@@ -531,7 +531,8 @@ float SorvelAudioProcessor::getTrackVolume (TrackKind kind) const
 }
 
 void SorvelAudioProcessor::setLoopEnabled (bool shouldLoop)        { endLibraryAudition (true); preview.setLoopEnabled (shouldLoop); publishIdea(); }
-bool SorvelAudioProcessor::isLoopEnabled() const                   { return preview.isLoopEnabled(); }
+// LOOP as the user set it, whatever an audition plays.
+bool SorvelAudioProcessor::isLoopEnabled() const                   { return libraryAudition.has_value() ? libraryAudition->loop : preview.isLoopEnabled(); }
 bool SorvelAudioProcessor::isPlaying() const                       { return preview.isPlaying(); }
 TrackKind SorvelAudioProcessor::getPlayTrack() const               { return preview.getPlayTrack(); }
 float SorvelAudioProcessor::getPlayStep() const                    { return preview.getPlayStep(); }
@@ -766,7 +767,12 @@ bool SorvelAudioProcessor::openFromLibrary (const LibraryEntry& entry, juce::Str
     if (! kept.has_value())
         return false;
 
-    endLibraryAudition (true);
+    // Opening the idea an audition plays lets the preview play on, the idea now current.
+    if (libraryAudition.has_value())
+    {
+        preview.setLoopEnabled (libraryAudition->loop);
+        libraryAudition.reset();
+    }
 
     const auto& history = session.getHistory();
     std::vector<HistoryEntry> entries;
@@ -817,7 +823,14 @@ void SorvelAudioProcessor::endLibraryAudition (bool resume)
     preview.setLoopEnabled (before.loop);
     preview.setStateBars (session.playedBars());
     if (resume && before.previewPlayed)
+    {
         preview.startPlayback (before.track, session.playedState());
-    else
-        preview.stopPlayback();
+        return;
+    }
+
+    // With HOST SYNC the stopped preview keeps a pass ready for the host's transport: the
+    // current idea's, of the part or parts last played, as a start and stop leave it.
+    if (preview.isHostSync())
+        preview.startPlayback (before.track, session.playedState());
+    preview.stopPlayback();
 }

@@ -348,13 +348,14 @@ public:
     std::optional<LibraryEntry> keepInLibrary (const juce::String& name, juce::String& error);
 
     // Makes the entry's idea the current state, stored as "From Library"; a running preview
-    // continues at its step with it. False, changing nothing, with error set for an entry
-    // that cannot be read.
+    // (an audition's too, which it ends) continues at its step with it. False, changing
+    // nothing, with error set for an entry that cannot be read.
     bool openFromLibrary (const LibraryEntry& entry, juce::String& error);
 
     // The preview plays the entry's idea (its whole song for one with sections), all parts,
     // looping, from its start, without changing the current idea or the saved project; false,
     // playing nothing, for an entry that cannot be read. A next audition replaces it.
+    // isLoopEnabled meanwhile tells LOOP as the user set it.
     // stopLibraryAudition goes back to the current idea: playing as it did before the first
     // audition, or stopped when it did not play. startPlayback and stopPlayback end it, a
     // restore too, and so does every command that changes the idea (and what a project

@@ -1,8 +1,9 @@
 #include "session/IdeaLibrary.h"
 
-#include "generation/SectionGenerator.h"
 #include "model/MusicText.h"
+#include "model/SongSections.h"
 #include "session/CombinedIdeaFile.h"
+#include "session/IdeaCode.h"
 #include "session/SavedIdea.h"
 
 #include <algorithm>
@@ -130,10 +131,7 @@ namespace
 
     std::int32_t songBarsOf (const MusicalState& idea)
     {
-        std::int32_t bars = 0;
-        for (const auto& section : songSections (idea))
-            bars += section.section.bars;
-        return bars;
+        return arrangement::totalBars (arrangementOf (songSections (idea)));
     }
 
     // "F# Minor Liquid DnB 8 bars"
@@ -284,6 +282,17 @@ namespace
         return entry;
     }
 
+    // What writers and emptyings that died left behind: their temporary folders, once a day
+    // old (no writer takes that long). Only a writer clears them, never a reader.
+    void removeLeftovers (const juce::File& root)
+    {
+        const auto dayAgo = juce::Time::getCurrentTime() - juce::RelativeTime::days (1);
+        for (const auto* pattern : { ".writing-*", ".emptying-*" })
+            for (const auto& folder : root.findChildFiles (juce::File::findDirectories, false, pattern))
+                if (folder.getLastModificationTime() < dayAgo)
+                    folder.deleteRecursively();
+    }
+
     // An entry's folder as the library can act on it: inside the root and there now.
     bool isLibraryFolder (const juce::File& root, const juce::File& folder)
     {
@@ -356,6 +365,8 @@ std::optional<LibraryEntry> IdeaLibrary::add (const MusicalState& idea, const ju
         return std::nullopt;
     }
 
+    removeLeftovers (root);
+
     const auto encoded = encodedIdea (idea, error);
     if (encoded.isEmpty())
         return std::nullopt;
@@ -372,8 +383,8 @@ std::optional<LibraryEntry> IdeaLibrary::add (const MusicalState& idea, const ju
     object->setProperty (field::bars, songBarsOf (idea));
     object->setProperty (field::date, when.toISO8601 (true));
     object->setProperty (field::tags, tagsVar ({}));
-    object->setProperty (field::code, juce::String());
-    object->setProperty (field::edited, false);
+    object->setProperty (field::code, ideaCodeOf (idea));
+    object->setProperty (field::edited, isMoreThanItsCode (idea));
     object->setProperty (field::idea, encoded);
 
     const auto temporary = root.getChildFile (".writing-" + uniqueToken());

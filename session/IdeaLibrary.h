@@ -13,10 +13,18 @@
 // mode, style, bars, date, tags, code and the idea itself in a form this program restores
 // exactly. Other programs can read both.
 //
-// Writers never meet half-written entries: an entry is written into a temporary folder and
-// renamed into place; a folder's name is never reused. Reading the library changes nothing
-// in it. An entry that cannot be read is listed with the reason and skipped by every other
-// use.
+// Writers never meet half-written entries: an entry is written into a temporary folder (a
+// dot-name in the root, unique to the process and the call) and renamed into place under
+// "<date>_<time>_<name's slug>_<random suffix>", a new suffix drawn while the name is taken,
+// so that writers in any number of instances and processes lose nothing. A rename or new tags
+// replace idea.json whole (written beside it, then renamed over it); of two at once the later
+// stands. The trash is the root's ".trash" folder. Reading the library changes nothing in it;
+// a writer clears the temporary folders left a day ago by writers that died.
+//
+// An entry that cannot be read is listed with the reason ("idea.json is missing", "idea.json
+// is empty", "idea.json is not JSON", "idea.json does not hold an object", "idea.json is of a
+// newer format (2)", "idea.json has no name", "idea.json has no date", "idea.json holds no
+// idea", "the idea in idea.json cannot be read") and refused by every other use.
 //
 // Any thread, no shared state: every call works on the files alone.
 
@@ -33,7 +41,8 @@ struct LibraryEntry
     juce::String code;                 // the idea's code, "QF1-..."; empty when the idea has none
     bool edited = false;               // the idea is more than its code (hand edits, imports, ...)
 
-    juce::String damage;               // why the entry cannot be read; empty for a good entry
+    juce::String damage;               // why the entry cannot be read; empty for a good entry (a
+                                       // damaged one holds what could be read: a name at least, its folder's)
     bool isDamaged() const noexcept { return damage.isNotEmpty(); }
 };
 

@@ -1,6 +1,7 @@
 #include "processor/PluginProcessor.h"
 
 #include "../preview/AudioThreadAudit.h"
+#include "../preview/PreviewTestSupport.h"
 #include "../support/ProcessorTestAccess.h"
 #include "../support/TestTempFolder.h"
 #include "SentMidiEvent.h"
@@ -143,6 +144,7 @@ TEST (ProcessorLibrary, TheAuditionPlaysTheKeptIdeaLoopingAndLeavesTheIdeaAndThe
     ASSERT_TRUE (listener.p.auditionLibraryEntry (*kept));
     EXPECT_TRUE (listener.p.isAuditioningLibrary());
     EXPECT_TRUE (listener.p.isPlaying());
+    EXPECT_FALSE (listener.p.isLoopEnabled());   // LOOP as the user set it
 
     Instance player (root);
     ASSERT_TRUE (player.p.openFromLibrary (*kept, error)) << error;
@@ -243,6 +245,77 @@ TEST (ProcessorLibrary, TheAuditionEndsWithPlaybackAndWithEveryChangeOfTheIdea)
     EXPECT_TRUE (listener.p.isPlaying());
     EXPECT_EQ (listener.p.getPlayTrack(), TrackKind::Melody);
     EXPECT_FALSE (listener.p.isLoopEnabled());
+
+    // Opening the idea an audition plays: it plays on, now the current idea.
+    listener.p.stopPlayback();
+    ASSERT_TRUE (listener.p.auditionLibraryEntry (*kept));
+    sentOver (listener.p, 4);
+    ASSERT_TRUE (listener.p.openFromLibrary (*kept, error)) << error;
+    EXPECT_FALSE (listener.p.isAuditioningLibrary());
+    EXPECT_TRUE (listener.p.isPlaying());
+    EXPECT_FALSE (listener.p.isLoopEnabled());
+    EXPECT_EQ (listener.p.getState(), keeper.p.getStateAsWritten());
+}
+
+// With HOST SYNC the preview keeps the idea ready for the host's transport: after an
+// audition, the transport starts the current idea's part last played, as if there had been none.
+TEST (ProcessorLibrary, AfterAnAuditionTheHostsTransportPlaysTheCurrentIdea)
+{
+    const auto root = freshLibrary ("host-sync");
+    Instance keeper (root);
+    keeper.p.generateAll();
+    juce::String error;
+    const auto kept = keeper.p.keepInLibrary ("Kept", error);
+    keeper.p.generateAll();
+    const auto current = keeper.p.keepInLibrary ("Current", error);
+    ASSERT_TRUE (kept.has_value() && current.has_value()) << error;
+
+    const auto noteOnsWhileTheHostPlays = [&] (bool audition)
+    {
+        Instance instance (root);
+        juce::String openError;
+        EXPECT_TRUE (instance.p.openFromLibrary (*current, openError)) << openError;
+        previewtest::ScriptedPlayHead playHead;
+        playHead.tempo = 120.0;
+        playHead.playing = false;
+        instance.p.setPlayHead (&playHead);
+        instance.p.setHostSync (true);
+        instance.p.startPlayback (TrackKind::Bass);
+        instance.p.stopPlayback();
+
+        juce::AudioBuffer<float> buffer (2, 512);
+        const auto play = [&] (int blocks)
+        {
+            std::vector<SentMidiEvent> noteOns;
+            for (int b = 0; b < blocks; ++b)
+            {
+                juce::MidiBuffer midi;
+                instance.p.processBlock (buffer, midi);
+                playHead.advance (512, 44100.0);
+                for (const auto metadata : midi)
+                    if (metadata.getMessage().isNoteOn())
+                        noteOns.push_back (sentMidiEventOf ((std::int64_t) b * 512 + metadata.samplePosition, metadata.getMessage()));
+            }
+            return noteOns;
+        };
+
+        if (audition)
+        {
+            EXPECT_TRUE (instance.p.auditionLibraryEntry (*kept));
+            EXPECT_FALSE (play (40).empty());
+            instance.p.stopLibraryAudition();
+            EXPECT_FALSE (instance.p.isPlaying());
+        }
+
+        playHead.playing = true;
+        const auto heard = play (400);
+        instance.p.setPlayHead (nullptr);
+        return heard;
+    };
+
+    const auto without = noteOnsWhileTheHostPlays (false);
+    EXPECT_FALSE (without.empty());
+    EXPECT_EQ (noteOnsWhileTheHostPlays (true), without);
 }
 
 // Auditions started, replaced and stopped on the message thread while the audio thread

@@ -1,4 +1,5 @@
 #include "session/CombinedIdeaFile.h"
+#include "session/IdeaCode.h"
 #include "session/IdeaLibrary.h"
 #include "session/IdeaSession.h"
 
@@ -82,6 +83,9 @@ TEST (IdeaLibrary, AnAddedIdeaIsListedWithPlainFieldsAndLoadsExactly)
         EXPECT_EQ (added->bars, song ? 20 : 8);
         EXPECT_EQ (added->date, someTime);
         EXPECT_TRUE (added->tags.isEmpty());
+        EXPECT_EQ (added->code, ideaCodeOf (idea));
+        EXPECT_TRUE (added->code.startsWith ("QF1-"));
+        EXPECT_TRUE (added->edited);   // the melody was edited by hand
         EXPECT_FALSE (added->isDamaged());
         EXPECT_TRUE (added->folder.getFileName().startsWith (someTime.formatted ("%Y-%m-%d_%H%M%S")));
 
@@ -106,7 +110,19 @@ TEST (IdeaLibrary, AnAddedIdeaIsListedWithPlainFieldsAndLoadsExactly)
         EXPECT_TRUE (want == got);
     }
 
-    EXPECT_EQ (library.list().size(), 2u);
+    // An idea as generated is no more than its code, which gives it back.
+    IdeaSession session ({}, 77);
+    session.generateAll();
+    juce::String error;
+    const auto plain = library.add (session.getStateAsWritten(), "Plain", someTime, error);
+    ASSERT_TRUE (plain.has_value()) << error;
+    EXPECT_FALSE (plain->edited);
+    const auto fromCode = ideaFromCode (plain->code, error);
+    ASSERT_TRUE (fromCode.has_value()) << error;
+    EXPECT_EQ (fromCode->chords, session.getState().chords);
+    EXPECT_EQ (fromCode->melody, session.getState().melody);
+
+    EXPECT_EQ (library.list().size(), 3u);
 }
 
 TEST (IdeaLibrary, EntriesOfOneNameAndTimeNeverShareAFolderAndListNewestFirst)
@@ -198,6 +214,10 @@ TEST (IdeaLibrary, DamagedEntriesAreListedWithTheirReasonAndRefusedByEveryOtherU
     root.getChildFile (".writing-123-1-abc/idea.json").replaceWithText ("{");
     root.getChildFile ("notes.txt").replaceWithText ("not an entry");
 
+    const auto stale = root.getChildFile (".writing-99-1-0");
+    stale.createDirectory();
+    stale.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::days (2));
+
     const auto entries = library.list();
     ASSERT_EQ (entries.size(), std::size (cases) + 1);
     EXPECT_EQ (entries.front().name, "Good");
@@ -217,6 +237,12 @@ TEST (IdeaLibrary, DamagedEntriesAreListedWithTheirReasonAndRefusedByEveryOtherU
             EXPECT_FALSE (library.rename (found.front(), "Renamed", error));
         }
     }
+
+    // The next writer clears what a writer that died a day ago left; a fresh one's stays.
+    EXPECT_TRUE (stale.isDirectory());
+    ASSERT_TRUE (library.add (richIdea (false), "Another", someTime, error).has_value()) << error;
+    EXPECT_FALSE (stale.exists());
+    EXPECT_TRUE (root.getChildFile (".writing-123-1-abc").isDirectory());
 }
 
 TEST (IdeaLibrary, RenameTagsTrashAndEmptyTrash)

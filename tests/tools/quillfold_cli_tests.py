@@ -1477,6 +1477,8 @@ class Library(unittest.TestCase):
             self.assertEqual([k for k in night], ["folder", "name", "key", "mode", "style", "bars", "date", "tags", "code", "edited"])
             self.assertEqual((night["key"], night["mode"], night["style"], night["bars"], night["tags"]),
                              ("Bb", "Dorian", "Deep House", 8, []))
+            self.assertTrue(night["code"].startswith("QF1-Bbdor-8-"), night["code"])
+            self.assertFalse(night["edited"])
             self.assertEqual(entries[-1], {"folder": "broken", "damage": "idea.json is not JSON"})
             code, out, err = run_library("list", "--library", root)
             self.assertEqual(code, 0, err)
@@ -1508,6 +1510,36 @@ class Library(unittest.TestCase):
                         self.assertIn("(" + night["folder"] + ")", err)
                     self.assertFalse(os.path.exists(target))
 
+    def test_a_song_is_kept_and_exported_as_generate_writes_it(self):
+        with tempfile.TemporaryDirectory() as temp:
+            root = os.path.join(temp, "library")
+            for sections in ("Intro:4,A:8,B:8,Drop:8", "Drop:16,A:2"):
+                with self.subTest(sections=sections):
+                    song = ("--seed", "21", "--style", "House", "--mode", "dorian", "--sections", sections)
+                    code, out, err = run_library("add", "--library", root, *song, "--name", sections, "--json")
+                    self.assertEqual(code, 0, err)
+                    entry = json.loads(out)
+                    self.assertEqual(entry["bars"], sum(int(s.split(":")[1]) for s in sections.split(",")))
+                    generated, exported = os.path.join(temp, "generated", sections), os.path.join(temp, "exported", sections)
+                    code, _, err = run("generate", *song, "--out", generated)
+                    self.assertEqual(code, 0, err)
+                    code, _, err = run_library("export", sections, "--library", root, "--out", exported)
+                    self.assertEqual(code, 0, err)
+                    for name in ALL_FILES:
+                        with open(os.path.join(generated, name), "rb") as a, open(os.path.join(exported, name), "rb") as b:
+                            self.assertEqual(a.read(), b.read(), name)
+                    with open(os.path.join(generated, COMBINED_FILE), "rb") as a, \
+                            open(os.path.join(root, entry["folder"], "idea.mid"), "rb") as b:
+                        self.assertEqual(a.read(), b.read())
+
+            chords = os.path.join(temp, "chords")
+            self.assertEqual(run("generate", "--seed", "1", "--out", chords)[0], 0)
+            code, out, err = run_library("add", "--library", root, "--chords", os.path.join(chords, PART_FILES["chords"]),
+                                         "--sections", "A:8,B:8")
+            self.assertEqual(code, 2, err)
+            self.assertIn("not of parts read from files", err)
+            self.assertEqual(len(library_entries(root)), 2)
+
     def test_the_environment_chooses_the_library_and_bad_arguments_are_refused(self):
         with tempfile.TemporaryDirectory() as temp:
             code, out, err = run_library("add", "--seed", "3", env={"XDG_DATA_HOME": temp})
@@ -1517,7 +1549,7 @@ class Library(unittest.TestCase):
             code, out, err = run_library("list", "--json", env={"XDG_DATA_HOME": temp})
             self.assertEqual(len(json.loads(out)), 1)
 
-            for args in ((), ("remove",), ("list", "--bogus"), ("add", "--seed", "x"), ("export", "--out", temp),
+            for args in ((), ("remove",), ("list", "--bogus"), ("add", "--seed", "x"), ("add", "--sections", "A:1"), ("export", "--out", temp),
                          ("export", "name"), ("list", "--library")):
                 with self.subTest(args=args):
                     code, out, err = run_library(*args, env={"XDG_DATA_HOME": temp})

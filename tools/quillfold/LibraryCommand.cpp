@@ -5,10 +5,14 @@
 #include "CommandLine.h"
 #include "IdeaFiles.h"
 #include "IdeaOptions.h"
+#include "SectionsOption.h"
 #include "Subcommands.h"
 
 #include "generation/SectionGenerator.h"
 #include "model/SongSections.h"
+
+#include <algorithm>
+#include "session/IdeaCode.h"
 #include "session/IdeaLibrary.h"
 
 namespace quillfold
@@ -136,6 +140,7 @@ namespace quillfold
             IdeaSettings settings;
             std::optional<juce::File> root;
             juce::String entryName;
+            std::optional<Arrangement> sections;
             bool json = false, help = false;
             juce::String error;
 
@@ -155,6 +160,14 @@ namespace quillfold
                     entryName = *value;
                     return OptionParse::parsed;
                 }
+                if (name == "--sections")
+                {
+                    const auto value = cursor.takeValue (err);
+                    if (! value.has_value())
+                        return OptionParse::failed;
+                    sections = parseSections (*value, err);
+                    return sections.has_value() ? OptionParse::parsed : OptionParse::failed;
+                }
                 return takeLibraryOption (name, cursor, root, err).value_or (OptionParse::notThisOption);
             };
 
@@ -169,8 +182,22 @@ namespace quillfold
                 return exitSuccess;
             }
 
+            const auto hasPartFiles = std::any_of (settings.partFiles.begin(), settings.partFiles.end(),
+                                                   [] (const juce::File& file) { return file != juce::File(); });
+            if (sections.has_value() && hasPartFiles)
+            {
+                reportError ("library add makes a song with --sections of a generated idea only, not of parts read from files");
+                return exitUsage;
+            }
+
             const auto seed = resolveSeed (settings);
-            const auto idea = generateIdeaAround (settings, seed.value, error);
+            auto idea = generateIdeaAround (settings, seed.value, error);
+
+            // The song as the plug-in keeps one, each section as ADD SECTION makes it: what the
+            // idea's code with these sections gives.
+            if (idea.has_value() && sections.has_value())
+                idea = ideaFromCode (ideaCodeOf (*idea, *sections), error);
+
             if (! idea.has_value())
             {
                 reportError (error);
@@ -285,7 +312,7 @@ namespace quillfold
     juce::String libraryUsage()
     {
         return "usage: quillfold library list [--json] [--library DIR]\n"
-               "       quillfold library add [idea options] [--name NAME] [--json] [--library DIR]\n"
+               "       quillfold library add [idea options] [--sections LIST] [--name NAME] [--json] [--library DIR]\n"
                "       quillfold library export NAME --out DIR [--library DIR]\n"
                "\n"
                "The library of ideas the plug-in's STAR keeps, shared by every project: one folder per idea\n"
@@ -298,6 +325,7 @@ namespace quillfold
                "                  date (ISO 8601), tags, code and edited; a damaged one's folder and damage\n"
                "  add             makes an idea from the idea options and a seed as generate does, keeps it\n"
                "                  and prints the new entry\n"
+               "    --sections LIST  a song of the idea, as generate --sections makes it (without part files)\n"
                "    --name NAME   the entry's name (default: its key, mode, style and bars)\n"
                "    --json        print the entry as one JSON object\n"
                "  export NAME     writes the entry's files as generate --out does (Zentrope_chords.mid ...\n"
