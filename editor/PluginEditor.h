@@ -28,7 +28,8 @@ class SorvelAudioProcessor;
 // The plug-in window: the header with the settings, the five part panels with
 // their preview controls, the tools strip, one to five piano rolls (with KEYS on, the
 // keyboard strip under the first), the five MIDI drag buttons and, beside them, DRAG
-// ALL and SAVE. It calls the processor
+// ALL and SAVE; STAR and LIBRARY, whose browser of the library covers the piano rolls
+// while it shows. It calls the processor
 // directly and rebuilds its view from a copy of the processor's state; everything
 // runs on the message thread. It starts from the processor's settings, and shows
 // the whole idea again when the processor announces that the host restored one.

@@ -159,12 +159,21 @@ TEST (LibraryBrowser, FitsFromTheSmallestToTheLargestWindowAndWritesPictures)
     ASSERT_TRUE (browser.isVisible());
     ASSERT_TRUE (selectNamed (browser, "Sunrise"));
 
-    struct Size { int w, h; bool editing; const char* name; };
-    for (const auto& size : { Size { 700, 500, false, "library-700x500.png" }, Size { 850, 600, false, "library-850x600.png" },
-                              Size { 1600, 1200, false, "library-1600x1200.png" }, Size { 700, 500, true, "library-700x500-tags.png" } })
+    // The pictures' sizes, then the folded and unfolded windows' edges and a sweep of sizes
+    // without pictures, the footer's buttons and then its field for the tags.
+    struct Size { int w, h; bool editing; juce::String picture; };
+    std::vector<Size> sizes { { 700, 500, false, "library-700x500.png" }, { 850, 600, false, "library-850x600.png" },
+                              { 1600, 1200, false, "library-1600x1200.png" } };
+    for (const bool editing : { false, true })
+        for (int w = 700; w <= 1600; w += 150)
+            for (int h : { 500, 649, 650, 899, 900, 1200 })
+                sizes.push_back ({ w, h, editing, {} });
+    sizes.push_back ({ 700, 500, true, "library-700x500-tags.png" });
+
+    for (const auto& size : sizes)
     {
-        SCOPED_TRACE (size.name);
-        if (size.editing)
+        SCOPED_TRACE (juce::String (size.w) + " x " + juce::String (size.h) + (size.editing ? ", TAGS" : ""));
+        if (size.editing && ! Browser::editField (browser).isVisible())
             click (Browser::tags (browser));
         editor.setSize (size.w, size.h);
         const auto layout = computeEditorLayout (size.w, size.h, (int) Access::shownRolls (editor).size());
@@ -216,7 +225,8 @@ TEST (LibraryBrowser, FitsFromTheSmallestToTheLargestWindowAndWritesPictures)
         ASSERT_EQ (table.getNumRows(), 4);
         EXPECT_LE (table.getRowPosition (3, true).getBottom(), table.getViewport()->getBottom());
 
-        EXPECT_TRUE (writePng (editor.createComponentSnapshot (editor.getLocalBounds()), snapshotFile (size.name))) << size.name;
+        if (size.picture.isNotEmpty())
+            EXPECT_TRUE (writePng (editor.createComponentSnapshot (editor.getLocalBounds()), snapshotFile (size.picture))) << size.picture;
     }
 }
 
