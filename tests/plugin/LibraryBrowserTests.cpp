@@ -574,6 +574,17 @@ TEST (LibraryBrowser, HoverAndSpaceAuditionTheEntry)
     ASSERT_TRUE (selectNamed (browser, "Deep Cut"));   // the selection moves on
     EXPECT_FALSE (p.isAuditioningLibrary());
 
+    // An audition the preview ended (a stop) is not one for Space to stop: Space plays again.
+    browser.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
+    ASSERT_TRUE (p.isAuditioningLibrary());
+    p.stopPlayback();
+    ASSERT_FALSE (p.isAuditioningLibrary());
+    Browser::refreshTick (browser);
+    browser.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
+    EXPECT_TRUE (p.isAuditioningLibrary());
+    browser.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
+    EXPECT_FALSE (p.isAuditioningLibrary());
+
     ASSERT_TRUE (selectNamed (browser, "broken-entry"));
     browser.keyPressed (juce::KeyPress (juce::KeyPress::spaceKey));
     EXPECT_FALSE (p.isAuditioningLibrary());
@@ -591,4 +602,46 @@ TEST (LibraryBrowser, HoverAndSpaceAuditionTheEntry)
     EXPECT_TRUE (browser.isVisible());
     click (Access::library (*window.editor));
     EXPECT_FALSE (browser.isVisible());
+}
+
+// STAR and LIBRARY end the header's top band, the status line making way; folded windows put
+// STAR at the end of the choosers' row, and the narrowest give LIBRARY and the status line's
+// text less room, the line's longest sentences still fitting.
+TEST (LibraryBrowser, StarAndLibraryEndTheHeaderBands)
+{
+    struct Case { int w, h; bool starOnChooserRow; int libraryW; float statusFont; };
+    const Case cases[] = {
+        { 700,  500,  true,  48, 12.5f },   // the compact ARRANGE button shares the top band
+        { 750,  500,  true,  48, 14.5f },
+        { 779,  500,  true,  64, 15.0f },
+        { 700,  650,  true,  64, 15.0f },
+        { 1000, 899,  true,  64, 15.0f },   // folded, with the left strip
+        { 700,  900,  false, 64, 15.0f },
+        { 900,  900,  false, 59, 15.0f },   // WEBSITE in the top band
+        { 1600, 1200, false, 64, 15.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto l = computeEditorLayout (c.w, c.h, 1);
+        SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h));
+        EXPECT_EQ (l.library.getWidth(), c.libraryW);
+        EXPECT_EQ (l.statusFontHeight, c.statusFont);
+        EXPECT_EQ (l.library.getY(), l.status.getY());
+        const auto endsTopBand = l.arrangeCompact ? l.arrangeStrip : l.website;
+        if (endsTopBand.getY() == l.status.getY())
+            EXPECT_EQ (l.library.getRight() + 8, endsTopBand.getX());
+        if (c.starOnChooserRow)
+        {
+            EXPECT_EQ (l.status.getRight() + 8, l.library.getX());
+            EXPECT_EQ (l.star.getY(), l.barsSlider.getY());
+            EXPECT_EQ (l.star.getX(), l.barsSlider.getRight() + 10);
+        }
+        else
+        {
+            EXPECT_EQ (l.status.getRight() + 8, l.star.getX());
+            EXPECT_EQ (l.star.getY(), l.status.getY());
+            EXPECT_EQ (l.star.getRight() + 8, l.library.getX());
+        }
+        EXPECT_LE (std::max (l.star.getRight(), l.library.getRight()), l.headerFrame.getRight() - 8);
+    }
 }
