@@ -225,6 +225,8 @@ void LibraryBrowser::visibilityChanged()
     if (isVisible())
     {
         refresh();
+        if (model.getNumListed() == 0)
+            say ("No ideas kept yet: STAR keeps the one you hear");
         startTimer (refreshTimer, refreshIntervalMs);
         if (isShowing())
             table.grabKeyboardFocus();

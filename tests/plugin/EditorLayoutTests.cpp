@@ -215,6 +215,9 @@ TEST (EditorLayout, TheEditorPlacesItsChildrenByTheLayout)
         EXPECT_EQ (Access::keyMapBox (editor).getBounds(), l.keyMap);
         EXPECT_EQ (Access::song (editor).getBounds(), l.song);
         EXPECT_EQ (Access::arrangeStrip (editor).getBounds(), l.arrangeStrip);
+        EXPECT_EQ (Access::star (editor).getBounds(), l.star);
+        EXPECT_EQ (Access::library (editor).getBounds(), l.library);
+        EXPECT_EQ (Access::status (editor).getFont().getHeight(), l.statusFontHeight);
 
         // Folded panels show their menu buttons in place of the sound, volume, LOCK and IMPORT.
         EXPECT_EQ (Access::panelMenuButton (editor, 2).getBounds(), l.panelMenus[2]);

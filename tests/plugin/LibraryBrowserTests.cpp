@@ -323,6 +323,12 @@ TEST (LibraryBrowser, StarKeepsTheIdeaAndTheBrowserListsIt)
     auto& editor = *window.editor;
     click (Access::generateAll (editor));
 
+    // An empty library says how to fill it.
+    window.openBrowser();
+    EXPECT_EQ (window.status(), "No ideas kept yet: STAR keeps the one you hear");
+    EXPECT_EQ (Browser::count (window.browser()).getText(), "0 ideas");
+    click (Access::library (editor));
+
     click (Access::star (editor));
     const auto kept = IdeaLibrary (root).list();
     ASSERT_EQ (kept.size(), 1u);
