@@ -175,6 +175,7 @@ juce::String LibraryBrowser::folderSignature (const juce::File& root)
 
 void LibraryBrowser::refresh()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
     const auto library = actions.library();
     shownSignature = folderSignature (library.getRoot());
     model.setEntries (library.list());
