@@ -531,6 +531,7 @@ void SorvelAudioProcessorEditor::refreshFromProcessor()
     updatePartSelectButtons();
     updateLockButtons();
     showArrangement();
+    ideaCodeBar.show (processorRef.getIdeaCode(), processorRef.isIdeaEdited());
     repaint();
     refreshHistory();
 }
@@ -591,6 +592,20 @@ void SorvelAudioProcessorEditor::setStatus (const juce::String& text)
     statusLabel.setText (text, juce::dontSendNotification);
     // A long text (a saved folder's path) may not fit the line; the tooltip shows it whole.
     statusLabel.setTooltip (text);
+}
+
+bool SorvelAudioProcessorEditor::openIdeaCode (const juce::String& code)
+{
+    juce::String error;
+    if (! processorRef.openIdeaCode (code, error))
+    {
+        setStatus (error);
+        return false;
+    }
+
+    setStatus ("Opened the idea of the code " + processorRef.getIdeaCode());
+    refreshFromProcessor();
+    return true;
 }
 
 //==============================================================================

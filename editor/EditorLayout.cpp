@@ -165,6 +165,23 @@ namespace
     constexpr int saveW = 64;
     constexpr int exportRowGap = 8;
 
+    // The idea code bar: right of LENGTH to the header's right edge, or to WEBSITE on the same
+    // row; where that is too narrow for its CODE button, the button ends the status line.
+    void placeIdeaCodeBar (EditorLayout& l, int headerRight)
+    {
+        const auto row = l.barsSlider;
+        const bool websiteBeside = l.website.getY() < row.getBottom() && l.website.getBottom() > row.getY();
+        const int x = row.getRight() + 6;
+        const int right = websiteBeside ? l.website.getX() - 8 : headerRight;
+        l.ideaCodeBar = { x, row.getY(), std::max (0, right - x), row.getHeight() };
+
+        if (l.ideaCodeBar.getWidth() < ideaCodeButtonWidth)
+        {
+            l.ideaCodeBar = l.status.removeFromRight (ideaCodeButtonWidth);
+            l.status.removeFromRight (8);
+        }
+    }
+
     void layOutHeader (EditorLayout& l, int W)
     {
         const auto side = l.side;
@@ -211,6 +228,7 @@ namespace
         caption ("SCALE", l.modeBox);
         caption ("STYLE", l.styleBox);
         caption ("LENGTH", l.barsSlider);
+        placeIdeaCodeBar (l, headerRight);
     }
 
     // LOCK and IMPORT from x to the panel's right margin; on the Chords panel also
@@ -482,14 +500,14 @@ namespace
     constexpr int statusLongestTextW = 356;
     constexpr int statusBorderW = 10;
 
+    // After the header's own layout: STAR and LIBRARY take the status line's end.
     void layOutLibraryButtons (EditorLayout& l)
     {
-        const int room = l.status.getWidth() - 8 - statusLongestTextW - statusBorderW - (l.folded ? 0 : starW + 8);
+        const int room = l.status.getWidth() - 8 - starW - 8 - statusLongestTextW - statusBorderW;
         const int libraryWidth = juce::jlimit (libraryLeastW, libraryW, room);
         l.library = { l.status.getRight() - libraryWidth, l.status.getY(), libraryWidth, l.status.getHeight() };
-        l.star = l.folded ? Rect { l.barsSlider.getRight() + 10, l.barsSlider.getY(), starW, l.barsSlider.getHeight() }
-                          : l.library.withX (l.library.getX() - 8 - starW).withWidth (starW);
-        l.status.setRight ((l.folded ? l.library : l.star).getX() - 8);
+        l.star = l.library.withX (l.library.getX() - 8 - starW).withWidth (starW);
+        l.status.setRight (l.star.getX() - 8);
 
         // Smaller text where the line is shorter than the longest sentences need, in half points.
         const float fitting = statusFontH * (float) (l.status.getWidth() - statusBorderW) / (float) statusLongestTextW;
@@ -539,6 +557,7 @@ namespace
         l.modeBox = place ("SCALE", 128);   // "Harmonic Minor" fits
         l.styleBox = place ("STYLE", 150);
         l.barsSlider = place ("LENGTH", barsTextBoxW + 72);
+        placeIdeaCodeBar (l, W - 18);
     }
 
     // Each panel one line: its name, PLAY and the menu button at its right.

@@ -56,6 +56,10 @@ struct EditorLayout
     // Header.
     bool subtitleShown = false;
     juce::Rectangle<int> subtitle, status, keyBox, modeBox, styleBox, barsSlider, website;
+    // The idea code bar (IdeaCodeBar.h): the rest of the choosers' row right of LENGTH, up to
+    // WEBSITE where that shares the row; where that leaves less than ideaCodeButtonWidth, that
+    // much at the status line's end. Narrower than the whole bar, the bar is its CODE button.
+    juce::Rectangle<int> ideaCodeBar;
 
     // Part panels, one per part in allParts' order, in one row. Folded panels have
     // no sound box, volume slider, LOCK or IMPORT (their rectangles are empty): their
@@ -117,9 +121,9 @@ struct EditorLayout
     juce::Rectangle<int> dragAll, save;   // the export strip's upper row, at its right
 
     // STAR and LIBRARY end the top band, left of what ends it, the status line making way; in
-    // folded windows STAR ends the chooser row, and in the narrowest LIBRARY takes only what
-    // the status line's longest sentences leave it, the line's text a little smaller so that
-    // they still fit. The library's browser covers the piano-roll panel.
+    // the narrowest windows LIBRARY takes only what the status line's longest sentences leave
+    // it, and the line's text gets smaller so that they still fit. The library's browser
+    // covers the piano-roll panel.
     juce::Rectangle<int> star, library;
     float statusFontHeight = 15.0f;
 
@@ -129,6 +133,9 @@ struct EditorLayout
 
 // A part's name as its panel, PLAY and DRAG buttons write it: "CHORDS".
 juce::String panelNameOf (Part part);
+
+// The idea code bar at its narrowest: its CODE button.
+constexpr int ideaCodeButtonWidth = 44;
 
 // The ARRANGE strip's height above the rolls of folded windows, and the lowest folded window that shows it whole.
 constexpr int arrangeStripHeight = 20;

@@ -130,6 +130,10 @@ void SorvelAudioProcessorEditor::setUpHeader()
     websiteButton.onClick = [] { juce::URL (websiteAddress).launchInDefaultBrowser(); };
     addAndMakeVisible (websiteButton);
 
+    ideaCodeBar.onOpen = [this] (const juce::String& code) { return openIdeaCode (code); };
+    ideaCodeBar.onSay = [this] (const juce::String& sentence) { setStatus (sentence); };
+    addAndMakeVisible (ideaCodeBar);
+
     // The choosers show the processor's settings (showSettings, at the end of
     // construction) and speak only when the user changes them: opening the
     // window never changes what the processor holds.
@@ -358,6 +362,7 @@ void SorvelAudioProcessorEditor::resized()
     styleBox.setBounds (layout.styleBox);
     barsSlider.setBounds (layout.barsSlider);
     websiteButton.setBounds (layout.website);
+    ideaCodeBar.setBounds (layout.ideaCodeBar);
 
     const auto volumeTextBox = layout.volumeTextBoxes ? juce::Slider::TextBoxRight : juce::Slider::NoTextBox;
 
@@ -455,6 +460,7 @@ void SorvelAudioProcessorEditor::timerCallback()
     followSaveMessage();
     followHostParameters();
     followKeys();
+    ideaCodeBar.show (processorRef.getIdeaCode(), processorRef.isIdeaEdited());
 
     if (all != lastAllPlaying)
         resized();   // also notes the new state in lastAllPlaying

@@ -4,6 +4,7 @@
 #include "editor/ChordAlternativesList.h"
 #include "editor/EditorLayout.h"
 #include "editor/HistoryChooser.h"
+#include "editor/IdeaCodeBar.h"
 #include "editor/KeyboardStripComponent.h"
 #include "editor/LibraryBrowser.h"
 #include "editor/PianoRollComponent.h"
@@ -203,6 +204,7 @@ private:
     // Shows the settings of the state in the header, announcing nothing.
     void showSettings (const MusicalState& state);
     void setStatus (const juce::String& text);
+    bool openIdeaCode (const juce::String& code);   // PASTE CODE: whether the code's idea opened
 
     // EditorPainting.cpp: the background, frames, pictures and captions, kept as an image.
     void paintStaticLayer (juce::Graphics& g);
@@ -243,6 +245,7 @@ private:
     juce::Slider barsSlider;
 
     juce::TextButton websiteButton { "WEBSITE" };
+    IdeaCodeBar ideaCodeBar;   // the idea's code, COPY and PASTE CODE (openIdeaCode)
     juce::TextButton previousButton { "PREVIOUS" };
     juce::TextButton nextButton { "NEXT" };
     juce::TextButton generateAllButton { "GENERATE ALL" };

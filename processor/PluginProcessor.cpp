@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "session/IdeaCode.h"
 
 #include "export/MidiFileBuilder.h"
 #include "generation/SectionGenerator.h"
@@ -246,6 +247,7 @@ SavedIdea SorvelAudioProcessor::currentIdea()
 void SorvelAudioProcessor::publishIdea (std::optional<juce::String> exportFolder)
 {
     endLibraryAudition (true);
+    refreshIdeaCode();
     parameters.showFeel (AutomatedFeel::of (session.getState()));
     followKeyMap();
     auto idea = currentIdea();
@@ -756,10 +758,10 @@ void SorvelAudioProcessor::setLibraryRoot (const juce::File& root)
 std::optional<LibraryEntry> SorvelAudioProcessor::keepInLibrary (const juce::String& name, juce::String& error)
 {
     jassert (isSessionThread());
-    return getLibrary().add (session.getStateAsWritten(), name, juce::Time::getCurrentTime(), error);
+    return getLibrary().add (session.getStateAsWritten(), name, juce::Time::getCurrentTime(), error,
+                             IdeaLibrary::KeptCode { getIdeaCode(), isIdeaEdited() });
 }
 
-// The history stays as it is and the kept idea becomes its newest entry, as any command's.
 bool SorvelAudioProcessor::openFromLibrary (const LibraryEntry& entry, juce::String& error)
 {
     jassert (isSessionThread());
@@ -774,14 +776,7 @@ bool SorvelAudioProcessor::openFromLibrary (const LibraryEntry& entry, juce::Str
         libraryAudition.reset();
     }
 
-    const auto& history = session.getHistory();
-    std::vector<HistoryEntry> entries;
-    entries.reserve ((size_t) history.size());
-    for (int i = 0; i < history.size(); ++i)
-        entries.push_back (history[i]);
-
-    session.restoreSaved (std::move (*kept), std::move (entries), history.index());
-    session.storeHistory ("From Library");
+    session.openIdea (std::move (*kept), "From Library");
     publishIdea();
     return true;
 }
@@ -833,4 +828,40 @@ void SorvelAudioProcessor::endLibraryAudition (bool resume)
     if (preview.isHostSync())
         preview.startPlayback (before.track, session.playedState());
     preview.stopPlayback();
+}
+
+//==============================================================================
+// Idea codes.
+
+juce::String SorvelAudioProcessor::getIdeaCode() const   { return ideaCode; }
+bool SorvelAudioProcessor::isIdeaEdited() const          { return ideaEdited; }
+
+bool SorvelAudioProcessor::openIdeaCode (const juce::String& code, juce::String& error)
+{
+    auto idea = ideaFromCode (code, error);
+    if (! idea.has_value())
+        return false;
+
+    session.openIdea (std::move (*idea), "From Code");
+    publishIdea();
+    return true;
+}
+
+void SorvelAudioProcessor::refreshIdeaCode()
+{
+    const auto generated = session.getStateAsGenerated();
+    ideaCode = ideaCodeOf (generated);
+
+    // The swing and the feel change no part: the idea is as edited as it was.
+    if (ideaEditedFor.has_value())
+    {
+        auto sameButFeel = generated;
+        sameButFeel.swing = ideaEditedFor->swing;
+        sameButFeel.feel = ideaEditedFor->feel;
+        if (sameButFeel == *ideaEditedFor)
+            return;
+    }
+
+    ideaEdited = isMoreThanItsCode (generated);
+    ideaEditedFor = generated;
 }

@@ -343,8 +343,9 @@ public:
     void setLibraryRoot (const juce::File& root);
 
     // STAR: keeps the current idea (the state as written: settings, parts, sections, feel,
-    // voicing) under the name (empty: one made of its key, mode, style and bars). The new
-    // entry, or nothing with error set. Changes nothing of the idea.
+    // voicing) under the name (empty: one made of its key, mode, style and bars), with the
+    // code getIdeaCode gives and isIdeaEdited. The new entry, or nothing with error set.
+    // Changes nothing of the idea.
     std::optional<LibraryEntry> keepInLibrary (const juce::String& name, juce::String& error);
 
     // Makes the entry's idea the current state, stored as "From Library"; a running preview
@@ -363,9 +364,31 @@ public:
     bool auditionLibraryEntry (const LibraryEntry& entry);
     void stopLibraryAudition();
     bool isAuditioningLibrary() const;
+    // Idea codes (session/IdeaCode.h). Message thread.
+
+    // The code of the idea as its parts were generated (IdeaSession::getStateAsGenerated), and
+    // whether the idea is more than its code (its parts edited, imported, captured, swapped or
+    // generated one by one since): both worked out on the message thread when the idea
+    // changes and kept, so that asking costs nothing; never on the audio thread.
+    juce::String getIdeaCode() const;
+    bool isIdeaEdited() const;
+
+    // Makes the idea a code gives current, settings and parts (a song's sections among them),
+    // stored as "From Code", the preview continuing with it as after every command. False,
+    // with error set to a sentence saying why and nothing changed, for text that is not a
+    // code this program reads.
+    bool openIdeaCode (const juce::String& code, juce::String& error);
 
 private:
     friend struct ProcessorTestAccess;
+
+    // Message thread, from publishIdea: works out the code and isIdeaEdited of the idea as it
+    // now is. Whether it is edited is worked out again only when more than the swing and feel
+    // changed since (the code's idea is generated anew for it).
+    void refreshIdeaCode();
+    juce::String ideaCode;
+    bool ideaEdited = false;
+    std::optional<MusicalState> ideaEditedFor;   // the state ideaEdited was worked out for
 
     // Message thread: copies the whole idea (the state, the history, the preview's
     // settings and the last import folder) into the idea that getStateInformation saves,

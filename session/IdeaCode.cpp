@@ -371,7 +371,7 @@ juce::String ideaCodeOf (const MusicalState& state, const Arrangement& sections)
                                && state.arpDensity == defaults.arpDensity && state.drumsDensity == defaults.drumsDensity;
     const std::array<bool, groupCount> present {
         octave != 0, ! defaultDensities, state.swing != defaults.swing, state.voicing != defaults.voicing,
-        state.feel != defaults.feel, ! arrangement.empty()
+        ! state.feel.isStraight(), ! arrangement.empty()
     };
 
     BitWriter writer;

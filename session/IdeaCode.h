@@ -30,8 +30,9 @@
 //   8 bits   densities: melody, bass, arp, drums, 2 bits each (Sparse 0, Normal 1, Busy 2);
 //   7 bits   swing, 0..75 %;
 //   2 bits   voicing (ChordVoicing's order);
-//  28 bits   feel: strum 7, strum direction 2, humanize timing 7, humanize velocity 7, the
-//            humanized parts 5 (Chords first);
+//  28 bits   feel, where it moves notes (a straight one is the default's): strum 7, strum
+//            direction 2, humanize timing 7, humanize velocity 7, the humanized parts 5
+//            (Chords first);
 //   4 bits   sections: how many less one, then for each its kind 3 (SectionKind's number)
 //            and its bars less 2 in 5.
 // The check symbol catches every slip of one symbol and every swap of two neighbours: in

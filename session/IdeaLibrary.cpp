@@ -308,13 +308,13 @@ namespace
             return false;
         }
 
-        auto [json, damage] = readJson (entry.folder);
-        if (damage.isNotEmpty())
+        if (const auto current = readEntry (entry.folder); current.isDamaged())
         {
-            error = "the entry " + entry.folder.getFileName() + " is damaged: " + damage;
+            error = "the entry " + entry.folder.getFileName() + " is damaged: " + current.damage;
             return false;
         }
 
+        auto json = readJson (entry.folder).json;
         change (*json.getDynamicObject());
         return replaceJson (entry.folder, json, error);
     }
@@ -355,7 +355,7 @@ std::vector<LibraryEntry> IdeaLibrary::list() const
 }
 
 std::optional<LibraryEntry> IdeaLibrary::add (const MusicalState& idea, const juce::String& name, juce::Time when,
-                                              juce::String& error) const
+                                              juce::String& error, const std::optional<KeptCode>& code) const
 {
     // Another writer may create it at the same moment: what counts is that it is there.
     root.createDirectory();
@@ -383,8 +383,9 @@ std::optional<LibraryEntry> IdeaLibrary::add (const MusicalState& idea, const ju
     object->setProperty (field::bars, songBarsOf (idea));
     object->setProperty (field::date, when.toISO8601 (true));
     object->setProperty (field::tags, tagsVar ({}));
-    object->setProperty (field::code, ideaCodeOf (idea));
-    object->setProperty (field::edited, isMoreThanItsCode (idea));
+    const auto kept = code.has_value() ? *code : KeptCode { ideaCodeOf (idea), isMoreThanItsCode (idea) };
+    object->setProperty (field::code, kept.code);
+    object->setProperty (field::edited, kept.edited);
     object->setProperty (field::idea, encoded);
 
     const auto temporary = root.getChildFile (".writing-" + uniqueToken());

@@ -24,7 +24,7 @@
 // An entry that cannot be read is listed with the reason ("idea.json is missing", "idea.json
 // is empty", "idea.json is not JSON", "idea.json does not hold an object", "idea.json is of a
 // newer format (2)", "idea.json has no name", "idea.json has no date", "idea.json holds no
-// idea", "the idea in idea.json cannot be read") and refused by every other use.
+// idea", "the idea in idea.json cannot be read") and refused by every other use but the trash.
 //
 // Any thread, no shared state: every call works on the files alone.
 
@@ -57,13 +57,22 @@ public:
 
     const juce::File& getRoot() const noexcept { return root; }
 
-    // Every entry, good or damaged, newest first; entries in the trash are left out.
+    // Every entry, newest first, the damaged ones after the good; entries in the trash and
+    // folders still being written are left out. Nothing for a root that does not exist.
     std::vector<LibraryEntry> list() const;
 
+    // The code an entry keeps of its idea, and whether the idea is more than it.
+    struct KeptCode
+    {
+        juce::String code;
+        bool edited = false;
+    };
+
     // Keeps the idea under the name (empty: a name made of its key, mode, style and bars) at
-    // the given time. The new entry, or nothing with error set.
+    // the given time, with the code given (the one the window shows) or, without one, the
+    // idea's own (ideaCodeOf, isMoreThanItsCode). The new entry, or nothing with error set.
     std::optional<LibraryEntry> add (const MusicalState& idea, const juce::String& name, juce::Time when,
-                                     juce::String& error) const;
+                                     juce::String& error, const std::optional<KeptCode>& code = std::nullopt) const;
 
     // The idea an entry keeps, exactly as it was added; nothing with error set for a
     // damaged entry.

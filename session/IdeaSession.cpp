@@ -25,33 +25,55 @@ IdeaSession::IdeaSession (MusicalState initialState, juce::int64 seed, PreviewPl
 {
 }
 
-MusicalState IdeaSession::getStateAsWritten() const
+const MusicalState* IdeaSession::entryWithTheseParts() const
 {
-    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
-
-    auto written = state;
     if (history.index() < 0)
-        return written;
+        return nullptr;
 
     // In a song, the entry's version of the section shown (the entry may show another).
     const auto& entry = history[history.index()].state;
     const auto entrySections = songSections (entry);
     if (state.shownSection < 0 || state.shownSection >= (std::int32_t) entrySections.size())
-        return written;
+        return nullptr;
 
     const auto& made = entrySections[(std::size_t) state.shownSection];
     const bool sameParts = made.chords == state.chords && made.melody == state.melody && made.bass == state.bass
                         && made.arp == state.arp && made.drums == state.drums;
-    if (sameParts)
+    return sameParts ? &entry : nullptr;
+}
+
+MusicalState IdeaSession::getStateAsWritten() const
+{
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
+
+    auto written = state;
+    if (const auto* entry = entryWithTheseParts())
     {
-        written.key = entry.key;
-        written.isMinor = entry.isMinor;
-        written.mode = entry.mode;
-        written.bars = made.section.bars;
-        written.style = entry.style;
+        written.key = entry->key;
+        written.isMinor = entry->isMinor;
+        written.mode = entry->mode;
+        written.bars = songSections (*entry)[(std::size_t) state.shownSection].section.bars;
+        written.style = entry->style;
     }
 
     return written;
+}
+
+MusicalState IdeaSession::getStateAsGenerated() const
+{
+    QUILLFOLD_ASSERT_OWNER_THREAD (owner);
+
+    auto generated = getStateAsWritten();
+    if (const auto* entry = entryWithTheseParts())
+    {
+        generated.melodyDensity = entry->melodyDensity;
+        generated.bassDensity = entry->bassDensity;
+        generated.arpDensity = entry->arpDensity;
+        generated.drumsDensity = entry->drumsDensity;
+        generated.voicing = entry->voicing;
+    }
+
+    return generated;
 }
 
 void IdeaSession::setKey (int key)
@@ -525,6 +547,16 @@ void IdeaSession::storeHistory (const juce::String& label)
 {
     QUILLFOLD_ASSERT_OWNER_THREAD (owner);
     history.store (state, label);
+}
+
+void IdeaSession::openIdea (MusicalState idea, const juce::String& label)
+{
+    changeParts ([&]
+    {
+        state = std::move (idea);
+        history.store (state, label);
+        return true;
+    });
 }
 
 void IdeaSession::restoreSaved (MusicalState savedState, std::vector<HistoryEntry> savedHistory, int historyIndex)

@@ -36,6 +36,12 @@ public:
     // is when no entry holds them. What a saved or exported idea is named after.
     MusicalState getStateAsWritten() const;
 
+    // The state as its parts were generated: as written, and with the densities and voicing
+    // of that entry too; the swing, the feel and the seed as they are, since the swing and
+    // the feel play at once and only Generate All sets the seed. What the idea's code
+    // (session/IdeaCode.h) is made of.
+    MusicalState getStateAsGenerated() const;
+
     // Settings are clamped (key 24..108, bars 2..32, and in a song to what keeps it within
     // 256 bars; a style's name is cut to 256 characters, as are history labels) and take
     // effect at the next generation.
@@ -142,6 +148,10 @@ public:
 
     void storeHistory (const juce::String& label);
 
+    // Makes an idea made elsewhere (an idea code's) current, settings and parts, stored as
+    // `label` ("From Code"). The random source goes on as it was.
+    void openIdea (MusicalState idea, const juce::String& label);
+
     // Makes a saved idea current: its state, and its history with the position in it.
     // The random source goes on as it was.
     void restoreSaved (MusicalState savedState, std::vector<HistoryEntry> savedHistory, int historyIndex);
@@ -176,6 +186,9 @@ private:
 
     // The longest the section shown may be: 32 bars, less in a song that has fewer left of 256.
     std::int32_t mostBarsShown() const;
+
+    // The history entry that holds the parts shown, as they are; none when no entry does.
+    const MusicalState* entryWithTheseParts() const;
 
     // Makes a state from the history current; false for none.
     bool adopt (const MusicalState* restored);

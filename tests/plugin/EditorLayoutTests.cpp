@@ -163,15 +163,16 @@ TEST (EditorLayout, TheArrangeStripSitsAboveTheRollsOrFoldsIntoTheHeader)
 }
 
 // Where the chooser row would reach WEBSITE, the button moves up into the top
-// band and the status line, STAR and LIBRARY end before it.
+// band and the status line ends before it (and before the idea code's CODE button
+// where the row leaves that no room either), STAR and LIBRARY at its end.
 TEST (EditorLayout, WideChooserRowNeverCoversTheWebsiteButton)
 {
     struct Case { int w; Rect bars, website; int statusRight, libraryRight; };
     const Case cases[] = {
         { 899,  Rect (478, 66, 130, 24), Rect (797, 65, 84, 25), 777, 881 },
-        { 900,  Rect (742, 66, 140, 24), Rect (798, 18, 84, 25), 691, 790 },   // LIBRARY a little narrower
+        { 900,  Rect (742, 66, 140, 24), Rect (798, 18, 84, 25), 650, 738 },
         { 1098, Rect (849, 66, 140, 24), Rect (996, 18, 84, 25), 884, 988 },
-        { 1099, Rect (849, 66, 140, 24), Rect (997, 65, 84, 25), 977, 1081 },
+        { 1099, Rect (849, 66, 140, 24), Rect (997, 65, 84, 25), 925, 1029 },
         { 1600, Rect (849, 66, 140, 24), Rect (1498, 65, 84, 25), 1478, 1582 },
     };
 

@@ -75,6 +75,7 @@ struct EditorTestAccess
     using Editor = SorvelAudioProcessorEditor;
 
     static juce::Label& status (Editor& e)                        { return e.statusLabel; }
+    static IdeaCodeBar& ideaCodeBar (Editor& e)                  { return e.ideaCodeBar; }
     static juce::Label& subtitle (Editor& e)                      { return e.subtitleLabel; }
     static juce::ComboBox& keyBox (Editor& e)                     { return e.keyBox; }
     static juce::ComboBox& modeBox (Editor& e)                    { return e.modeBox; }

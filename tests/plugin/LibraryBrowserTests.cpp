@@ -610,21 +610,22 @@ TEST (LibraryBrowser, HoverAndSpaceAuditionTheEntry)
     EXPECT_FALSE (browser.isVisible());
 }
 
-// STAR and LIBRARY end the header's top band, the status line making way; folded windows put
-// STAR at the end of the choosers' row, and the narrowest give LIBRARY and the status line's
-// text less room, the line's longest sentences still fitting.
-TEST (LibraryBrowser, StarAndLibraryEndTheHeaderBands)
+// STAR and LIBRARY end the header's top band, the status line making way; the narrowest
+// windows give LIBRARY and the status line's text less room, the line's longest sentences
+// still fitting.
+TEST (LibraryBrowser, StarAndLibraryEndTheHeadersTopBand)
 {
-    struct Case { int w, h; bool starOnChooserRow; int libraryW; float statusFont; };
+    struct Case { int w, h, libraryW; float statusFont; };
     const Case cases[] = {
-        { 700,  500,  true,  48, 12.5f },   // the compact ARRANGE button shares the top band
-        { 750,  500,  true,  48, 14.5f },
-        { 779,  500,  true,  64, 15.0f },
-        { 700,  650,  true,  64, 15.0f },
-        { 1000, 899,  true,  64, 15.0f },   // folded, with the left strip
-        { 700,  900,  false, 64, 15.0f },
-        { 900,  900,  false, 59, 15.0f },   // WEBSITE in the top band
-        { 1600, 1200, false, 64, 15.0f },
+        { 700,  500,  48, 11.0f },   // the compact ARRANGE button shares the top band
+        { 750,  500,  48, 13.0f },
+        { 800,  500,  59, 15.0f },   // the line just long enough at 15 points
+        { 850,  500,  64, 15.0f },
+        { 700,  650,  64, 15.0f },
+        { 1000, 899,  64, 15.0f },   // folded, with the left strip
+        { 700,  900,  64, 15.0f },
+        { 900,  900,  48, 13.0f },   // WEBSITE and the idea code's CODE in the top band
+        { 1600, 1200, 64, 15.0f },
     };
     for (const auto& c : cases)
     {
@@ -632,22 +633,11 @@ TEST (LibraryBrowser, StarAndLibraryEndTheHeaderBands)
         SCOPED_TRACE (juce::String (c.w) + " x " + juce::String (c.h));
         EXPECT_EQ (l.library.getWidth(), c.libraryW);
         EXPECT_EQ (l.statusFontHeight, c.statusFont);
-        EXPECT_EQ (l.library.getY(), l.status.getY());
-        const auto endsTopBand = l.arrangeCompact ? l.arrangeStrip : l.website;
-        if (endsTopBand.getY() == l.status.getY())
-            EXPECT_EQ (l.library.getRight() + 8, endsTopBand.getX());
-        if (c.starOnChooserRow)
-        {
-            EXPECT_EQ (l.status.getRight() + 8, l.library.getX());
-            EXPECT_EQ (l.star.getY(), l.barsSlider.getY());
-            EXPECT_EQ (l.star.getX(), l.barsSlider.getRight() + 10);
-        }
-        else
-        {
-            EXPECT_EQ (l.status.getRight() + 8, l.star.getX());
-            EXPECT_EQ (l.star.getY(), l.status.getY());
-            EXPECT_EQ (l.star.getRight() + 8, l.library.getX());
-        }
-        EXPECT_LE (std::max (l.star.getRight(), l.library.getRight()), l.headerFrame.getRight() - 8);
+        for (const auto& r : { l.star, l.library })
+            EXPECT_EQ (r.getY(), l.status.getY());
+        EXPECT_EQ (l.status.getRight() + 8, l.star.getX());
+        EXPECT_EQ (l.star.getRight() + 8, l.library.getX());
+        EXPECT_EQ (l.star.getWidth(), 24);
+        EXPECT_LE (l.library.getRight(), l.headerFrame.getRight() - 8);
     }
 }

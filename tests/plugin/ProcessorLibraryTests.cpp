@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "session/IdeaCode.h"
 
 #include "../preview/AudioThreadAudit.h"
 #include "../preview/PreviewTestSupport.h"
@@ -83,7 +84,8 @@ TEST (ProcessorLibrary, AnIdeaKeptByOneInstanceIsListedAndOpenedByAnotherExactly
     SorvelAudioProcessor keeper;
     keeper.setLibraryRoot (root);
     makeRichIdea (keeper);
-    keeper.setBars (16);   // a setting not yet generated: the idea kept is the one written
+    keeper.setBars (16);   // settings not yet generated: the idea kept is the one written
+    keeper.setPartDensity (TrackKind::Melody, PartDensity::Busy);
     const auto written = keeper.getStateAsWritten();
     const auto history = keeper.getHistoryLabels();
 
@@ -91,6 +93,9 @@ TEST (ProcessorLibrary, AnIdeaKeptByOneInstanceIsListedAndOpenedByAnotherExactly
     const auto kept = keeper.keepInLibrary ("Phrygian night", error);
     ASSERT_TRUE (kept.has_value()) << error;
     EXPECT_EQ (kept->bars, 12);   // the song's: 8 + 4
+    EXPECT_EQ (kept->code, keeper.getIdeaCode());   // the header's code, of the idea as generated...
+    EXPECT_NE (kept->code, ideaCodeOf (written));    // ...not of the busier melody still to come
+    EXPECT_TRUE (kept->edited);
     EXPECT_EQ (keeper.getHistoryLabels(), history);   // keeping changes nothing of the idea
 
     SorvelAudioProcessor opener;

@@ -58,7 +58,7 @@ namespace
         state.voicing = chordVoicingFromIndex (random.nextInt (chordVoicingCount));
         if (random.nextBool())
         {
-            state.feel.strum = random.nextInt (101);
+            state.feel.strum = 1 + random.nextInt (100);
             state.feel.strumDirection = strumDirectionFrom (random.nextInt (strumDirectionCount));
             state.feel.humanizeTiming = random.nextInt (101);
             state.feel.humanizeVelocity = random.nextInt (101);
@@ -131,6 +131,18 @@ TEST (IdeaCode, ASongOfAnyArrangementComesBackAsTheToolMakesIt)
         writeSongMidiFile (joinSections (idea, generateSections (idea, sections)), sections, toolSong);
         EXPECT_EQ (fileOf (*decoded), toolSong.getMemoryBlock());
     }
+}
+
+TEST (IdeaCode, AFeelThatMovesNothingIsTheDefaultOne)
+{
+    MusicalState idea;
+    idea.seed = 12;
+    const auto plain = ideaCodeOf (idea);
+    idea.feel.strumDirection = StrumDirection::Down;
+    idea.feel.humanizedParts = { false, true, false, false, false };
+    EXPECT_EQ (ideaCodeOf (idea), plain);
+    idea.feel.humanizeTiming = 1;
+    EXPECT_NE (ideaCodeOf (idea), plain);
 }
 
 TEST (IdeaCode, ShowsTheKeyModeLengthAndStyleAndReadsItsPayloadInAnyCase)

@@ -232,11 +232,14 @@ TEST (IdeaLibrary, DamagedEntriesAreListedWithTheirReasonAndRefusedByEveryOtherU
 
         EXPECT_FALSE (library.load (found.front(), error).has_value());
         EXPECT_TRUE (error.contains (c.reason)) << error;
-        if (c.json.has_value() && ! juce::String (c.reason).contains ("idea"))
-        {
-            EXPECT_FALSE (library.rename (found.front(), "Renamed", error));
-        }
+        EXPECT_FALSE (library.rename (found.front(), "Renamed", error));
+        EXPECT_FALSE (library.setTags (found.front(), { "tag" }, error));
+        EXPECT_TRUE (error.contains (c.reason)) << error;
     }
+
+    // A damaged entry can still go to the trash.
+    ASSERT_TRUE (library.moveToTrash (library.find ("garbled-idea").front(), error)) << error;
+    EXPECT_TRUE (library.find ("garbled-idea").empty());
 
     // The next writer clears what a writer that died a day ago left; a fresh one's stays.
     EXPECT_TRUE (stale.isDirectory());

@@ -65,7 +65,7 @@ class JsonShape(unittest.TestCase):
 
         top = [k for k, _ in ordered(line)]
         self.assertEqual(top, ["key", "isMinor", "mode", "bars", "style", "density", "swing",
-                               "chords", "melody", "bass", "arp", "drums"])
+                               "chords", "melody", "bass", "arp", "drums", "code"])
         self.assertIsInstance(state["key"], int)
         self.assertIsInstance(state["isMinor"], bool)
         self.assertIn(state["mode"], MODES)
@@ -1172,7 +1172,8 @@ class Sections(unittest.TestCase):
         self.assertNotIn("sections", json.loads(plain))
         song, _ = generate_json("--seed", "5", "--sections", "a:8,b:8")
         self.assertEqual(song, generate_json("--seed", "5", "--sections", "A:8,B:8")[0])
-        self.assertEqual({k: v for k, v in json.loads(song).items() if k != "sections"}, json.loads(plain))
+        self.assertEqual({k: v for k, v in json.loads(song).items() if k not in ("sections", "code")},
+                         {k: v for k, v in json.loads(plain).items() if k != "code"})
 
     def test_render_plays_the_whole_song(self):
         with tempfile.TemporaryDirectory() as temp:
@@ -1519,6 +1520,9 @@ class Library(unittest.TestCase):
                     code, out, err = run_library("add", "--library", root, *song, "--name", sections, "--json")
                     self.assertEqual(code, 0, err)
                     entry = json.loads(out)
+                    # The code generate prints of the song, which gives it exactly.
+                    self.assertEqual(entry["code"], json.loads(generate_json(*song)[0])["code"])
+                    self.assertFalse(entry["edited"])
                     self.assertEqual(entry["bars"], sum(int(s.split(":")[1]) for s in sections.split(",")))
                     generated, exported = os.path.join(temp, "generated", sections), os.path.join(temp, "exported", sections)
                     code, _, err = run("generate", *song, "--out", generated)
@@ -1563,6 +1567,76 @@ class Library(unittest.TestCase):
                 self.assertIn(text, out)
             code, out, err = run("--help")
             self.assertIn("library", out)
+class IdeaCodes(unittest.TestCase):
+    """--code gives the idea its settings give, and the tool prints the code of every idea."""
+
+    SETTINGS = (
+        ("--seed", "7"),
+        ("--key", "Bb", "--mode", "dorian", "--bars", "16", "--style", "Deep House", "--seed", "-42"),
+        ("--key", "30", "--mode", "phrygian", "--bars", "3", "--style", "R&B", "--density", "melody=busy,drums=sparse",
+         "--swing", "45", "--voicing", "open", "--seed", "9223372036854775807"),
+        ("--style", "Lo-Fi", "--strum", "0.6:alternate", "--humanize", "timing=35,velocity=80,parts=melody+drums", "--seed", "281474976710655"),
+        ("--key", "A", "--mode", "harmonic-minor", "--style", "Trance", "--seed", "5",
+         "--sections", "Intro:4,A:8,B:8,Build:4,Drop:8,Outro:6"),
+        ("--bars", "8", "--seed", "11", "--sections", "Breakdown:4,A:4"),
+    )
+
+    def test_a_code_gives_the_same_json_and_files_as_its_settings(self):
+        with tempfile.TemporaryDirectory() as temp:
+            for n, args in enumerate(self.SETTINGS):
+                with self.subTest(args=args):
+                    out, _ = generate_json(*args)
+                    code = json.loads(out)["code"]
+                    self.assertRegex(code, r"^QF1-[A-G][#b]?(m|dor|phr|lyd|mix|hm)?-\d+-[A-Z0-9]{4}-[0-9A-HJKMNP-TV-Z]+$")
+                    self.assertEqual(generate_json("--code", code)[0], out)
+                    self.assertEqual(generate_json("--code", code.lower())[0], out)
+
+                    status, summary, err = run("generate", *args, "--out", os.path.join(temp, f"{n}-settings"))
+                    self.assertEqual(status, 0, err)
+                    self.assertIn(f"\ncode: {code}\n", summary)
+                    status, _, err = run("generate", "--code", code, "--out", os.path.join(temp, f"{n}-code"))
+                    self.assertEqual(status, 0, err)
+                    for name in ALL_FILES:
+                        with open(os.path.join(temp, f"{n}-settings", name), "rb") as a, \
+                             open(os.path.join(temp, f"{n}-code", name), "rb") as b:
+                            self.assertEqual(a.read(), b.read(), name)
+
+            code = json.loads(generate_json(*self.SETTINGS[4])[0])["code"]
+            for source, name in ((self.SETTINGS[4], "settings.wav"), (("--code", code), "code.wav")):
+                status, out, err = run("render", *source, "--bpm", "174", "--out", os.path.join(temp, name))
+                self.assertEqual(status, 0, err)
+                self.assertIn(f"code: {code}\n", out)
+            with open(os.path.join(temp, "settings.wav"), "rb") as a, open(os.path.join(temp, "code.wav"), "rb") as b:
+                self.assertEqual(a.read(), b.read())
+
+    def test_a_code_beside_a_setting_or_one_the_tool_cannot_read_is_refused(self):
+        code = json.loads(generate_json("--seed", "3")[0])["code"]
+        payload = code.rsplit("-", 1)[1]
+        slipped = code[:-1] + ("1" if code[-1] != "1" else "2")
+        with tempfile.TemporaryDirectory() as temp:
+            target = os.path.join(temp, "out.wav")
+            for command, args, message in (
+                    ("generate", ("--code", code, "--key", "50"), "--code gives every setting of the idea: leave out --key"),
+                    ("generate", ("--seed", "4", "--code", code, "--swing", "20"), "leave out --seed, --swing"),
+                    ("generate", ("--code", code, "--sections", "A:8"), "leave out --sections"),
+                    ("generate", ("--code", code, "--chords", os.path.join(temp, "x.mid")), "leave out --chords"),
+                    ("generate", ("--code", "QF2-F#m-8-LDNB-" + payload), "Made by a later version (QF2)"),
+                    ("generate", ("--code", slipped), "A typing slip: the check symbol does not match"),
+                    ("generate", ("--code", "QF1-F#m-8-ZZZZ-" + payload), 'Unknown style code "ZZZZ"'),
+                    ("generate", ("--code", "F#m-8"), "Not an idea code"),
+                    ("render", ("--code", code, "--style", "House", "--out", target), "leave out --style"),
+                    ("render", ("--code", slipped, "--out", target), "A typing slip")):
+                with self.subTest(args=args):
+                    status, out, err = run(command, *args)
+                    self.assertEqual(status, 2, err)
+                    self.assertEqual(out, "")
+                    self.assertIn(message, err)
+                    self.assertFalse(os.path.exists(target))
+
+        for command in ("generate", "render", "perform"):
+            status, out, err = run(command, "--help")
+            self.assertEqual(status, 0, err)
+            self.assertIn("--code CODE", out)
 
 
 if __name__ == "__main__":

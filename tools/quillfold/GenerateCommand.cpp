@@ -96,7 +96,8 @@ namespace quillfold
                 return OptionParse::notThisOption;
             };
 
-            if (! parseIdeaCommandArguments (args, "generate", options.idea, options.help, readOwnOption, error))
+            if (! parseIdeaCommandArguments (args, "generate", options.idea, options.help, readOwnOption, error)
+                || ! takeCodeSections (options.idea, options.sections, error))
                 return std::nullopt;
 
             return options;
@@ -136,7 +137,7 @@ namespace quillfold
         }
 
         juce::String summary (const MusicalState& state, const IdeaSettings& settings, juce::int64 seed, bool seedWasChosen,
-                              const juce::StringArray& written)
+                              const std::optional<Arrangement>& sections, const juce::StringArray& written)
         {
             juce::String text;
             text << "Zentrope Quillfold idea: " << keyName (state.key, modeOf (state)) << " " << modeName (modeOf (state)).toLowerCase() << ", "
@@ -144,6 +145,7 @@ namespace quillfold
             text << "seed " << juce::String (seed) << (seedWasChosen ? " (chosen at random)" : "") << "\n";
             text << "reproduce with: quillfold generate " << settingsArguments (state) << partFileArguments (settings)
                  << " --seed " << juce::String (seed) << "\n";
+            text << codeLine (state, settings, sections);
 
             text << "chords (" << (int) state.chords.size() << "):\n";
             for (const auto& chord : state.chords)
@@ -168,7 +170,7 @@ namespace quillfold
     {
         return "usage: quillfold generate [--key KEY] [--mode " + modeChoices() + "]\n"
                "                          [--bars N] [--style NAME] [--density D] [--swing N] [--voicing V]\n"
-               "                          [--strum S] [--humanize H] [--seed N]\n"
+               "                          [--strum S] [--humanize H] [--seed N] [--code CODE]\n"
                "                          [--chords|--melody|--bass|--arp|--drums FILE.mid [--track N]]\n"
                "                          [--swap N=NAME] [--alternatives N] [--sections LIST] [--json] [--out DIR]\n"
                "\n"
@@ -290,7 +292,7 @@ namespace quillfold
         {
             if (seedWasChosen)
                 std::cerr << "quillfold: seed " << seed << std::endl;
-            auto json = stateToJson (state);
+            auto json = withField (stateToJson (state), "code", jsonString (ideaCodeOf (state, options->sections)));
             if (options->alternativesOf.has_value())
                 json = withField (json, "alternatives", alternativesToJson (chordAlternatives (state, *options->alternativesOf - 1)));
             if (chordsKey.has_value())
@@ -302,7 +304,7 @@ namespace quillfold
         }
         else
         {
-            auto text = summary (state, options->idea, seed, seedWasChosen, written);
+            auto text = summary (state, options->idea, seed, seedWasChosen, options->sections, written);
             if (options->alternativesOf.has_value())
                 text << alternativesText (state, *options->alternativesOf, chordAlternatives (state, *options->alternativesOf - 1));
             if (song.has_value())

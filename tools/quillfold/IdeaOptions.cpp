@@ -6,6 +6,7 @@
 #include "generation/IdeaGenerator.h"
 #include "generation/StyleCatalogue.h"
 #include "export/MidiImport.h"
+#include "session/IdeaCode.h"
 
 #include <algorithm>
 
@@ -223,7 +224,54 @@ namespace quillfold
         return number;
     }
 
+    namespace
+    {
+        // The settings of an idea code, as --code gives them.
+        OptionParse readCode (ArgumentCursor& cursor, IdeaSettings& settings, juce::String& error)
+        {
+            const auto value = cursor.takeValue (error);
+            if (! value.has_value())
+                return OptionParse::failed;
+
+            const auto read = readIdeaCode (*value, error);
+            if (! read.has_value())
+            {
+                error = "--code " + quoted (*value) + ": " + error;
+                return OptionParse::failed;
+            }
+
+            const auto& state = read->settings;
+            settings.key = state.key;
+            settings.mode = modeOf (state);
+            settings.bars = state.bars;
+            settings.style = state.style;
+            settings.density = { state.melodyDensity, state.bassDensity, state.arpDensity, state.drumsDensity };
+            settings.swing = state.swing;
+            settings.voicing = state.voicing;
+            settings.feel = state.feel;
+            settings.seed = state.seed;
+            settings.code = *value;
+            settings.codeSections = read->sections;
+            return OptionParse::parsed;
+        }
+    }
+
+    // Every idea option but --code.
+    static OptionParse parseSettingOption (ArgumentCursor& cursor, IdeaSettings& settings, juce::String& error);
+
     OptionParse parseIdeaOption (ArgumentCursor& cursor, IdeaSettings& settings, juce::String& error)
+    {
+        const auto name = cursor.optionName();
+        if (name == "--code")
+            return readCode (cursor, settings, error);
+
+        const auto parse = parseSettingOption (cursor, settings, error);
+        if (parse != OptionParse::notThisOption)
+            settings.settingOptions.addIfNotAlreadyThere (name);
+        return parse;
+    }
+
+    static OptionParse parseSettingOption (ArgumentCursor& cursor, IdeaSettings& settings, juce::String& error)
     {
         const auto name = cursor.optionName();
 
@@ -331,7 +379,41 @@ namespace quillfold
             }
         }
 
+        if (idea.code.isNotEmpty() && ! idea.settingOptions.isEmpty())
+        {
+            error = "--code gives every setting of the idea: leave out " + idea.settingOptions.joinIntoString (", ");
+            return false;
+        }
+
         return true;
+    }
+
+    bool takeCodeSections (const IdeaSettings& settings, std::optional<Arrangement>& sections, juce::String& error)
+    {
+        if (settings.code.isEmpty())
+            return true;
+
+        if (sections.has_value())
+        {
+            error = "--code gives the song's sections too: leave out --sections";
+            return false;
+        }
+
+        if (! settings.codeSections.empty())
+            sections = settings.codeSections;
+        return true;
+    }
+
+    juce::String ideaCodeOf (const MusicalState& idea, const std::optional<Arrangement>& sections)
+    {
+        return ::ideaCodeOf (idea, sections.value_or (Arrangement {}));
+    }
+
+    juce::String codeLine (const MusicalState& idea, const IdeaSettings& settings, const std::optional<Arrangement>& sections)
+    {
+        const auto hasFiles = std::any_of (settings.partFiles.begin(), settings.partFiles.end(),
+                                           [] (const juce::File& file) { return file != juce::File(); });
+        return "code: " + ideaCodeOf (idea, sections) + (hasFiles ? " (the idea as generated, without the parts read from files)" : "") + "\n";
     }
 
     std::optional<juce::File> takeOutputPath (ArgumentCursor& cursor, const juce::String& what, juce::String& error)
@@ -387,6 +469,10 @@ namespace quillfold
              + feelOptionsUsage()
              + "  --seed N        seed of the random source; the same settings and seed give the same idea\n"
                "                  (default: a random seed, which is printed)\n"
+               "  --code CODE     the idea of an idea code, as the plug-in shows it and the tool prints it\n"
+               "                  (\"code: QF1-F#m-8-LDNB-...\"): its settings, seed and song sections, so\n"
+               "                  that it gives the same idea exactly; instead of the options above and\n"
+               "                  --sections, with which it may not be combined\n"
                "  --chords FILE   take the chords from a MIDI file (also its key, mode and length) and\n"
                "                  generate the other parts around them; likewise --melody, --bass, --arp\n"
                "                  and --drums (the drums: notes on channel 10, or a track named Drums).\n"

@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 
+#include "model/Arrangement.h"
 #include "model/Parts.h"
 
 #include <functional>
@@ -47,6 +48,14 @@ namespace quillfold
         // The part whose file the latest --chords, --melody, --bass, --arp or --drums named:
         // a --track or --from-bar after it applies to that file.
         std::optional<Part> lastPartFile;
+
+        // --code: the idea code (session/IdeaCode.h) that gave every setting above, the seed
+        // among them, and the song's sections (none for an idea alone); empty without --code.
+        juce::String code;
+        Arrangement codeSections;
+
+        // The setting options given (--key, --seed, --chords ...), which --code leaves no room for.
+        juce::StringArray settingOptions;
     };
 
     enum class OptionParse
@@ -57,13 +66,14 @@ namespace quillfold
     };
 
     // Reads --key, --mode, --bars, --style, --density, --swing, --voicing, --strum, --humanize, --seed, or --chords, --melody,
-    // --bass, --arp or --drums with a MIDI file and a --track N and --from-bar N after it (either "--name value" or
-    // "--name=value") at the cursor into settings.
+    // --bass, --arp or --drums with a MIDI file and a --track N and --from-bar N after it, or --code with an idea code
+    // (either "--name value" or "--name=value") at the cursor into settings.
     OptionParse parseIdeaOption (ArgumentCursor& cursor, IdeaSettings& settings, juce::String& error);
 
     // Reads the arguments of a subcommand that makes an idea: the idea options, -h / --help,
     // and the command's own options through readOwnOption, which returns notThisOption for
-    // an argument it does not know. False, with error set, for a bad or unknown argument.
+    // an argument it does not know. False, with error set, for a bad or unknown argument,
+    // and for --code given with a setting option.
     using OwnOptionReader = std::function<OptionParse (const juce::String& name, ArgumentCursor& cursor, juce::String& error)>;
     bool parseIdeaCommandArguments (const juce::StringArray& args, const juce::String& commandName, IdeaSettings& idea,
                                     bool& help, const OwnOptionReader& readOwnOption, juce::String& error);
@@ -79,6 +89,16 @@ namespace quillfold
         bool wasChosen;
     };
     IdeaSeed resolveSeed (const IdeaSettings& settings);
+
+    // The song's sections with --code: the code's, into `sections` (none for an idea alone).
+    // False, with error set, when --sections was given beside it.
+    bool takeCodeSections (const IdeaSettings& settings, std::optional<Arrangement>& sections, juce::String& error);
+
+    // "code: QF1-F#m-8-LDNB-00Q0\n": the summary's line of the idea's code (session/IdeaCode.h),
+    // the idea made into the song of `sections` when given, and what the code leaves out of an
+    // idea with imported parts.
+    juce::String ideaCodeOf (const MusicalState& idea, const std::optional<Arrangement>& sections);
+    juce::String codeLine (const MusicalState& idea, const IdeaSettings& settings, const std::optional<Arrangement>& sections);
 
     // Usage lines of the idea options, for a subcommand's help text.
     juce::String ideaOptionsUsage();

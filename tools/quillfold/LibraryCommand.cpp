@@ -194,9 +194,14 @@ namespace quillfold
             auto idea = generateIdeaAround (settings, seed.value, error);
 
             // The song as the plug-in keeps one, each section as ADD SECTION makes it: what the
-            // idea's code with these sections gives.
+            // idea's code with these sections gives, and the code kept with it, as generate
+            // prints it.
+            std::optional<IdeaLibrary::KeptCode> keptCode;
             if (idea.has_value() && sections.has_value())
-                idea = ideaFromCode (ideaCodeOf (*idea, *sections), error);
+            {
+                keptCode = IdeaLibrary::KeptCode { ideaCodeOf (*idea, *sections), false };
+                idea = ideaFromCode (keptCode->code, error);
+            }
 
             if (! idea.has_value())
             {
@@ -204,7 +209,7 @@ namespace quillfold
                 return exitFailure;
             }
 
-            const auto entry = libraryAt (root).add (*idea, entryName, juce::Time::getCurrentTime(), error);
+            const auto entry = libraryAt (root).add (*idea, entryName, juce::Time::getCurrentTime(), error, keptCode);
             if (! entry.has_value())
             {
                 reportError (error);

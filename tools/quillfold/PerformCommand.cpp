@@ -226,6 +226,9 @@ namespace quillfold
              << " keys of " << keyName (generated->key, modeOf (*generated)) << " " << modeName (modeOf (*generated)).toLowerCase()
              << ", " << generated->bars << " bars, " << generated->style << " (seed " << juce::String (seed)
              << (seedWasChosen ? ", chosen at random" : "") << ")\n";
+        std::optional<Arrangement> codeSections;
+        takeCodeSections (options->idea, codeSections, error);
+        text << codeLine (*generated, options->idea, codeSections);
 
         if (options->out.has_value())
         {

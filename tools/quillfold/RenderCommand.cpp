@@ -121,7 +121,8 @@ namespace quillfold
                 return OptionParse::parsed;
             };
 
-            if (! parseIdeaCommandArguments (args, "render", options.idea, options.help, readOwnOption, error))
+            if (! parseIdeaCommandArguments (args, "render", options.idea, options.help, readOwnOption, error)
+                || ! takeCodeSections (options.idea, options.sections, error))
                 return std::nullopt;
 
             if (! options.help && ! options.out.has_value())
@@ -248,6 +249,7 @@ namespace quillfold
              << juce::String (audio.getNumSamples() / renderSampleRate, 2) << " s at " << juce::String (options->tempo) << " BPM, "
              << options->bitsPerSample
              << "-bit WAV\n"
+             << codeLine (*generated, options->idea, options->sections)
              << "wrote " << options->out->describe() << "\n";
 
         // With the audio on standard output, the report goes to stderr.
