@@ -838,10 +838,12 @@ bool SorvelAudioProcessor::isIdeaEdited() const          { return ideaEdited; }
 
 bool SorvelAudioProcessor::openIdeaCode (const juce::String& code, juce::String& error)
 {
+    const auto read = readIdeaCode (code, error);
     auto idea = ideaFromCode (code, error);
-    if (! idea.has_value())
+    if (! read.has_value() || ! idea.has_value())
         return false;
 
+    openedCode = OpenedCode { ideaCodeOf (read->settings, read->sections), *idea };
     session.openIdea (std::move (*idea), "From Code");
     publishIdea();
     return true;
@@ -851,6 +853,15 @@ void SorvelAudioProcessor::refreshIdeaCode()
 {
     const auto generated = session.getStateAsGenerated();
     ideaCode = ideaCodeOf (generated);
+
+    if (openedCode.has_value() && ideaCode == ideaCodeOf (openedCode->idea)
+        && songSections (generated) == songSections (openedCode->idea))
+    {
+        ideaCode = openedCode->code;
+        ideaEdited = false;
+        ideaEditedFor.reset();
+        return;
+    }
 
     // The swing and the feel change no part: the idea is as edited as it was.
     if (ideaEditedFor.has_value())

@@ -390,6 +390,16 @@ private:
     bool ideaEdited = false;
     std::optional<MusicalState> ideaEditedFor;   // the state ideaEdited was worked out for
 
+    // The code last opened and the idea it gave, which keeps that code while it stands as it
+    // was opened: a song the tool made of an idea of another length than its first "A" section
+    // (quillfold generate --sections "Intro:4,Drop:4") has a code of its own to the plug-in.
+    struct OpenedCode
+    {
+        juce::String code;
+        MusicalState idea;
+    };
+    std::optional<OpenedCode> openedCode;
+
     // Message thread: copies the whole idea (the state, the history, the preview's
     // settings and the last import folder) into the idea that getStateInformation saves,
     // after each change of it, with `exportFolder` in place of the saved one where given.

@@ -9,8 +9,9 @@
 
 // Idea codes: one short line of text that holds an idea's settings and seed (key, mode,
 // bars, style, densities, swing, voicing, feel, the song's sections), so that pasting it
-// anywhere gives the same idea exactly: "QF1-F#m-8-LDNB-0G2BQFM5K7XK". The "QF1" names the
-// code's version: a code of a version keeps giving the same idea in every later program.
+// anywhere gives the same idea exactly: "QF1-F#m-8-LDNB-00Q0" (F# minor, 8 bars, Liquid DnB,
+// seed 7). The "QF1" names the code's version: a code of a version keeps giving the same idea
+// in every later program.
 //
 // The layout, five fields separated by "-":
 //   QF1      the version.
@@ -19,7 +20,7 @@
 //            Lydian, "mix" Mixolydian, "hm" Harmonic Minor.
 //   8        the idea's length in bars, 2..32 (in a song, its "A" section's).
 //   LDNB     the style, four letters (styleCodes in IdeaCode.cpp, one for each of the twenty).
-//   0G2B...  the payload in Crockford's base32 (0-9 and A-Z without I, L, O, U; read in any
+//   00Q0     the payload in Crockford's base32 (0-9 and A-Z without I, L, O, U; read in any
 //            case, I and L as 1, O as 0, hyphens in it ignored), then one check symbol.
 // The payload is a string of bits, most significant first, padded with 0 to whole symbols:
 //   6 bits   which of the groups below follow: key octave, densities, swing, voicing, feel,

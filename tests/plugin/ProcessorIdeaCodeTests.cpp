@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 #include "../support/TestTempFolder.h"
 
+#include "model/Arrangement.h"
 #include "model/Parts.h"
 #include "session/IdeaCode.h"
 
@@ -76,6 +77,38 @@ TEST (ProcessorIdeaCode, ThePluginAndTheToolWriteTheSameFileForACode)
     ASSERT_TRUE (p.addSection (SectionKind::Drop, 8));
     ASSERT_FALSE (p.isIdeaEdited()) << p.getIdeaCode();
     EXPECT_EQ (combinedFileOf (p, "ownSong"), toolFileOf (p.getIdeaCode(), "ownSong"));
+}
+
+// A song the tool made of an idea of another length than its "A" section, or without one,
+// keeps the code it was opened with, unedited, until it is changed.
+TEST (ProcessorIdeaCode, ASongOpenedFromTheToolsCodeKeepsThatCode)
+{
+    MusicalState idea;
+    idea.bars = 8;
+    idea.seed = 5;
+    for (const auto& sections : { Arrangement { { SectionKind::Intro, 4 }, { SectionKind::Drop, 4 } },
+                                  Arrangement { { SectionKind::B, 8 }, { SectionKind::A, 4 } } })
+    {
+        const auto code = ideaCodeOf (idea, sections);
+        SCOPED_TRACE (code);
+        SorvelAudioProcessor p;
+        juce::String error;
+        ASSERT_TRUE (p.openIdeaCode (code.toLowerCase(), error)) << error;
+        EXPECT_EQ (p.getIdeaCode(), code);
+        EXPECT_FALSE (p.isIdeaEdited());
+        EXPECT_EQ (combinedFileOf (p, "tool-song"), toolFileOf (code, "tool-song"));
+
+        p.showSection (1);
+        EXPECT_EQ (p.getIdeaCode(), code);
+        auto drums = p.getState().drums;
+        ASSERT_FALSE (drums.empty());
+        drums.front().velocity = drums.front().velocity == 1 ? 2 : 1;
+        ASSERT_TRUE (p.editPart (TrackKind::Drums, drums));
+        EXPECT_TRUE (p.isIdeaEdited());
+        p.previousState();
+        EXPECT_EQ (p.getIdeaCode(), code);
+        EXPECT_FALSE (p.isIdeaEdited());
+    }
 }
 
 TEST (ProcessorIdeaCode, OpeningACodeIsAHistoryEntryAndAnUnreadableOneChangesNothing)

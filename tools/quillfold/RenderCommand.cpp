@@ -174,7 +174,7 @@ namespace quillfold
     {
         return "usage: quillfold render [--key KEY] [--mode " + modeChoices() + "]\n"
                "                        [--bars N] [--style NAME] [--density D] [--swing N] [--voicing V]\n"
-               "                        [--strum S] [--humanize H] [--seed N]\n"
+               "                        [--strum S] [--humanize H] [--seed N] [--code CODE]\n"
                "                        [--part all|PART[,PART...]] [--sections LIST] [--bpm N] [--bits 16|24] --out FILE.wav\n"
                "\n"
                "Generates one idea as quillfold generate does (the same settings and seed give the same idea)\n"
