@@ -494,6 +494,30 @@ namespace
         l.dragAll = { l.save.getX() - exportRowGap - dragAllW, H - exportRowY, dragAllW, exportRowH };
     }
 
+    // STAR, a star the height of the status line; LIBRARY, its text at the look's button font,
+    // at least at its smallest. The status line's longest sentences take 356 pixels at its
+    // 15 points, and the label's border 10 more.
+    constexpr int starW = 24;
+    constexpr int libraryW = 64;
+    constexpr int libraryLeastW = 48;
+    constexpr float statusFontH = 15.0f;
+    constexpr int statusLongestTextW = 356;
+    constexpr int statusBorderW = 10;
+
+    // After the header's own layout: STAR and LIBRARY take the status line's end.
+    void layOutLibraryButtons (EditorLayout& l)
+    {
+        const int room = l.status.getWidth() - 8 - starW - 8 - statusLongestTextW - statusBorderW;
+        const int libraryWidth = juce::jlimit (libraryLeastW, libraryW, room);
+        l.library = { l.status.getRight() - libraryWidth, l.status.getY(), libraryWidth, l.status.getHeight() };
+        l.star = l.library.withX (l.library.getX() - 8 - starW).withWidth (starW);
+        l.status.setRight (l.star.getX() - 8);
+
+        // Smaller text where the line is shorter than the longest sentences need, in half points.
+        const float fitting = statusFontH * (float) (l.status.getWidth() - statusBorderW) / (float) statusLongestTextW;
+        l.statusFontHeight = std::min (statusFontH, std::floor (fitting * 2.0f) / 2.0f);
+    }
+
     //==============================================================================
     // The folded layout of lower windows.
 
@@ -605,6 +629,7 @@ namespace
             rollsArea.removeFromTop (arrangeStripGap);
         }
         layOutRolls (l, rollsArea, numRolls, keysStrip);
+        layOutLibraryButtons (l);
         return l;
     }
 }
@@ -638,6 +663,7 @@ EditorLayout computeEditorLayout (int width, int height, int numRolls, bool keys
 
     layOutSideStrip (l, W, height);
     layOutHeader (l, W);
+    layOutLibraryButtons (l);
     layOutPanels (l);
     layOutTools (l, W, l.rowsH + 108, fullToolsRows);
     layOutRollPanel (l, W, height, numRolls, keysStrip);

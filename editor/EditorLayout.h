@@ -121,6 +121,13 @@ struct EditorLayout
     std::array<juce::Rectangle<int>, numParts> dragButtons;
     juce::Rectangle<int> dragAll, save;   // the export strip's upper row, at its right
 
+    // STAR and LIBRARY end the top band, left of what ends it, the status line making way; in
+    // the narrowest windows LIBRARY takes only what the status line's longest sentences leave
+    // it, and the line's text gets smaller so that they still fit. The library's browser
+    // covers the piano-roll panel.
+    juce::Rectangle<int> star, library;
+    float statusFontHeight = 15.0f;
+
     // Every text the editor paints itself, in painting order.
     std::vector<PaintedText> texts;
 };

@@ -80,6 +80,7 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
     setUpHostSwitches();
     setUpVoicing();
     setUpArrange();
+    setUpLibrary();
 
     refreshHistory();
     generateAllButton.onClick = [this] { generateAllClicked(); };
@@ -107,6 +108,7 @@ SorvelAudioProcessorEditor::SorvelAudioProcessorEditor (SorvelAudioProcessor& p)
 SorvelAudioProcessorEditor::~SorvelAudioProcessorEditor()
 {
     closeChordAlternatives();
+    libraryBrowser.setVisible (false);   // ends an audition
     processorRef.removeChangeListener (this);
     stopTimer();
     setLookAndFeel (nullptr);
@@ -402,6 +404,10 @@ void SorvelAudioProcessorEditor::resized()
     songButton.setBounds (layout.song);
     arrangeStrip.setBounds (layout.arrangeStrip);
     arrangeStrip.setCompact (layout.arrangeCompact);
+    starButton.setBounds (layout.star);
+    libraryButton.setBounds (layout.library);
+    statusLabel.setFont (juce::Font (layout.statusFontHeight));
+    libraryBrowser.setBounds (layout.pianoRollPanel);
     feelButton.setBounds (layout.feel);
     degreesButton.setBounds (layout.degrees);
     degreesButton.setVisible (! layout.degrees.isEmpty());

@@ -6,6 +6,7 @@
 #include "editor/HistoryChooser.h"
 #include "editor/IdeaCodeBar.h"
 #include "editor/KeyboardStripComponent.h"
+#include "editor/LibraryBrowser.h"
 #include "editor/PianoRollComponent.h"
 #include "editor/VelocityLaneComponent.h"
 #include "editor/QuillfoldLookAndFeel.h"
@@ -28,7 +29,8 @@ class SorvelAudioProcessor;
 // The plug-in window: the header with the settings, the five part panels with
 // their preview controls, the tools strip, one to five piano rolls (with KEYS on, the
 // keyboard strip under the first), the five MIDI drag buttons and, beside them, DRAG
-// ALL and SAVE. It calls the processor
+// ALL and SAVE; STAR and LIBRARY, whose browser of the library covers the piano rolls
+// while it shows. It calls the processor
 // directly and rebuilds its view from a copy of the processor's state; everything
 // runs on the message thread. It starts from the processor's settings, and shows
 // the whole idea again when the processor announces that the host restored one.
@@ -177,6 +179,13 @@ private:
     void sectionBarsChosen (int index, int bars);
     void songClicked();
 
+    // STAR and LIBRARY (EditorLibrary.cpp): STAR keeps the idea in the library under its
+    // default name; LIBRARY shows or hides the library's browser over the piano rolls.
+    void setUpLibrary();
+    LibraryBrowser::Actions libraryActions();
+    void starClicked();
+    void showLibrary (bool shown);
+
     // Timer: says in the status line when the host's last save of the project had to
     // leave something out (an idea too large for a project keeps its newest history).
     void followSaveMessage();
@@ -263,6 +272,10 @@ private:
     juce::String lastCaptureMessage;       // the capture sentence the status line last showed
     juce::String lastSaveMessage;          // the save sentence the status line last showed
     Feel shownFeel;                        // the feel the rolls draw their notes with
+
+    juce::ShapeButton starButton { "STAR", {}, {}, {} };   // a star; its colours are set up with it
+    juce::TextButton libraryButton { "LIBRARY" };          // on while the browser shows
+    LibraryBrowser libraryBrowser { libraryActions() };    // hidden until LIBRARY
 
     std::array<juce::ComboBox, numParts> soundBoxes;
     std::array<juce::Slider, numParts> volumeSliders;

@@ -52,7 +52,9 @@ TEST (EditorLayout, MatchesTheReferenceRectanglesOfAnUnfoldedWindow)
         EXPECT_EQ (l.dragButtons[(size_t) k], Rect (dragXs[k], 861, 136, 28)) << k;
 
     EXPECT_EQ (l.banner, Rect (122, 14, 124, 34));
-    EXPECT_EQ (l.status, Rect (262, 18, 570, 24));
+    EXPECT_EQ (l.status, Rect (262, 18, 466, 24));
+    EXPECT_EQ (l.star, Rect (736, 18, 24, 24));      // STAR and LIBRARY end the status line's band
+    EXPECT_EQ (l.library, Rect (768, 18, 64, 24));
     EXPECT_EQ (l.keyBox, Rect (122, 66, 54, 24));
     EXPECT_EQ (l.modeBox, Rect (184, 66, 128, 24));
     EXPECT_EQ (l.styleBox, Rect (320, 66, 150, 24));
@@ -172,16 +174,16 @@ TEST (EditorLayout, TheArrangeStripSitsAboveTheRollsOrFoldsIntoTheHeader)
 
 // Where the chooser row would reach WEBSITE, the button moves up into the top
 // band and the status line ends before it (and before the idea code's CODE button
-// where the row leaves that no room either).
+// where the row leaves that no room either), STAR and LIBRARY at its end.
 TEST (EditorLayout, WideChooserRowNeverCoversTheWebsiteButton)
 {
-    struct Case { int w; Rect bars, website; int statusRight; };
+    struct Case { int w; Rect bars, website; int statusRight, libraryRight; };
     const Case cases[] = {
-        { 899,  Rect (478, 66, 130, 24), Rect (797, 65, 84, 25), 881 },
-        { 900,  Rect (742, 66, 140, 24), Rect (798, 18, 84, 25), 738 },
-        { 1098, Rect (849, 66, 140, 24), Rect (996, 18, 84, 25), 988 },
-        { 1099, Rect (849, 66, 140, 24), Rect (997, 65, 84, 25), 1029 },
-        { 1600, Rect (849, 66, 140, 24), Rect (1498, 65, 84, 25), 1582 },
+        { 899,  Rect (478, 66, 130, 24), Rect (797, 65, 84, 25), 777, 881 },
+        { 900,  Rect (742, 66, 140, 24), Rect (798, 18, 84, 25), 650, 738 },
+        { 1098, Rect (849, 66, 140, 24), Rect (996, 18, 84, 25), 884, 988 },
+        { 1099, Rect (849, 66, 140, 24), Rect (997, 65, 84, 25), 925, 1029 },
+        { 1600, Rect (849, 66, 140, 24), Rect (1498, 65, 84, 25), 1478, 1582 },
     };
 
     for (const auto& c : cases)
@@ -190,6 +192,8 @@ TEST (EditorLayout, WideChooserRowNeverCoversTheWebsiteButton)
         EXPECT_EQ (l.barsSlider, c.bars) << c.w;
         EXPECT_EQ (l.website, c.website) << c.w;
         EXPECT_EQ (l.status.getRight(), c.statusRight) << c.w;
+        EXPECT_EQ (l.library.getRight(), c.libraryRight) << c.w;
+        EXPECT_EQ (l.star.getRight() + 8, l.library.getX()) << c.w;
     }
 }
 
@@ -222,6 +226,9 @@ TEST (EditorLayout, TheEditorPlacesItsChildrenByTheLayout)
         EXPECT_EQ (Access::keyMapBox (editor).getBounds(), l.keyMap);
         EXPECT_EQ (Access::song (editor).getBounds(), l.song);
         EXPECT_EQ (Access::arrangeStrip (editor).getBounds(), l.arrangeStrip);
+        EXPECT_EQ (Access::star (editor).getBounds(), l.star);
+        EXPECT_EQ (Access::library (editor).getBounds(), l.library);
+        EXPECT_EQ (Access::status (editor).getFont().getHeight(), l.statusFontHeight);
 
         // Folded panels show their menu buttons in place of the sound, volume, LOCK and IMPORT.
         EXPECT_EQ (Access::panelMenuButton (editor, 2).getBounds(), l.panelMenus[2]);

@@ -12,22 +12,6 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
-    juce::File snapshotFile (const juce::String& name)
-    {
-        return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (name);
-    }
-
-    bool writePng (const juce::Image& image, const juce::File& file)
-    {
-        file.deleteFile();
-        juce::FileOutputStream out (file);
-        juce::PNGImageFormat png;
-        return out.openedOk() && png.writeImageToStream (image, out);
-    }
-}
-
 TEST (EditorSnapshot, WritesPicturesFromTheMinimumToTheMaximumSize)
 {
     SorvelAudioProcessor processor;

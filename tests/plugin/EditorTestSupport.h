@@ -27,6 +27,20 @@ inline void pumpMessages()
     for (int i = 0; i < 10000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
 }
 
+// A picture for review, next to the test executable.
+inline juce::File snapshotFile (const juce::String& name)
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (name);
+}
+
+inline bool writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat png;
+    return out.openedOk() && png.writeImageToStream (image, out);
+}
+
 // Clicks a button as the user would, with the given modifier keys held.
 inline void click (juce::Button& button, juce::ModifierKeys modifiers = {})
 {
@@ -96,6 +110,9 @@ struct EditorTestAccess
     static MidiDragButton& drag (Editor& e, int i)                { return e.dragButtons[(size_t) i]; }
     static MidiDragButton& dragAll (Editor& e)                    { return e.dragAllButton; }
     static juce::TextButton& save (Editor& e)                     { return e.saveButton; }
+    static juce::Button& star (Editor& e)                         { return e.starButton; }
+    static juce::TextButton& library (Editor& e)                  { return e.libraryButton; }
+    static LibraryBrowser& libraryBrowser (Editor& e)             { return e.libraryBrowser; }
     static PianoRollComponent& roll (Editor& e, int i)            { return e.pianoRolls[(size_t) i]; }
     static VelocityLaneComponent& velocityLane (Editor& e, int i) { return e.velocityLanes[(size_t) i]; }
     static bool isSelected (Editor& e, int i)                     { return e.selectedParts[(size_t) i]; }
