@@ -308,7 +308,9 @@ TEST_F (ArrangeFixture, BlocksShareTheStripByTheirBarsAndTheirTextsFit)
                 EXPECT_TRUE (strip().getLocalBounds().contains (r)) << where << ": " << i;
                 EXPECT_FALSE (r.intersects (strip().addArea())) << where << ": " << i;
                 if (i > 0)
+                {
                     EXPECT_GT (r.getX(), strip().blockArea (i - 1).getRight() - 1) << where << ": " << i;
+                }
                 EXPECT_NEAR ((float) r.getWidth(), perBar * (float) sections[(size_t) i].bars, 2.0f) << where << ": " << i;
                 const auto text = strip().blockText (i);
                 EXPECT_LE (juce::Font (Strip::textHeight, juce::Font::bold).getStringWidthFloat (text), (float) r.getWidth() - 6.0f)

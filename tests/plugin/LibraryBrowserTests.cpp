@@ -71,7 +71,9 @@ namespace
         const auto entry = library.add (p.getState(), name, when, error);
         EXPECT_TRUE (entry.has_value()) << error;
         if (! tags.isEmpty())
+        {
             EXPECT_TRUE (library.setTags (*entry, tags, error)) << error;
+        }
         return *entry;
     }
 
@@ -181,9 +183,13 @@ TEST (LibraryBrowser, FitsFromTheSmallestToTheLargestWindowAndWritesPictures)
 
         // Only what lies in the piano-roll panel is under the browser.
         for (auto* child : editor.getChildren())
+        {
             if (child != &browser && child->isVisible() && dynamic_cast<juce::TooltipWindow*> (child) == nullptr
                 && child->getBounds().intersects (browser.getBounds()))
+            {
                 EXPECT_TRUE (layout.pianoRollPanel.contains (child->getBounds())) << child->getName();
+            }
+        }
 
         std::vector<juce::Component*> shown;
         for (auto* child : browser.getChildren())
@@ -193,16 +199,20 @@ TEST (LibraryBrowser, FitsFromTheSmallestToTheLargestWindowAndWritesPictures)
         {
             EXPECT_TRUE (browser.getLocalBounds().reduced (4).contains (shown[a]->getBounds())) << shown[a]->getName();
             for (size_t b = a + 1; b < shown.size(); ++b)
+            {
                 EXPECT_FALSE (shown[a]->getBounds().intersects (shown[b]->getBounds()))
                     << shown[a]->getBounds().toString() << " and " << shown[b]->getBounds().toString();
+            }
             if (auto* button = dynamic_cast<juce::TextButton*> (shown[a]))
             {
                 EXPECT_LE (neededWidth (*button), (float) button->getWidth()) << button->getButtonText();
                 EXPECT_GE (button->getHeight(), 17);
             }
             if (auto* label = dynamic_cast<juce::Label*> (shown[a]))
+            {
                 EXPECT_LE (label->getFont().getStringWidthFloat (label->getText()) + (float) label->getBorderSize().getLeftAndRight(),
                            (float) label->getWidth()) << label->getText();
+            }
         }
         EXPECT_EQ (Browser::editField (browser).isVisible(), size.editing);
         EXPECT_EQ (Browser::open (browser).isVisible(), ! size.editing);
@@ -226,7 +236,9 @@ TEST (LibraryBrowser, FitsFromTheSmallestToTheLargestWindowAndWritesPictures)
         EXPECT_LE (table.getRowPosition (3, true).getBottom(), table.getViewport()->getBottom());
 
         if (size.picture.isNotEmpty())
+        {
             EXPECT_TRUE (writePng (editor.createComponentSnapshot (editor.getLocalBounds()), snapshotFile (size.picture))) << size.picture;
+        }
     }
 }
 
