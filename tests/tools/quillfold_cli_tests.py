@@ -1527,6 +1527,14 @@ class Library(unittest.TestCase):
                     self.assertEqual(entry["code"], json.loads(generate_json(*song)[0])["code"])
                     self.assertFalse(entry["edited"])
                     self.assertEqual(entry["bars"], sum(int(s.split(":")[1]) for s in sections.split(",")))
+                    # The song's code keeps the same song.
+                    code, out, err = run_library("add", "--library", root, "--code", entry["code"], "--name", sections + " again", "--json")
+                    self.assertEqual(code, 0, err)
+                    again = json.loads(out)
+                    self.assertEqual((again["code"], again["bars"]), (entry["code"], entry["bars"]))
+                    with open(os.path.join(root, entry["folder"], "idea.mid"), "rb") as a, \
+                            open(os.path.join(root, again["folder"], "idea.mid"), "rb") as b:
+                        self.assertEqual(a.read(), b.read())
                     generated, exported = os.path.join(temp, "generated", sections), os.path.join(temp, "exported", sections)
                     code, _, err = run("generate", *song, "--out", generated)
                     self.assertEqual(code, 0, err)
@@ -1545,7 +1553,7 @@ class Library(unittest.TestCase):
                                          "--sections", "A:8,B:8")
             self.assertEqual(code, 2, err)
             self.assertIn("not of parts read from files", err)
-            self.assertEqual(len(library_entries(root)), 2)
+            self.assertEqual(len(library_entries(root)), 4, "each song and its code's, and nothing of the refused one")
 
     def test_the_environment_chooses_the_library_and_bad_arguments_are_refused(self):
         with tempfile.TemporaryDirectory() as temp:

@@ -182,6 +182,13 @@ namespace quillfold
                 return exitSuccess;
             }
 
+            // A code's song is the song kept, as generate writes it.
+            if (! takeCodeSections (settings, sections, error))
+            {
+                reportError (error);
+                return exitUsage;
+            }
+
             const auto hasPartFiles = std::any_of (settings.partFiles.begin(), settings.partFiles.end(),
                                                    [] (const juce::File& file) { return file != juce::File(); });
             if (sections.has_value() && hasPartFiles)
