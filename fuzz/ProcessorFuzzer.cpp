@@ -570,12 +570,15 @@ namespace
         }
 
         // The idea's code opens as the idea it names, unedited; a code with one symbol
-        // mistyped is refused with a reason and changes nothing.
+        // mistyped, or any other text, is refused with a reason and changes nothing (what
+        // reads as a code of another idea opens that one).
         void openIdeaCode (const MusicalState& before)
         {
             auto code = processor.getIdeaCode();
             const bool mistyped = in.flag() && code.isNotEmpty();
-            if (mistyped)
+            if (mistyped && in.intIn (0, 3) == 0)
+                code = in.flag() ? "QF1-" + in.text (40) : in.text (60);   // any text at all
+            else if (mistyped)
             {
                 const juce::String symbols ("0123456789ABCDEFGHJKMNPQRSTVWXYZ-#");
                 const int at = in.intIn (0, code.length() - 1);

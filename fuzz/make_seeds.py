@@ -358,6 +358,7 @@ def codes_and_library():
     seed.flag(False)              # the idea's own code
     seed.command("openIdeaCode")
     seed.flag(True)               # one symbol mistyped
+    seed.int_in(0, 3, 1)
     seed.int_in(0, 20, 5)
     seed.int_in(0, 33, 7)
     seed.command("keepInLibrary")
