@@ -967,6 +967,7 @@ namespace
         void processBlock (int channels, int numSamples)
         {
             const bool wasPlaying = processor.isPlaying();
+            const bool keysOnForBlock = processor.isKeys();   // a host may have switched KEYS just before the block
             const auto block = blockAbout (numSamples, false);
             fillBlock (channels, numSamples);
 
@@ -977,7 +978,7 @@ namespace
             // release may sound for a while after it was asked for.
             const bool auditionMaySound = secondsSinceAudition < auditionMayRingSeconds;
             secondsSinceAudition += numSamples / juce::jmax (1.0, processor.getSampleRate());
-            const bool keysMaySound = secondsSinceKeys < keysMayRingSeconds;
+            const bool keysMaySound = keysOnForBlock || secondsSinceKeys < keysMayRingSeconds;
             secondsSinceKeys = processor.isKeys() ? 0.0 : secondsSinceKeys + numSamples / juce::jmax (1.0, processor.getSampleRate());
             const bool silenceExpected = ! wasPlaying && ! processor.isPlaying() && ! auditionMaySound && ! keysMaySound;
             for (int ch = 0; ch < channels; ++ch)
