@@ -1107,9 +1107,11 @@ namespace
                 block.partSilent[(size_t) partIndex (part)] = processor.getTrackVolume (trackKindOf (part)) == 0.0f;
 
             // KEYS holds the notes of the chords, bass and melody as long as the keys are
-            // held; turned off, what the keys sounded ends in this block.
+            // held; turned off, what the keys sounded ends in this block. While the preview
+            // plays, its own notes share those channels and play on, so that there the keys'
+            // notes are held to their parts' longest note like every other.
             keysPlayed = processor.isKeys();
-            if (keysWereOn && ! keysPlayed)
+            if (keysWereOn && ! keysPlayed && ! processor.isPlaying())
                 midiOut.mustEndByNextBlock ("KEYS off");
             keysWereOn = keysPlayed;
             for (const auto part : { Part::Chords, Part::Melody, Part::Bass })

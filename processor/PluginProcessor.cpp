@@ -123,6 +123,10 @@ void SorvelAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         idea = savedIdea;
     }
 
+    // KEYS lives in its parameter: a host that switched it from a thread of its own saves it
+    // so even before the message thread's tick has published it.
+    idea.keys = parameters.keysOn();
+
     // Only what a restore takes back is saved; what had to be left out is told.
     auto written = SavedIdeaFormat::writeRestorable (idea);
     const auto message = written.describe();

@@ -530,3 +530,21 @@ TEST (HostParameters, AutomationOnTheAudioThreadNeitherAllocatesNorTakesForeignL
     EXPECT_EQ (textOf (p, "chordsVolume"), juce::String (juce::roundToInt (p.getTrackVolume (TrackKind::Chords) * 100.0f)) + " %");
     p.stopPlayback();
 }
+
+// A host that switches KEYS from a thread of its own and saves the project before the message
+// thread's tick saves KEYS as its parameter holds it, as it saves the volumes.
+TEST (HostParameters, AProjectSavedBeforeTheTickKeepsKeysAsTheHostSwitchedIt)
+{
+    SorvelAudioProcessor p;
+    for (const bool on : { true, false })
+    {
+        std::thread host ([&p, on] { hostSets (p, "keys", on ? 1.0f : 0.0f); });
+        host.join();
+        ASSERT_EQ (p.isKeys(), on);
+
+        const auto saved = save (p);
+        const auto idea = SavedIdeaFormat::read (saved.getData(), saved.getSize());
+        ASSERT_TRUE (idea.has_value());
+        EXPECT_EQ (idea->keys, on);
+    }
+}
