@@ -615,8 +615,9 @@ namespace
         {
             if (library == nullptr)
             {
-                library = std::make_unique<TemporaryFolder> (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                                                 .getNonexistentChildFile ("quillfold-fuzz-library", ""));
+                // A name of its own, so that fuzzers running side by side never share one.
+                const auto name = "quillfold-fuzz-library-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
+                library = std::make_unique<TemporaryFolder> (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile (name));
                 processor.setLibraryRoot (library->folder);
             }
 
