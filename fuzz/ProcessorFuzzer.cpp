@@ -501,8 +501,11 @@ namespace
             }
 
             // New parts while the preview plays (or may start with the host's transport)
-            // replace what sounds.
-            if (partsFollowed && replacesParts (command) && processor.getState() != stateBefore)
+            // replace what sounds. A new swing or feel re-times the parts without replacing
+            // them, and the keys held keep what they sound, which shares the parts' channels:
+            // with KEYS on, those notes are held to their parts' longest note instead.
+            const bool keysKeepTheirNotes = processor.isKeys() && onlyRetimes (command);
+            if (partsFollowed && replacesParts (command) && processor.getState() != stateBefore && ! keysKeepTheirNotes)
                 midiOut.mustEndByNextBlock ("new material");
 
             checkAll();
@@ -524,6 +527,12 @@ namespace
                 default:
                     return true;
             }
+        }
+
+        // The commands of replacesParts that change only the swing or the feel.
+        static bool onlyRetimes (Command command)
+        {
+            return command == Command::setSwing || command == Command::setParameter || command == Command::takeParameterChanges;
         }
 
         static bool replacesParts (Command command)
