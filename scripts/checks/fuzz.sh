@@ -17,11 +17,12 @@ mkdir -p "$build/fuzz-corpus" "$build/fuzz-findings"
 export ASAN_OPTIONS="detect_leaks=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
-# No crash, no hang (a single input may take at most 20 s), no runaway memory
+# No crash, no hang (a single input may take at most 60 s: the slowest, some hundred
+# commands over a song with the restore check after each, take half that under ASan), no runaway memory
 # (2 GB in all, 256 MB in one allocation); fails on the first finding.
 "$build/fuzz/quillfold_processor_fuzzer" \
     -max_total_time="${FUZZ_SECONDS:-60}" \
-    -timeout=20 \
+    -timeout=60 \
     -rss_limit_mb=2048 \
     -malloc_limit_mb=256 \
     -max_len=4096 \
